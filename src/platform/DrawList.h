@@ -1,0 +1,63 @@
+#pragma once
+// The flat list of drawing commands a frame turns into. The core walks the node tree into a DrawList in
+// canvas coordinates; a backend only turns the list into pixels. Tests may assert on the list itself.
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Widgets.h"
+
+namespace lm {
+
+struct TextLine {
+    std::string text;
+    Vec2 origin;      // left end of the baseline-free line box, in the command's local space (top-left)
+    float width = 0;
+    bool bold = false;
+};
+
+struct DrawCmd {
+    enum class Type { Shape, Picture, Text, ClipPush, ClipPop } type = Type::Shape;
+    Affine transform;    // maps the local box (centred on 0,0, `size` wide and high) to the canvas
+    Vec2 size;
+    float opacity = 1;   // group opacity of the node, already multiplied down the tree
+
+    // Shape and picture.
+    Shape shape = Shape::Rect;
+    Color color;
+    Color color2;
+    GradientDir gradient = GradientDir::None;
+    float cornerRadius = 0;
+    float ringThickness = 0;
+    float outlineWidth = 0;
+    Color outlineColor;
+    float shadowSize = 0;
+    Vec2 shadowOffset;
+    Color shadowColor;
+    std::string picture;
+    bool preserveAspect = false;
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1;
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    bool pressed = false;      // a held button: drawn darker
+    bool disabled = false;     // a non-interactable button: drawn greyed
+
+    // Text, laid out by the core into lines (spans of one weight each) with the final font size.
+    FontFace font = FontFace::Display;
+    float fontSize = 0;
+    float outlineWidthText = 0;
+    std::vector<TextLine> lines;
+
+    // Clip push: canvas rectangle (intersected with any enclosing clip by the backend).
+    Rect clip;
+};
+
+class DrawList {
+public:
+    std::vector<DrawCmd> commands;
+    void Clear() { commands.clear(); }
+    size_t Size() const { return commands.size(); }
+};
+
+}  // namespace lm

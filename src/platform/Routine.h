@@ -1,0 +1,154 @@
+#pragma once
+// Timed routines: C++20 coroutines run by the frame loop on the main thread.
+//
+//   lm::Routine GameManager::CuentaAtras() {
+//       co_await lm::WaitSeconds(1.0f);   // game time: stops while timeScale is 0
+//       co_await lm::WaitRealtime(0.5f);  // real time
+//       co_await lm::NextFrame();
+//       co_await lm::WaitUntil([this] { return !tiempoParado; });
+//       co_await OtraRutina();            // runs a nested routine to its end
+//   }
+//   StartRoutine(CuentaAtras());          // member of RoutineOwner; runs at once up to the first wait
+//
+// A routine belongs to its owner (a node or a controller) and is destroyed with it. An exception that
+// escapes a routine is logged and ends that routine only.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Coroutine.h"
+
+namespace lm {
+
+class RoutineScheduler;
+struct RoutineState;
+
+// What a suspended routine waits for; checked by the scheduler each frame.
+struct WaitCondition {
+    enum class Kind { None, GameTime, RealTime, NextFrame, Predicate, Child } kind = Kind::None;
+    double until = 0;
+    int64_t frame = 0;
+    std::function<bool()> predicate;
+    RoutineState* child = nullptr;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineState* state = nullptr;
+        Routine get_return_object();
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+    };
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle(h) {}
+    Routine(Routine&& o) noexcept : handle(o.handle) { o.handle = nullptr; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    // Awaiting a Routine runs it as a child; the caller resumes when it ends.
+    bool await_ready() const noexcept { return !handle; }
+    void await_suspend(coro::coroutine_handle<promise_type> parent);
+    void await_resume() const noexcept {}
+
+    Handle Release() {
+        Handle h = handle;
+        handle = nullptr;
+        return h;
+    }
+
+private:
+    Handle handle;
+};
+
+// Awaitables.
+struct WaitSeconds {
+    float seconds;
+    explicit WaitSeconds(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+struct WaitRealtime {
+    float seconds;
+    explicit WaitRealtime(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+struct WaitUntil {
+    std::function<bool()> predicate;
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    bool await_ready() const { return predicate(); }
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+
+// A handle to a started routine; stopping a finished or destroyed routine does nothing.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(uint64_t id_) : id(id_) {}
+    bool Running() const;
+    void Stop();
+    bool Valid() const { return id != 0; }
+
+private:
+    uint64_t id = 0;
+};
+
+// Base of everything that owns routines: nodes, controllers, persistent services.
+class RoutineOwner {
+public:
+    RoutineOwner() = default;
+    RoutineOwner(const RoutineOwner&) = delete;
+    RoutineOwner& operator=(const RoutineOwner&) = delete;
+    virtual ~RoutineOwner();
+
+    RoutineHandle StartRoutine(Routine routine, std::string name = {});
+    void StopAllRoutines();
+};
+
+// Runs every live routine; owned by the engine.
+class RoutineScheduler {
+public:
+    static RoutineScheduler& Get();
+
+    RoutineHandle Start(RoutineOwner* owner, Routine routine, std::string name);
+    void StopOwner(RoutineOwner* owner);
+    void Stop(uint64_t id);
+    bool Running(uint64_t id) const;
+    // Resumes every routine whose wait is over (game time, real time, frame, predicate).
+    void Tick();
+    size_t Count() const;
+    void Clear();
+
+    RoutineScheduler();
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    struct Impl;
+
+private:
+    Impl* impl;
+    friend struct Routine::promise_type;
+    friend class Routine;
+    friend struct WaitSeconds;
+    friend struct WaitRealtime;
+    friend struct NextFrame;
+    friend struct WaitUntil;
+};
+
+}  // namespace lm
