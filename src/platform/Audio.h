@@ -1,9 +1,12 @@
 #pragma once
 // Audio playback on channels with volume and pitch. Clips are named by their path under the asset folder
 // without extension ("Sounds/Ding", "Voices/Spanish/numero_12"); the backend resolves and caches them.
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lm {
 
@@ -32,10 +35,22 @@ public:
     bool HasClip(std::string_view clip) override;
     float ClipLength(std::string_view clip) override;
 
+    // The file a clip name stands for ("Sounds/Ding" -> ".../Sounds/Ding.ogg"), or empty.
+    static std::string ResolveClip(std::string_view clip);
+    // Length in seconds read from a WAV or Ogg (Vorbis, Opus) file header; 0 when it cannot be read.
+    static float ReadClipLength(const std::string& file);
+    static constexpr float kDefaultLength = 1.0f;  // a clip whose length cannot be read
+
 private:
-    struct Voice { int id; double endsAt; bool loop; };
+    struct Voice {
+        int id;
+        double endsAt;
+        bool loop;
+    };
     std::vector<Voice> voices;
     int nextId = 1;
+    std::map<std::string, float, std::less<>> lengths;  // by clip name; -1 when missing
+    std::set<std::string, std::less<>> reportedMissing;
 };
 
 // One source: a clip, a volume, a pitch and a loop flag, like a speaker placed in the scene.
@@ -49,7 +64,7 @@ public:
     std::string clip;
     bool loop = false;
 
-    void Play();                                         // plays `clip`, replacing what was playing
+    void Play();  // plays `clip`, replacing what was playing
     void PlayOneShot(std::string_view oneShotClip, float volumeScale = 1);  // overlaps, keeps `clip`
     void Stop();
     bool IsPlaying() const;

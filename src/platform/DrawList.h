@@ -9,18 +9,20 @@
 
 namespace lm {
 
+// One run of text of one weight. Runs on the same line share origin.y.
 struct TextLine {
     std::string text;
-    Vec2 origin;      // left end of the baseline-free line box, in the command's local space (top-left)
+    Vec2 origin;  // top-left corner of the run, measured from the top-left corner of the command's box
     float width = 0;
     bool bold = false;
+    float height = 0;  // line height of the run's line
 };
 
 struct DrawCmd {
     enum class Type { Shape, Picture, Text, ClipPush, ClipPop } type = Type::Shape;
-    Affine transform;    // maps the local box (centred on 0,0, `size` wide and high) to the canvas
+    Affine transform;  // maps the local box (centred on 0,0, `size` wide and high) to the canvas
     Vec2 size;
-    float opacity = 1;   // group opacity of the node, already multiplied down the tree
+    float opacity = 1;  // group opacity of the node, already multiplied down the tree
 
     // Shape and picture.
     Shape shape = Shape::Rect;
@@ -40,13 +42,14 @@ struct DrawCmd {
     float fillAmount = 1;
     int fillOrigin = 0;
     bool fillClockwise = true;
-    bool pressed = false;      // a held button: drawn darker
-    bool disabled = false;     // a non-interactable button: drawn greyed
+    bool pressed = false;   // a held button: drawn darker
+    bool disabled = false;  // a non-interactable button: drawn greyed
 
     // Text, laid out by the core into lines (spans of one weight each) with the final font size.
     FontFace font = FontFace::Display;
     float fontSize = 0;
-    float outlineWidthText = 0;
+    float outlineWidthText = 0;     // text outline, drawn in outlineColor
+    HAlign align = HAlign::Centre;  // already applied to the runs' origins; kept for backends that re-measure
     std::vector<TextLine> lines;
 
     // Clip push: canvas rectangle (intersected with any enclosing clip by the backend).

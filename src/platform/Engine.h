@@ -28,10 +28,12 @@ public:
     static constexpr float kCanvasHeight = 1920;
 
 private:
+    void SaveWhenDue(double realDelta);
     DrawList drawList;
     FontMetrics* metrics = nullptr;
     std::unique_ptr<FontMetrics> fallbackMetrics;
-    double sinceSave = 0;
+    double sinceSave = 0;  // real seconds the preferences have been waiting to be saved
+    double saveDelay = 0.5;
     bool quitRequested = false;
 };
 

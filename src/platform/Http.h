@@ -14,18 +14,18 @@ namespace lm {
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method = "GET";   // GET, POST, PUT
+    std::string method = "GET";  // GET, POST, PUT
     std::string url;
     HttpHeaders headers;
     std::string body;
-    std::string contentType;      // e.g. "application/x-www-form-urlencoded"
+    std::string contentType;  // e.g. "application/x-www-form-urlencoded"
     double timeoutSeconds = 20;
 };
 
 struct HttpResponse {
-    long status = 0;              // 0 when no HTTP answer arrived
-    std::string error;            // empty on 2xx; "HTTP/1.1 400 Bad Request" for an HTTP error; the
-                                  // transport's message for a network error
+    long status = 0;    // 0 when no HTTP answer arrived
+    std::string error;  // empty on 2xx; "HTTP/1.1 400 Bad Request" for an HTTP error; the
+                        // transport's message for a network error
     std::string body;
     HttpHeaders headers;
     bool Ok() const { return error.empty() && status >= 200 && status < 300; }
@@ -38,12 +38,15 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     virtual uint64_t Send(HttpRequest request, HttpCallback done) = 0;
-    virtual void Cancel(uint64_t id) = 0;   // its callback will not run
-    virtual void Poll() = 0;                // runs finished callbacks on the calling (main) thread
+    virtual void Cancel(uint64_t id) = 0;  // its callback will not run
+    virtual void Poll() = 0;               // runs finished callbacks on the calling (main) thread
     virtual size_t InFlight() const = 0;
 
+    // The installed client; while none is, a client that fails every request (status 0, an error
+    // saying no client is installed) at the next Poll.
     static HttpClient& Get();
-    static void Set(HttpClient* client);    // not owned
+    static void Set(HttpClient* client);  // not owned; null removes it
+    static bool HasClient();
 };
 
 // Percent-encoding as application/x-www-form-urlencoded requires (space as "+").

@@ -20,13 +20,21 @@ public:
     static void Write(LogLevel level, std::string_view line);
 
     template <typename... Parts>
-    static void Debug(const Parts&... parts) { Write(LogLevel::Debug, Join(parts...)); }
+    static void Debug(const Parts&... parts) {
+        Write(LogLevel::Debug, Join(parts...));
+    }
     template <typename... Parts>
-    static void Info(const Parts&... parts) { Write(LogLevel::Info, Join(parts...)); }
+    static void Info(const Parts&... parts) {
+        Write(LogLevel::Info, Join(parts...));
+    }
     template <typename... Parts>
-    static void Warning(const Parts&... parts) { Write(LogLevel::Warning, Join(parts...)); }
+    static void Warning(const Parts&... parts) {
+        Write(LogLevel::Warning, Join(parts...));
+    }
     template <typename... Parts>
-    static void Error(const Parts&... parts) { Write(LogLevel::Error, Join(parts...)); }
+    static void Error(const Parts&... parts) {
+        Write(LogLevel::Error, Join(parts...));
+    }
 
     // Lines below this level are not printed on stderr (listeners still get every line).
     static void SetConsoleLevel(LogLevel level);
@@ -51,11 +59,17 @@ public:
 
     const std::vector<std::string>& Lines() const { return lines; }
     bool Contains(std::string_view fragment) const;
-    void Clear() { lines.clear(); }
+    bool Contains(LogLevel level, std::string_view fragment) const;  // a line of that level
+    size_t Count(LogLevel level) const;
+    void Clear() {
+        lines.clear();
+        levels.clear();
+    }
 
 private:
     int listenerId;
     std::vector<std::string> lines;
+    std::vector<LogLevel> levels;
 };
 
 }  // namespace lm

@@ -21,8 +21,8 @@ public:
     Vec2 position;
     Vec2 size{100, 100};
     Vec2 scale{1, 1};
-    float rotation = 0;       // degrees, clockwise
-    float opacity = 1;        // group opacity: multiplies down the tree
+    float rotation = 0;  // degrees, clockwise
+    float opacity = 1;   // group opacity: multiplies down the tree
     bool clipChildren = false;
 
     std::unique_ptr<ImageComponent> image;
@@ -51,12 +51,14 @@ public:
     Node* Parent() const { return parent; }
     const std::vector<std::unique_ptr<Node>>& Children() const { return children; }
     Node* AddChild(std::string childName);
-    Node* Adopt(std::unique_ptr<Node> child);            // appends as last child
-    std::unique_ptr<Node> Detach();                        // removes this node from its parent
+    Node* Adopt(std::unique_ptr<Node> child);  // appends as last child
+    std::unique_ptr<Node> Detach();            // removes this node from its parent
     void SetParent(Node* newParent, bool keepWorldPosition = false);
-    Node* Child(std::string_view childName) const;         // first direct child of that name
-    Node* Find(std::string_view path) const;               // "A/B/C" relative to this node
-    std::string Path() const;                              // names from the root, joined by '/'
+    Node* Child(std::string_view childName) const;  // first direct child of that name
+    Node* Find(std::string_view path) const;        // "A/B/C" relative to this node
+    // Names below the tree's root joined by '/' (the root's own name is left out), so that
+    // root->Find(node->Path()) finds the node again.
+    std::string Path() const;
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -68,10 +70,10 @@ public:
     bool PendingDestroy() const { return pendingDestroy; }
 
     Affine LocalTransform() const;
-    Affine WorldTransform() const;   // local box (centred on 0,0) to canvas
-    Vec2 WorldPosition() const;      // centre on the canvas
+    Affine WorldTransform() const;  // local box (centred on 0,0) to canvas
+    Vec2 WorldPosition() const;     // centre on the canvas
     void SetWorldPosition(Vec2 canvasPos);
-    Rect WorldBounds() const;        // axis-aligned box on the canvas
+    Rect WorldBounds() const;  // axis-aligned box on the canvas
     float WorldOpacity() const;
 
     int tweenCount = 0;  // live tweens on this node; lets destruction skip the tween scan
@@ -93,7 +95,8 @@ public:
 };
 
 // Hit-testing: the topmost node under a canvas point that takes taps, skipping inactive nodes, nodes
-// whose group opacity is 0 and images that are not raycast targets.
+// whose group opacity is 0, images that are not raycast targets, non-interactable buttons, toggles,
+// sliders and inputs (taps go through them to what lies beneath) and children outside a clipping parent.
 Node* HitTest(Node& root, Vec2 canvasPoint);
 
 }  // namespace lm

@@ -24,7 +24,10 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
     // Writes pending changes to lasting storage; false when that failed (reported in the log).
-    virtual bool Save() { dirty = false; return true; }
+    virtual bool Save() {
+        dirty = false;
+        return true;
+    }
     bool Dirty() const { return dirty; }
     const std::map<std::string, Value, std::less<>>& All() const { return values; }
 

@@ -13,8 +13,8 @@ public:
     void Seed(int32_t seed);
     void SetState(uint32_t s0, uint32_t s1, uint32_t s2, uint32_t s3);
     uint32_t Next();
-    int Range(int minInclusive, int maxInclusive);   // uniform in a..b, both included
-    float Value();                                    // uniform in [0, 1)
+    int Range(int minInclusive, int maxInclusive);  // uniform in a..b, both included
+    float Value();                                  // uniform in [0, 1)
     float Range(float minInclusive, float maxExclusive);
 
     // The one generator the match and the game's random choices share. Seeded from the clock at

@@ -12,9 +12,11 @@
 //
 // A routine belongs to its owner (a node or a controller) and is destroyed with it. An exception that
 // escapes a routine is logged and ends that routine only.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Coroutine.h"
 
@@ -52,10 +54,11 @@ public:
     Routine& operator=(const Routine&) = delete;
     ~Routine();
 
-    // Awaiting a Routine runs it as a child; the caller resumes when it ends.
+    // Awaiting a Routine runs it as a child; the caller resumes when it ends. An exception that escapes
+    // the child is raised again in the caller at the co_await.
     bool await_ready() const noexcept { return !handle; }
-    void await_suspend(coro::coroutine_handle<promise_type> parent);
-    void await_resume() const noexcept {}
+    bool await_suspend(coro::coroutine_handle<promise_type> parent);
+    void await_resume() const;
 
     Handle Release() {
         Handle h = handle;
@@ -65,6 +68,7 @@ public:
 
 private:
     Handle handle;
+    Handle awaitingParent;  // set while this routine runs as a child of a co_await
 };
 
 // Awaitables.
@@ -118,6 +122,11 @@ public:
 
     RoutineHandle StartRoutine(Routine routine, std::string name = {});
     void StopAllRoutines();
+    int RoutineCount() const { return routineCount; }  // live routines owned (children included)
+
+private:
+    friend class RoutineScheduler;
+    int routineCount = 0;
 };
 
 // Runs every live routine; owned by the engine.

@@ -79,7 +79,7 @@ using SceneBuilder = std::function<void(Scene&)>;
 struct AsyncLoad {
     std::string sceneName;
     bool allowSceneActivation = true;
-    float progress = 0;   // reaches 0.9 when ready and waiting for activation, 1 when active
+    float progress = 0;  // reaches 0.9 when ready and waiting for activation, 1 when active
     bool isDone = false;
 };
 

@@ -19,8 +19,21 @@ class Node;
 using TweenId = uint64_t;
 
 enum class Ease {
-    Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InBack, OutBack, InOutBack, OutBounce, OutElastic
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InBack,
+    OutBack,
+    InOutBack,
+    OutBounce,
+    OutElastic
 };
 enum class LoopType { Restart, Yoyo, Incremental };
 
@@ -28,18 +41,33 @@ float Evaluate(Ease ease, float t);
 
 class Tween {
 public:
-    virtual ~Tween() = default;
+    virtual ~Tween();
 
-    Tween& SetEase(Ease e) { ease = e; return *this; }
-    Tween& SetDelay(float seconds) { delay = seconds; return *this; }
+    Tween& SetEase(Ease e) {
+        ease = e;
+        return *this;
+    }
+    Tween& SetDelay(float seconds) {
+        delay = seconds;
+        return *this;
+    }
     Tween& SetLoops(int count, LoopType type = LoopType::Restart);  // -1 loops for ever
-    Tween& SetUpdate(bool realtime) { useRealtime = realtime; return *this; }  // true: ignores timeScale
-    Tween& OnComplete(std::function<void()> fn) { onComplete = std::move(fn); return *this; }
-    Tween& OnUpdate(std::function<void()> fn) { onUpdate = std::move(fn); return *this; }
+    Tween& SetUpdate(bool realtime) {
+        useRealtime = realtime;
+        return *this;
+    }  // true: ignores timeScale
+    Tween& OnComplete(std::function<void()> fn) {
+        onComplete = std::move(fn);
+        return *this;
+    }
+    Tween& OnUpdate(std::function<void()> fn) {
+        onUpdate = std::move(fn);
+        return *this;
+    }
 
     TweenId Id() const { return id; }
     Node* Target() const { return target; }
-    float Duration() const { return duration; }   // one loop, without the delay
+    float Duration() const { return duration; }  // one loop, without the delay
     bool Finished() const { return finished; }
 
     // Advances by dt seconds; returns true when the tween has finished.
@@ -50,8 +78,13 @@ public:
 protected:
     // Applies progress 0..1 (already eased) of the current loop.
     virtual void Apply(float easedT) = 0;
-    // Called when a loop starts from its beginning (captures start values on the first run).
+    // Called once, when the tween first starts (after its delay): captures the start values. Restart
+    // and yoyo loops go back to these values.
     virtual void Begin() {}
+    // Incremental loops: the next loop starts where this one ended and moves by the same amount.
+    virtual void OnLoopIncrement() {}
+    // The eased value the last loop ends on (0 for a yoyo ending backwards, else 1).
+    float FinalEased() const;
 
     friend class Tweens;
     friend class Sequence;
@@ -62,13 +95,15 @@ protected:
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
     bool useRealtime = false, started = false, finished = false, inSequence = false;
+    bool killed = false;  // killed with its target: never restarts with a looping sequence
     std::function<void()> onComplete, onUpdate;
 };
 
+// Children run on the sequence's clock. Loops of a sequence restart it (yoyo plays as restart).
 class Sequence : public Tween {
 public:
     Sequence& Append(Tween& t);
-    Sequence& Join(Tween& t);                 // runs with the last appended tween
+    Sequence& Join(Tween& t);  // runs with the last appended tween
     Sequence& Insert(float at, Tween& t);
     Sequence& AppendInterval(float seconds);
     Sequence& AppendCallback(std::function<void()> fn);
@@ -80,32 +115,42 @@ protected:
     void Apply(float) override {}
 
 private:
+    friend class Tweens;
     struct Entry {
         float at = 0;
-        std::unique_ptr<Tween> tween;      // null for a callback
+        std::unique_ptr<Tween> tween;  // null for a callback
         std::function<void()> callback;
         bool fired = false;
+        float fed = 0;  // sequence time handed to the child so far
     };
+    Sequence& Add(float at, Tween& t);
+    Sequence& AddCallback(float at, std::function<void()> fn);
+    void Advance(float upTo);
+    void FinishChildren();
+    void Restart();
+    bool KillTarget(Node* node, bool complete);
+    bool Contains(TweenId id) const;
     std::vector<Entry> entries;
     float lastAppendAt = 0;
-    float cursor = 0;
+    float cursor = 0;  // end of the sequence so far: where Append places the next tween
 };
 
 // Factory and manager of every live tween; the frame loop calls Tick once per frame.
 class Tweens {
 public:
-    static Tween& Move(Node* node, Vec2 to, float duration);       // local position
+    static Tween& Move(Node* node, Vec2 to, float duration);  // local position
     static Tween& MoveX(Node* node, float to, float duration);
     static Tween& MoveY(Node* node, float to, float duration);
     static Tween& Scale(Node* node, Vec2 to, float duration);
     static Tween& Scale(Node* node, float to, float duration);
     static Tween& Rotate(Node* node, float degrees, float duration);
-    static Tween& Fade(Node* node, float to, float duration);      // node opacity
-    static Tween& Fill(Node* node, float to, float duration);      // image fill amount
-    static Tween& ColorTo(Node* node, Color to, float duration);   // image colour, else text colour
+    static Tween& Fade(Node* node, float to, float duration);     // node opacity
+    static Tween& Fill(Node* node, float to, float duration);     // image fill amount
+    static Tween& ColorTo(Node* node, Color to, float duration);  // image colour, else text colour
     static Tween& Value(float from, float to, float duration, std::function<void(float)> setter);
     static Tween& PunchScale(Node* node, Vec2 punch, float duration, int vibrato = 10, float elasticity = 1);
-    static Tween& PunchPosition(Node* node, Vec2 punch, float duration, int vibrato = 10, float elasticity = 1);
+    static Tween& PunchPosition(Node* node, Vec2 punch, float duration, int vibrato = 10,
+                                float elasticity = 1);
     static Tween& ShakePosition(Node* node, float duration, float strength, int vibrato = 10);
     static Tween& ShakeRotation(Node* node, float duration, float degrees, int vibrato = 10);
     static Sequence& NewSequence();
@@ -119,7 +164,10 @@ public:
     static void Tick();
 
 private:
+    friend class Sequence;
     static Tween& Add(std::unique_ptr<Tween> tween, Node* target, float duration);
+    // Hands a live tween over to a sequence; null when it is not a free live tween.
+    static std::unique_ptr<Tween> Release(Tween& tween);
 };
 
 }  // namespace lm

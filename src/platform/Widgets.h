@@ -1,7 +1,9 @@
 #pragma once
 // Components a node may carry. A node holds at most one of each; see Node.h.
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
@@ -20,23 +22,24 @@ enum class FontFace { Display, Text };  // rounded display face, plain text face
 // A coloured shape or a picture, optionally masked by a fill amount.
 struct ImageComponent {
     Shape shape = Shape::Rect;
-    Color color;                 // shape colour, or tint of the picture
-    float cornerRadius = 0;      // Rect only
-    float ringThickness = 8;     // Ring only
+    Color color;              // shape colour, or tint of the picture
+    float cornerRadius = 0;   // Rect only
+    float ringThickness = 8;  // Ring only
     GradientDir gradient = GradientDir::None;
-    Color color2;                // gradient end colour (bottom or right)
+    Color color2;  // gradient end colour (bottom or right)
     float outlineWidth = 0;
     Color outlineColor{0, 0, 0, 1};
-    float shadowSize = 0;        // soft drop shadow drawn beneath the shape
+    float shadowSize = 0;  // soft drop shadow drawn beneath the shape
     Vec2 shadowOffset{0, 8};
     Color shadowColor{0, 0, 0, 0.35f};
-    std::string picture;         // PNG path relative to the asset or data folder; empty for a shape
+    std::string picture;  // PNG path relative to the asset or data folder; empty for a shape
     bool preserveAspect = false;
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1;        // 0..1
-    int fillOrigin = 0;          // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 top, 1 right, 2 bottom, 3 left
+    float fillAmount = 1;  // 0..1
+    int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 top, 1 right, 2
+                         // bottom, 3 left
     bool fillClockwise = true;
-    bool raycastTarget = true;   // blocks taps to what lies beneath
+    bool raycastTarget = true;  // blocks taps to what lies beneath
 };
 
 struct TextComponent {
@@ -48,9 +51,9 @@ struct TextComponent {
     HAlign align = HAlign::Centre;
     VAlign valign = VAlign::Middle;
     bool wrap = false;
-    bool autoFit = false;        // shrink (down to minFontSize) until the text fits the node's box
+    bool autoFit = false;  // shrink (down to minFontSize) until the text fits the node's box
     float minFontSize = 14;
-    bool rich = false;           // "<b>…</b>" marks bold runs
+    bool rich = false;  // "<b>…</b>" marks bold runs
     float outlineWidth = 0;
     Color outlineColor{0, 0, 0, 1};
     bool raycastTarget = false;
@@ -69,7 +72,7 @@ struct ToggleComponent {
     bool isOn = false;
     bool interactable = true;
     std::function<void(bool)> onValueChanged;
-    Node* checkmark = nullptr;   // shown while on
+    Node* checkmark = nullptr;  // shown while on
     void Set(bool on, bool notify = true);
 };
 
@@ -78,27 +81,39 @@ struct SliderComponent {
     bool interactable = true;
     bool horizontal = true;
     std::function<void(float)> onValueChanged;
-    Node* fill = nullptr;        // image whose fillAmount follows the value
-    Node* handle = nullptr;      // moved along the track
+    Node* fill = nullptr;    // image whose fillAmount follows the value
+    Node* handle = nullptr;  // moved along the track
     void Set(float v, bool notify = true);
 };
 
 struct TextInputComponent {
     std::string text;
     std::string placeholder;
-    int characterLimit = 0;      // in characters (UTF-8 code points); 0 = no limit
+    int characterLimit = 0;  // in characters (UTF-8 code points); 0 = no limit
     bool interactable = true;
     bool focused = false;
     std::function<void(const std::string&)> onValueChanged;
     std::function<void(const std::string&)> onEndEdit;
-    Node* label = nullptr;       // text node showing the text or the placeholder
+    Node* label = nullptr;  // text node showing the text or the placeholder
+    // Replaces the text (cut to the character limit), refreshes the label and notifies on change.
+    void SetText(std::string value, bool notify = true);
+    // Appends typed text within the character limit; false when nothing fitted.
+    bool Append(std::string_view utf8);
+    void Backspace();  // removes the last character (code point)
+    void RefreshLabel();
 };
+
+// Number of UTF-8 code points in `utf8`.
+size_t Utf8Length(std::string_view utf8);
+// The first `count` code points of `utf8`.
+std::string Utf8Prefix(std::string_view utf8, size_t count);
 
 struct ScrollViewComponent {
     bool vertical = true, horizontal = false;
-    Node* content = nullptr;     // child moved by scrolling; its size bounds the scroll
-    Vec2 offset;                 // current scroll offset of the content
-    float ScrollLimit() const;
+    Node* content = nullptr;    // child moved by scrolling; its size bounds the scroll
+    Vec2 offset;                // how far the content is scrolled (content drawn at position - offset)
+    float ScrollLimit() const;  // largest offset along the scrolling axis
+    void ScrollBy(Vec2 delta);  // moves the offset, kept within 0..ScrollLimit()
 };
 
 struct PagedListComponent {
@@ -107,6 +122,7 @@ struct PagedListComponent {
     int pageCount = 1;
     float pageWidth = 1080;
     std::function<void(int)> onPageChanged;
+    // Content x is -page * pageWidth; animated moves take 0.3 s of real time.
     void GoTo(int newPage, bool animate = true);
 };
 
@@ -124,7 +140,7 @@ struct ParticleBurstComponent {
     float sizeMin = 8, sizeMax = 18;
     float gravity = 1400;
     Shape shape = Shape::Rect;
-    std::vector<Particle> particles;   // live particles, in the node's local space
+    std::vector<Particle> particles;  // live particles, in the node's local space
     void Emit(int count);
     void Step(float dt);
 };

@@ -1,0 +1,94 @@
+#include "platform/Engine.h"
+
+#include "platform/Http.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Preferences.h"
+#include "platform/Renderer.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+
+namespace lm {
+
+namespace {
+constexpr double kSaveDelay = 0.5;       // preferences reach the disk within half a second of a change
+constexpr double kSaveRetryDelay = 5.0;  // after a failed save, so a full disk does not flood the log
+
+void StepParticles(Node& node, float dt) {
+    if (!node.ActiveSelf()) return;
+    if (node.particles && !node.particles->particles.empty()) node.particles->Step(dt);
+    for (auto& child : node.Children())
+        StepParticles(*child, dt);
+}
+}  // namespace
+
+Engine& Engine::Get() {
+    static Engine* engine = new Engine();
+    return *engine;
+}
+
+void Engine::Frame(double realDelta) {
+    HttpClient::Get().Poll();
+    Input::Dispatch();
+    Time::Advance(realDelta);
+    SceneManager& scenes = SceneManager::Get();
+    scenes.ProcessPendingLoads();
+    scenes.UpdateControllers();
+    RoutineScheduler::Get().Tick();
+    Tweens::Tick();
+    float dt = Time::DeltaTime();
+    if (dt > 0) {
+        if (Scene* scene = scenes.Active()) StepParticles(*scene->Root(), dt);
+        if (Node* overlay = scenes.Overlay()) StepParticles(*overlay, dt);
+    }
+    NodeReaper::Flush();
+    SaveWhenDue(realDelta);
+}
+
+void Engine::SaveWhenDue(double realDelta) {
+    PreferenceStore& store = Prefs::Store();
+    if (!store.Dirty()) {
+        sinceSave = 0;
+        return;
+    }
+    sinceSave += realDelta;
+    if (sinceSave < saveDelay) return;
+    sinceSave = 0;
+    saveDelay = store.Save() ? kSaveDelay : kSaveRetryDelay;
+}
+
+const DrawList& Engine::BuildDrawList() {
+    drawList.Clear();
+    TreeRenderer renderer(Metrics());
+    SceneManager& scenes = SceneManager::Get();
+    if (Scene* scene = scenes.Active()) renderer.Build(*scene->Root(), drawList);
+    if (Node* overlay = scenes.Overlay()) renderer.Build(*overlay, drawList);
+    return drawList;
+}
+
+void Engine::SetFontMetrics(FontMetrics* m) {
+    metrics = m;
+}
+
+FontMetrics& Engine::Metrics() {
+    if (metrics) return *metrics;
+    if (!fallbackMetrics) fallbackMetrics = std::make_unique<ApproximateFontMetrics>();
+    return *fallbackMetrics;
+}
+
+void Engine::Shutdown() {
+    SceneManager::Get().Shutdown();
+    RoutineScheduler::Get().Clear();
+    Tweens::KillAll();
+    NodeReaper::Flush();
+    Input::Clear();
+    PreferenceStore& store = Prefs::Store();
+    if (store.Dirty() && !store.Save()) Log::Error("Preferences could not be saved at exit");
+    sinceSave = 0;
+    saveDelay = kSaveDelay;
+}
+
+}  // namespace lm
