@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "SoundBank.h"
 #include "Wav.h"
@@ -25,12 +27,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Clips are independent, so they render side by side; files are written in bank order.
+    const std::vector<sfx::ClipRecipe>& bank = sfx::SoundBank();
+    std::vector<std::future<sfx::Mixer>> rendered;
+    rendered.reserve(bank.size());
+    for (const sfx::ClipRecipe& clip : bank) {
+        rendered.push_back(std::async(std::launch::async, [&clip] {
+            sfx::Mixer mix = clip.make();
+            mix.Finish(clip.peak);
+            return mix;
+        }));
+    }
+
     std::string manifest;
-    for (const sfx::ClipRecipe& clip : sfx::SoundBank()) {
-        sfx::Mixer mix = clip.make();
-        mix.Finish(clip.peak);
+    for (size_t i = 0; i < bank.size(); ++i) {
+        const sfx::Mixer mix = rendered[i].get();
         std::string error;
-        const std::string file = clip.name + ".wav";
+        const std::string file = bank[i].name + ".wav";
         if (!sfx::WriteWav((out / file).string(), mix.Samples(), sfx::Mixer::kRate, error)) {
             std::fprintf(stderr, "lumora_sfxgen: %s\n", error.c_str());
             return 1;
