@@ -1,0 +1,74 @@
+#pragma once
+// The game's deployment settings in one object: built-in defaults, then the configuration file
+// ($XDG_CONFIG_HOME/lumora/config.json, else ~/.config/lumora/config.json, or $LUMORA_CONFIG), then the
+// LUMORA_* environment, then the command line. Secrets are held here and never logged or printed.
+//
+// config.json (every field optional):
+//   { "urlDEV": "http://…", "urlRELEASE": "https://…", "release": false,
+//     "secretDEV": "…", "secretRELEASE": "…", "httpTimeoutSeconds": 20,
+//     "social": { "appId": "…", "clientToken": "…", "graphVersion": "v17.0" },
+//     "analytics": { "sink": "file" | "none", "file": "analytics.jsonl" },
+//     "keys": { "<service key name>": "…" } }
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/BackendConfig.h"
+
+namespace lm::app {
+
+struct AnalyticsSettings {
+    std::string sink = "file";             // "file": JSON Lines in the data folder; "none": dropped
+    std::string file = "analytics.jsonl";  // relative to the data folder, or absolute
+};
+
+struct AppConfig {
+    BackendConfig backend;
+    AnalyticsSettings analytics;
+    // Keys of outside services ("pixabay", "rudderstack_write_key", …); treated as secrets.
+    std::map<std::string, std::string> keys;
+
+    std::string configFile;                         // the file that was read; empty when none was present
+    bool urlDEVSet = false, urlRELEASESet = false;  // set by the file, the environment or --server
+    std::vector<std::string> warnings;              // unknown keys and variables, loose file modes
+
+    // True when an address for the mode `release` selects was given; otherwise the game plays against
+    // the embedded server.
+    bool ServerChosen() const { return backend.release ? urlRELEASESet : urlDEVSet; }
+    // The base address and secret of the mode `release` selects.
+    std::string& ServerUrl() { return backend.release ? backend.urlRELEASE : backend.urlDEV; }
+    std::string& SigningSecret() { return backend.release ? backend.secretRELEASE : backend.secretDEV; }
+    // `--server URL` (and LUMORA_SERVER): the base address of the selected mode.
+    void SetServer(const std::string& url);
+
+    // Every secret the configuration holds, for the trace's redaction.
+    std::vector<std::string> Secrets() const;
+    // A summary for logs and --help: addresses and flags, secrets shown only as set or unset.
+    std::string Describe() const;
+};
+
+// Reads the environment through a function so tests can pass their own.
+using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+EnvLookup ProcessEnvironment();
+// Names of the process's LUMORA_* variables (checked for typos).
+std::vector<std::string> ProcessLumoraVariables();
+
+class AppConfigLoader {
+public:
+    // Defaults, then the file (when present), then the environment. False with `error` set when the file
+    // is not valid JSON or a value has the wrong type; the message names the file or variable.
+    static bool Load(AppConfig& config, const EnvLookup& env, const std::vector<std::string>& lumoraVariables,
+                     std::string& error);
+    static std::string ConfigFilePath(const EnvLookup& env);
+    // The file's contents applied onto `config`.
+    static bool ApplyFile(AppConfig& config, const std::string& path, std::string& error);
+    static bool ApplyEnvironment(AppConfig& config, const EnvLookup& env,
+                                 const std::vector<std::string>& lumoraVariables, std::string& error);
+};
+
+// "http://host[:port][/path]" or "https://…"; the form every server address must have.
+bool IsServerUrl(const std::string& url);
+
+}  // namespace lm::app

@@ -1,0 +1,301 @@
+#include "app/LumoraApp.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "app/DataFolder.h"
+#include "app/GameScreens.h"
+#include "backends/headless/ExitStatus.h"
+#include "backends/headless/HeadlessRunner.h"
+#include "backends/headless/Script.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+
+namespace lm::app {
+
+namespace {
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "lumora: %s\n", message.c_str());
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return !in.bad();
+}
+
+void ApplyLogLevel(const EnvLookup& env) {
+    auto v = env("LUMORA_LOG_LEVEL");
+    if (!v) return;
+    if (*v == "debug")
+        Log::SetConsoleLevel(LogLevel::Debug);
+    else if (*v == "info")
+        Log::SetConsoleLevel(LogLevel::Info);
+    else if (*v == "warning")
+        Log::SetConsoleLevel(LogLevel::Warning);
+    else if (*v == "error")
+        Log::SetConsoleLevel(LogLevel::Error);
+    else
+        Complain("LUMORA_LOG_LEVEL must be debug, info, warning or error; keeping info");
+}
+
+bool HasDisplay(const EnvLookup& env) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (auto v = env(name); v && !v->empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+LumoraApp::LumoraApp() = default;
+LumoraApp::~LumoraApp() = default;
+
+int LumoraApp::ParseCommandLine(int argc, char** argv, bool& finished) {
+    finished = false;
+    CLI::App cli{
+        "Bingo Lumora: a free-to-play 75-ball bingo game.\n"
+        "Without options it opens a window and plays against a game server started in-process.",
+        "lumora"};
+    cli.set_version_flag("--version", std::string("lumora ") + LUMORA_VERSION);
+
+    auto* headless =
+        cli.add_flag("--headless", args.headless,
+                     "Run without a window: virtual clock, scripted input, machine-readable trace");
+    cli.add_option("--script", args.script, "Headless script to run (one command a line)")
+        ->check(CLI::ExistingFile)
+        ->needs(headless);
+    cli.add_option("--trace", args.trace, "Write the headless trace (JSON Lines) to this file; - for stdout")
+        ->needs(headless);
+    cli.add_option("--screenshots", args.screenshots, "Folder for the script's screenshots (PNG)")
+        ->needs(headless);
+    cli.add_option("--dt", args.dt, "Virtual seconds per headless frame (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0))
+        ->needs(headless);
+    cli.add_option("--data", args.data,
+                   "Data folder (default $LUMORA_DATA, $XDG_DATA_HOME/lumora, "
+                   "~/.local/share/lumora)");
+    cli.add_option("--server", args.server, "Play against the game server at this base address")
+        ->check(CLI::Validator(
+            [](std::string& url) {
+                return IsServerUrl(url) ? std::string()
+                                        : "must be an http:// or https:// address, got " + url;
+            },
+            "URL"));
+    cli.add_flag("--bot", args.bot, "Let the bot play the match");
+
+    auto* deal = cli.add_subcommand("deal", "Print the deterministic set-up of one match as JSON");
+    deal->add_option("--seed", args.dealArgs.seed, "Match seed (a 32-bit integer)")->required();
+    deal->add_option("--casino", args.dealArgs.casino, "Casino number, 1 to 15")
+        ->required()
+        ->check(CLI::Range(1, 15));
+    deal->add_option("--cards", args.dealArgs.cards, "Number of cards, 1 to 3")
+        ->required()
+        ->check(CLI::Range(1, 3));
+    deal->add_option("--games-played", args.dealArgs.gamesPlayed,
+                     "Matches played before this one (default 0)")
+        ->check(CLI::NonNegativeNumber);
+    cli.require_subcommand(0, 1);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        finished = true;
+        int status = cli.exit(e);  // prints help, the version or the error
+        return status == 0 ? kExitOk : kExitUsage;
+    }
+    args.deal = deal->parsed();
+    return kExitOk;
+}
+
+int LumoraApp::LoadConfiguration() {
+    EnvLookup env = ProcessEnvironment();
+    ApplyLogLevel(env);
+    std::string error;
+    if (!AppConfigLoader::Load(config, env, ProcessLumoraVariables(), error)) {
+        Complain("configuration: " + error);
+        return kExitUsage;
+    }
+    if (!args.server.empty()) config.SetServer(args.server);
+    for (const auto& w : config.warnings)
+        Log::Warning("configuration: ", w);
+    return kExitOk;
+}
+
+int LumoraApp::Main(int argc, char** argv) {
+    bool finished = false;
+    int status = ParseCommandLine(argc, argv, finished);
+    if (finished) return status;
+    if (args.deal) return RunDeal(args.dealArgs);
+    if ((status = LoadConfiguration()) != kExitOk) return status;
+    try {
+        return args.headless ? RunHeadless() : RunDesktop();
+    } catch (const std::exception& e) {
+        Complain(std::string("stopped by an unexpected error: ") + e.what());
+        EndRun();
+        return kExitRuntime;
+    }
+}
+
+int LumoraApp::PrepareDataFolder() {
+    std::string error;
+    dataFolder = DataFolder::Resolve(args.data, ProcessEnvironment(), error);
+    if (dataFolder.empty() || !DataFolder::Prepare(dataFolder, error)) {
+        Complain(error);
+        return kExitDataFolder;
+    }
+    Paths::SetDataFolder(dataFolder);
+    return kExitOk;
+}
+
+int LumoraApp::OpenPreferences() {
+    preferences = std::make_unique<FilePreferenceStore>(Paths::DataFile("preferences.json"));
+    switch (preferences->Load()) {
+        case FilePreferenceStore::LoadResult::Loaded:
+        case FilePreferenceStore::LoadResult::Absent:
+            break;
+        case FilePreferenceStore::LoadResult::CorruptKeptAside:
+            Log::Error("preferences: ", preferences->Path(), " could not be read; it was kept as ",
+                       preferences->KeptAsidePath(), " and the game starts with fresh preferences");
+            break;
+        case FilePreferenceStore::LoadResult::Unreadable:
+            // Saving over a file we could not read would lose it: stop instead.
+            Complain("the preferences file " + preferences->Path() + " cannot be read; fix its permissions");
+            preferences.reset();
+            return kExitDataFolder;
+    }
+    Prefs::SetStore(preferences.get());
+    return kExitOk;
+}
+
+int LumoraApp::StartGameServer() {
+    if (config.ServerChosen()) {
+        Log::Info("playing against the game server at ", config.ServerUrl());
+        return kExitOk;
+    }
+    // The embedded server is started here once server/ provides it.
+    Log::Warning("this build has no embedded game server; requests go to ", config.ServerUrl());
+    return kExitOk;
+}
+
+int LumoraApp::StartBot() {
+    if (!args.bot) return kExitOk;
+    // The match engine's bot player is started here once it is part of the build.
+    Complain("--bot: this build has no bot player yet");
+    return kExitRuntime;
+}
+
+void LumoraApp::InstallAssetRoots() {
+    std::vector<std::string> roots;
+    if (auto v = ProcessEnvironment()("LUMORA_ASSETS"); v && !v->empty()) {
+        std::stringstream list(*v);
+        for (std::string item; std::getline(list, item, ':');)
+            if (!item.empty()) roots.push_back(item);
+    }
+    roots.push_back(LUMORA_SOURCE_ASSETS);
+    roots.push_back(std::string(LUMORA_SOURCE_ASSETS) + "/generated");
+    Paths::SetAssetRoots(roots);
+}
+
+void LumoraApp::LoadFirstScreen() {
+    RegisterGameScreens();
+    std::string first = FirstScreen();
+    Trace::Emit("run",
+                {{"version", LUMORA_VERSION}, {"first", first}, {"dt", args.dt}, {"data", dataFolder}});
+    SceneManager::Get().Load(first);
+}
+
+void LumoraApp::EndRun() {
+    Engine::Get().Shutdown();
+    Audio::SetBackend(nullptr);
+    if (preferences) {
+        Prefs::SetStore(nullptr);
+        preferences.reset();
+    }
+    trace.Close();
+}
+
+int LumoraApp::RunHeadless() {
+    headless::Script script;
+    if (!args.script.empty()) {
+        std::string text;
+        if (!ReadWholeFile(args.script, text)) {
+            Complain("cannot read the script " + args.script);
+            return kExitUsage;
+        }
+        script = headless::ScriptParser::Parse(text);
+        for (const auto& e : script.errors)
+            Complain(args.script + ":" + std::to_string(e.line) + ": malformed line: " + e.message);
+        if (!script.Ok()) return kExitUsage;
+    }
+
+    headless::HeadlessOptions options;
+    options.dt = args.dt;
+    options.scriptName = args.script.empty() ? "script" : args.script;
+    options.screenshotDir = args.screenshots;
+    options.renderer = offscreen.get();
+    headless::HeadlessRunner runner(options);
+    std::string message;
+    if (int status = runner.Preflight(script, message); status != kExitOk) {
+        Complain(message);
+        return status;
+    }
+
+    if (int status = PrepareDataFolder(); status != kExitOk) return status;
+    if (!args.trace.empty()) {
+        std::string error;
+        if (!trace.Open(args.trace, error)) {
+            Complain(error);
+            return kExitRuntime;
+        }
+        for (const auto& secret : config.Secrets())
+            trace.AddSecret(secret);
+        trace.Install();
+    }
+    Time::Reset();
+    InstallAssetRoots();
+    int status = OpenPreferences();
+    if (status == kExitOk) status = StartGameServer();
+    if (status == kExitOk) {
+        Audio::SetBackend(nullptr);  // silent: clips keep time, and the channels trace every play
+        if (offscreen && offscreen->Metrics()) Engine::Get().SetFontMetrics(offscreen->Metrics());
+        LoadFirstScreen();
+        status = StartBot();
+    }
+    if (status == kExitOk) status = args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
+    EndRun();
+    return status;
+}
+
+int LumoraApp::RunDesktop() {
+    EnvLookup env = ProcessEnvironment();
+    if (!HasDisplay(env))
+        return RunWithoutDisplay("no display found (DISPLAY and WAYLAND_DISPLAY are unset)");
+    Random::Shared().Seed(static_cast<int32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    // The desktop front end (backends/sdl) is started here once it is part of the build.
+    Complain("this build has no desktop front end yet; run lumora --headless");
+    return kExitRuntime;
+}
+
+int LumoraApp::RunWithoutDisplay(const std::string& reason) {
+    Complain(reason + "; a bot plays one match headless instead");
+    args.headless = true;
+    args.bot = true;
+    args.script.clear();
+    return RunHeadless();
+}
+
+}  // namespace lm::app

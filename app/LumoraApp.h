@@ -1,0 +1,61 @@
+#pragma once
+// The `lumora` program: reads the command line and the configuration, prepares the data folder, starts
+// the embedded game server when no other server is named, and runs the game on the desktop or headless.
+#include <memory>
+#include <string>
+
+#include "app/AppConfig.h"
+#include "app/DealCommand.h"
+#include "backends/headless/OffscreenRenderer.h"
+#include "backends/headless/TraceWriter.h"
+#include "platform/Preferences.h"
+
+namespace lm::app {
+
+struct CommandLine {
+    bool headless = false;
+    bool bot = false;
+    std::string script, trace, screenshots, data, server;
+    double dt = 1.0 / 60;
+    bool deal = false;
+    DealArguments dealArgs;
+};
+
+class LumoraApp {
+public:
+    LumoraApp();
+    ~LumoraApp();
+
+    int Main(int argc, char** argv);
+
+    // The desktop front end calls this when it finds no display: says so, then a bot plays one match
+    // headless and its summary is printed.
+    int RunWithoutDisplay(const std::string& reason);
+
+    const AppConfig& Config() const { return config; }
+    const std::string& DataFolderPath() const { return dataFolder; }
+
+private:
+    int ParseCommandLine(int argc, char** argv, bool& finished);
+    int LoadConfiguration();
+    int RunHeadless();
+    int RunDesktop();
+
+    // Shared by both front ends, in this order; each returns kExitOk or the status to stop with.
+    int PrepareDataFolder();
+    int OpenPreferences();
+    int StartGameServer();
+    int StartBot();
+    void InstallAssetRoots();
+    void LoadFirstScreen();
+    void EndRun();
+
+    CommandLine args;
+    AppConfig config;
+    std::string dataFolder;
+    std::unique_ptr<FilePreferenceStore> preferences;
+    headless::TraceWriter trace;
+    std::unique_ptr<OffscreenRenderer> offscreen;
+};
+
+}  // namespace lm::app

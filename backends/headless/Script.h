@@ -1,0 +1,68 @@
+#pragma once
+// The headless script: one command a line, `#` starts a comment (at the start of a line or after a
+// blank). Texts that hold a " #" or leading blanks are written in double quotes ("a \"b\" c").
+// The whole script is parsed before the run starts, so a malformed line anywhere stops it at once.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lm::headless {
+
+enum class PrefKind { Int, Float, String };
+
+struct ScriptCommand {
+    enum class Kind {
+        Wait,         // wait SECONDS
+        Frames,       // frames N
+        UntilScene,   // until-scene NAME [SECONDS]
+        LoadScene,    // load-scene NAME
+        Tap,          // tap PATH
+        Type,         // type PATH TEXT
+        Key,          // key NAME ("Escape", "Enter", "Backspace", "F11", ...)
+        ExpectText,   // expect-text PATH TEXT
+        ExpectScene,  // expect-scene NAME
+        ExpectPref,   // expect-pref KEY VALUE
+        SetPref,      // set-pref int|float|string KEY VALUE
+        DumpTree,     // dump-tree [PATH]
+        DumpPrefs,    // dump-prefs
+        Screenshot,   // screenshot NAME
+    };
+    Kind kind = Kind::Wait;
+    int line = 0;        // 1-based line number in the script file
+    std::string text;    // the line as written, without its comment
+    std::string path;    // node path, scene name, preference key, key name or screenshot name
+    std::string value;   // TEXT or VALUE
+    double seconds = 0;  // wait, until-scene timeout
+    int64_t frames = 0;
+    PrefKind prefKind = PrefKind::String;
+};
+
+const char* CommandName(ScriptCommand::Kind kind);
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+    std::vector<ScriptError> errors;  // one per malformed line; the script must not run when any
+    bool Ok() const { return errors.empty(); }
+};
+
+class ScriptParser {
+public:
+    static Script Parse(std::string_view source);
+    // Parses one line (without its newline); false with `error` set when the line is malformed.
+    // A blank or comment line yields true with `isCommand` false.
+    static bool ParseLine(std::string_view line, int lineNumber, ScriptCommand& out, bool& isCommand,
+                          std::string& error);
+
+    static constexpr double kDefaultUntilSeconds = 30;
+};
+
+// Screenshot names become file names: letters, digits, '-', '_' and '.', not starting with '.'.
+bool IsSafeFileName(std::string_view name);
+
+}  // namespace lm::headless

@@ -1,0 +1,160 @@
+// Runs the built `lumora` binary the way a player, a tool or CI would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LumoraCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("lumora-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs lumora with a clean LUMORA_* environment and a private config and data folder.
+    Outcome Run(const std::string& arguments) {
+        std::string cmd = "env -u LUMORA_SERVER -u LUMORA_DATA XDG_CONFIG_HOME='" +
+                          (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() +
+                          "' '" LUMORA_BINARY "' " + arguments + " > '" + (dir / "out").string() + "' 2> '" +
+                          (dir / "err").string() + "'";
+        Outcome o;
+        int raw = std::system(cmd.c_str());
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = ReadAll(dir / "out");
+        o.err = ReadAll(dir / "err");
+        return o;
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    std::vector<nlohmann::json> Trace(const fs::path& file) {
+        std::vector<nlohmann::json> events;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            events.push_back(nlohmann::json::parse(line));
+        return events;
+    }
+    std::string Data() const { return (dir / "data").string(); }
+
+    fs::path dir;
+};
+
+bool Has(const std::vector<nlohmann::json>& events, const std::string& ev,
+         const std::function<bool(const nlohmann::json&)>& match) {
+    for (const auto& e : events)
+        if (e.value("ev", "") == ev && match(e)) return true;
+    return false;
+}
+
+TEST_F(LumoraCommand, DemoScriptPassesAndTheTraceShowsSceneTapAndText) {
+    fs::path trace = dir / "out.jsonl";
+    Outcome o = Run("--headless --script '" LUMORA_TEST_SCRIPTS "/demo.script' --trace '" + trace.string() +
+                    "' --data '" + Data() + "'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    auto events = Trace(trace);
+    ASSERT_FALSE(events.empty());
+    int64_t lastFrame = -1;
+    for (const auto& e : events) {
+        ASSERT_TRUE(e.contains("t") && e.contains("frame")) << e.dump();
+        EXPECT_GE(e["frame"].get<int64_t>(), lastFrame);
+        lastFrame = e["frame"].get<int64_t>();
+    }
+    EXPECT_TRUE(Has(events, "scene", [](auto& e) { return e.dump().find("\"Demo\"") != std::string::npos; }));
+    EXPECT_TRUE(
+        Has(events, "tap", [](auto& e) { return e["path"] == "Panel/Roll" && e["reached"] == true; }));
+    EXPECT_TRUE(Has(events, "log",
+                    [](auto& e) { return e["line"].dump().find("ball landed") != std::string::npos; }));
+    EXPECT_TRUE(Has(events, "pref", [](auto& e) { return e["key"] == "demoRolls" && e["value"] == 1; }));
+    EXPECT_TRUE(Has(events, "tree", [](auto& e) { return e.dump().find("Landed 1") != std::string::npos; }));
+    EXPECT_TRUE(Has(events, "script", [](auto& e) { return e.value("end", false); }));
+    // The run's preferences were saved into the data folder.
+    EXPECT_NE(ReadAll(dir / "data" / "preferences.json").find("demoRolls"), std::string::npos);
+}
+
+TEST_F(LumoraCommand, FailedExpectationExitsOneNamingTheLine) {
+    fs::path script = Write("fail.script",
+                            "load-scene Demo\n"
+                            "# the label reads Ready until tapped\n"
+                            "expect-text Panel/Status Ready\n"
+                            "expect-text Panel/Status \"Landed 9\"\n"
+                            "frames 1\n");
+    Outcome o = Run("--headless --script '" + script.string() + "' --data '" + Data() + "'");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("fail.script:4:"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\"Landed 9\""), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\"Ready\""), std::string::npos) << o.err;
+}
+
+TEST_F(LumoraCommand, MalformedScriptExitsTwoBeforeAnythingRuns) {
+    fs::path script = Write("bad.script", "load-scene Demo\nframes 10\nwait later\n");
+    Outcome o = Run("--headless --script '" + script.string() + "' --data '" + Data() + "'");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("bad.script:3:"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(Data())) << "nothing may run or be written for a malformed script";
+}
+
+TEST_F(LumoraCommand, BadArgumentsAndUnusableFoldersGetClearErrors) {
+    Write("file", "x");
+    fs::path script = Write("ok.script", "frames 1\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string fragment;
+    } cases[] = {
+        {"--frobnicate", 2, "--frobnicate"},
+        {"--headless --dt 0", 2, "--dt"},
+        {"--script '" + script.string() + "'", 2, "--headless"},
+        {"--headless --server localhost:8080", 2, "http://"},
+        {"--headless --script '" + (dir / "missing.script").string() + "'", 2, "missing.script"},
+        {"deal --seed 7 --casino 16 --cards 1", 2, "--casino"},
+        {"deal --seed 7 --casino 1", 2, "--cards"},
+        {"--headless --script '" + script.string() + "' --data '" + (dir / "file" / "sub").string() + "'", 3,
+         "data folder"},
+        {"--headless --script '" + script.string() + "' --data '" + Data() + "' --trace '" +
+             (dir / "file" / "t.jsonl").string() + "'",
+         4, "trace"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.fragment), std::string::npos) << c.args << "\n" << o.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "file" / "sub"));
+
+    Outcome help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag :
+         {"--headless", "--script", "--trace", "--screenshots", "--data", "--server", "--dt", "deal"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    Outcome version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("lumora "), std::string::npos);
+}
+
+}  // namespace
