@@ -49,6 +49,9 @@ private:
     std::vector<std::unique_ptr<AnalyticsSink>> sinks;
     bool standardSinks = false, httpSinkAdded = false;
     bool firebaseCollection = false;
+    RudderConfig rudder;
+    bool rudderReady = false;
+    std::string lastScreen;
     std::string firebaseUserId, rudderUserId;
     std::map<std::string, std::string> firebaseUserProperties, adjustSessionParams;
 };

@@ -51,7 +51,8 @@ struct AnalyticsEvent {
                               // "design", "resource", "progression", "init", "identify", "track", "screen"
     std::string name;
     nlohmann::json params = nlohmann::json::object();
-    std::string token;  // Adjust event token
+    std::string token;                               // Adjust event token
+    nlohmann::json user = nlohmann::json::object();  // identity, user properties, session parameters
     nlohmann::json ToJson() const;
 };
 

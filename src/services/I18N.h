@@ -20,7 +20,7 @@ public:
     lm::Node* Element() const { return element; }
     std::string EffectiveKey() const;
 
-    // Fills every I18N of the active screen and of the persistent objects.
+    // Fills every I18N of the active screen.
     static void ChangeAllTexts();
 
 private:

@@ -87,5 +87,6 @@ private:
     lm::Routine BonusTrasEspera();
     lm::Routine FadeOut();
     lm::RoutineHandle musicRoutine, fadeRoutine;
+    float fadeVolume = 0;  // the music volume before the fade-out, restored after it
     bool duplicate = false;
 };

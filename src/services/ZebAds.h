@@ -6,6 +6,10 @@
 
 #include "platform/Scene.h"
 
+namespace lm {
+class RewardedAdSource;
+}
+
 // The daily video rewards window: told when a video of the placement "daily_video_rewards" paid, so
 // it claims the reward for the current nextRewardID.
 struct DailyVideoRewardTarget {
@@ -42,6 +46,8 @@ public:
     static void SetAdQualityConsent(bool consent);
 
 private:
+    void RegisterWithDirectNetwork();
     int directListener = 0;
-    static int mediationListener;
+    lm::RewardedAdSource* directSource = nullptr;
+    static lm::RewardedAdSource* mediationSource;  // where the handlers are registered
 };
