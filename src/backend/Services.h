@@ -7,6 +7,7 @@
 // success, hands the parsed reply to its callback on the main thread. Failures are logged and the
 // callback is not run; HTTP 400 ("device not linked") and 418 ("session expired") have their own rules.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,9 +183,12 @@ public:
     void GetConfigCB(const lm::Json& reply);
     void Login(bool primerLogin);
     void LoginCB(const lm::Json& reply);
-    void RegisterNewUser(const std::string& nombreUsuario);
+    // `done` (optional) runs after the registration reply has been stored.
+    void RegisterNewUser(const std::string& nombreUsuario, std::function<void()> done = {});
     void RegisterNewUserCB(const lm::Json& reply);
-    void RegisterNewUserFacebook(const std::string& nombreUsuario, const std::string& FacebookID);
+    // `done` (optional) runs after the reply has been stored.
+    void RegisterNewUserFacebook(const std::string& nombreUsuario, const std::string& FacebookID,
+                                 std::function<void()> done = {});
     void RegisterNewUserFacebookCB(const lm::Json& reply);
     // PUT "/user" with "name=" + nombre, or "test_group=" + test_group when that is not empty. `done`
     // (optional) learns whether the server accepted it; on failure the error text is logged.
@@ -254,6 +258,8 @@ public:
     void GetListaAmigosCB(const lm::Json& reply);
     void PostAddFriend(const std::string& friend_user_id);
     void RankingSocial(const std::vector<std::string>& facebook_ids);
+    // {"facebook_ids" : [1,2,3]}: the ids as bare numbers.
+    static std::string FacebookIdsBody(const std::vector<std::string>& facebook_ids);
     void RankingSocialCB(const lm::Json& reply);
     void PostFriendCode(const std::string& friend_code);
     void PostFriendCodeCB(const lm::Json& reply);
@@ -282,6 +288,8 @@ public:
     // Unix seconds from the device clock; tests may pin it.
     int32_t Timestamp() const;
     void SetClock(std::function<int64_t()> unixSeconds) { clock = std::move(unixSeconds); }
+    // Today on the device's calendar, from the same clock.
+    std::tm LocalDate() const;
 
     const BackendConfig& Config() const { return settings; }
     // Requests started and not yet handled (diagnostics, the loading screen's retry, tests).
@@ -297,6 +305,7 @@ private:
     lm::Routine DirectRequest(std::string method, std::string url, std::string body, std::string contentType,
                               std::function<void(const lm::HttpResponse&)> done);
     lm::Routine EsperaTokenFCM();
+    void RunHandler(const std::string& what, const ReplyCallback& callback, const lm::Json& root);
     lm::HttpHeaders IdentityHeaders(bool version, bool language) const;
     std::string BaseUrl(const std::string& service, const std::string& operation) const;
     void ReadProfile(const lm::Json& reply);
@@ -313,4 +322,7 @@ private:
     int pending = 0;
     bool esperandoToken = false;
     bool registroPendiente = false;  // a guest registration of the start-up is under way
+    bool rankingHome = false;        // the last ranking request came from a home-like screen
+    std::function<void()> onFacebookRegistered;
+    std::function<void()> onRegistered;
 };

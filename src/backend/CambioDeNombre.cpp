@@ -1,0 +1,169 @@
+#include "backend/CambioDeNombre.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "backend/PreferenceKeys.h"
+#include "backend/Services.h"
+#include "platform/Log.h"
+#include "platform/Palette.h"
+#include "platform/Paths.h"
+#include "platform/SocialNetwork.h"
+#include "platform/Ui.h"
+#include "services/I18N.h"
+#include "services/ZebAnalytics.h"
+
+using lm::Log;
+namespace ui = lm::ui;
+namespace palette = lm::palette;
+
+bool CambioDeNombre::TocaOfrecer() {
+    Services* s = Services::instance;
+    return s && pref::nombreYaCambiado.Get() <= 0 && s->user.find("user") != std::string::npos &&
+           pref::partidasCambioDeNombre.Get() > 2;
+}
+
+std::string CambioDeNombre::Nombre() const {
+    return inputUserName && inputUserName->input ? inputUserName->input->text : std::string();
+}
+
+void CambioDeNombre::Abrir() {
+    pref::partidasCambioDeNombre.Set(0);
+    if (ZebAnalytics::instance) ZebAnalytics::instance->Name_request();
+    registrando = false;
+    if (inputUserName && inputUserName->input) inputUserName->input->characterLimit = kMaxNombre;
+    if (okButton && okButton->button) okButton->button->interactable = false;
+    if (panel) panel->SetActive(true);
+}
+
+void CambioDeNombre::Cerrar() {
+    if (panel) panel->SetActive(false);
+}
+
+bool CambioDeNombre::Abierto() const {
+    return panel && panel->ActiveSelf();
+}
+
+void CambioDeNombre::Update() {
+    if (!Abierto() || registrando) return;
+    if (okButton && okButton->button) okButton->button->interactable = !Nombre().empty();
+}
+
+void CambioDeNombre::RegisterAsGuest(const std::string& nombre) {
+    Services* s = Services::instance;
+    std::string elegido = nombre.empty() ? Nombre() : nombre;
+    if (!s || elegido.empty()) return;
+    registrando = true;
+    if (okButton && okButton->button) okButton->button->interactable = false;
+    std::weak_ptr<bool> sigueVivo = vivo;
+    s->CambiaDeNombre(elegido, "", [this, sigueVivo](bool ok) {
+        if (!sigueVivo.expired()) AlTerminarCambio(ok);
+    });
+}
+
+void CambioDeNombre::AlTerminarCambio(bool ok) {
+    if (ok) {
+        pref::nombreYaCambiado.Set(1);
+        Cerrar();
+        registrando = false;
+        return;
+    }
+    // The error was logged by the request; the typed name stays so the player can send it again.
+    registrando = false;
+    if (okButton && okButton->button) okButton->button->interactable = !Nombre().empty();
+}
+
+void CambioDeNombre::GuardaFoto(const std::string& png) {
+    if (png.empty()) return;
+    std::string path = lm::Paths::DataFile("Background.png");
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(png.data(), static_cast<std::streamsize>(png.size()));
+        out.flush();
+        if (!out) {
+            Log::Error("CambioDeNombre: cannot write the profile picture");
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        Log::Error("CambioDeNombre: cannot save the profile picture: ", ec.message());
+        return;
+    }
+    if (Services::instance) Services::instance->userImage = path;
+}
+
+void CambioDeNombre::FacebookLogin() {
+    std::weak_ptr<bool> sigueVivo = vivo;
+    lm::SocialNetwork::Get().LogInWithReadPermissions(
+        {"public_profile", "email", "user_friends"}, [this, sigueVivo](const lm::SocialLoginResult& result) {
+            if (sigueVivo.expired()) return;
+            if (!result.loggedIn) {
+                Log::Info("User cancelled login");
+                return;
+            }
+            if (Services::instance) Services::instance->facebookYainiciado = true;
+            lm::SocialNetwork& network = lm::SocialNetwork::Get();
+            network.GraphRequest("/me/picture?type=med",
+                                 [this, sigueVivo](const lm::SocialGraphResult& graph) {
+                                     if (sigueVivo.expired()) return;
+                                     if (!graph.Ok()) {
+                                         Log::Error(graph.error);
+                                         return;
+                                     }
+                                     GuardaFoto(graph.bytes);
+                                 });
+            network.GraphRequest(
+                "/me?fields=id,name,email", [this, sigueVivo](const lm::SocialGraphResult& graph) {
+                    if (sigueVivo.expired()) return;
+                    if (!graph.Ok()) {
+                        Log::Error(graph.error);
+                        return;
+                    }
+                    std::optional<lm::Json> me = lm::ParseJson(graph.text);
+                    if (!me || !me->is_object() || !Services::instance) return;
+                    auto text = [&](const char* key) {
+                        auto it = me->find(key);
+                        return it != me->end() && it->is_string() ? it->get<std::string>() : std::string();
+                    };
+                    Services::instance->RegisterNewUserFacebook(text("name"), text("id"), [this, sigueVivo] {
+                        if (!sigueVivo.expired()) Cerrar();
+                    });
+                });
+        });
+}
+
+CambioDeNombre* CambioDeNombre::Build(lm::Scene& scene, lm::Node* parent) {
+    auto* manager = scene.AddController<CambioDeNombre>();
+    lm::Node* root = ui::Empty(parent, "CambioDeNombre", {0, 0}, {1080, 1920});
+    ui::Box(root, "Velo", {0, 0}, {1080, 1920}, palette::kOverlayDim);
+    lm::Node* box = ui::Box(root, "Panel", {0, 0}, {900, 880}, palette::kPanel, 40);
+    box->image->outlineWidth = 6;
+    box->image->outlineColor = palette::kPanelEdge;
+    scene.AddController<I18N>(ui::Label(box, "Titulo", {0, -330}, {800, 110}, "", 62, palette::kTextDark),
+                              "cambioNombreTitulo");
+    scene.AddController<I18N>(ui::Label(box, "Descripcion", {0, -220}, {780, 110}, "", 40,
+                                        palette::kTextMuted, lm::HAlign::Centre, lm::FontFace::Text),
+                              "cambioNombreDesc");
+    lm::Node* input = ui::TextInput(box, "InputUserName", {0, -70}, {700, 120}, "", kMaxNombre);
+    lm::Node* ok = ui::Button(box, "OkButton", {0, 110}, {520, 130}, palette::kButtonPrimary, "",
+                              [manager] { manager->RegisterAsGuest(); });
+    ok->button->submitOnEnter = true;
+    scene.AddController<I18N>(ui::Label(ok, "Text", {0, 0}, {480, 110}, "", 56, palette::kTextLight),
+                              "aceptar");
+    scene.AddController<I18N>(ui::Label(box, "FacebookDesc", {0, 240}, {780, 70}, "", 36, palette::kTextMuted,
+                                        lm::HAlign::Centre, lm::FontFace::Text),
+                              "conectarFacebookDesc");
+    lm::Node* facebook = ui::Button(box, "FacebookButton", {0, 340}, {640, 120}, palette::kButtonSecondary,
+                                    "", [manager] { manager->FacebookLogin(); });
+    scene.AddController<I18N>(ui::Label(facebook, "Text", {0, 0}, {600, 100}, "", 46, palette::kTextLight),
+                              "conectarFacebook");
+    manager->panel = root;
+    manager->inputUserName = input;
+    manager->okButton = ok;
+    manager->facebookButton = facebook;
+    root->SetActive(false);
+    return manager;
+}

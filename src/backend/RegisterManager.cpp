@@ -1,0 +1,120 @@
+#include "backend/RegisterManager.h"
+
+#include "backend/Services.h"
+#include "platform/Log.h"
+#include "platform/Palette.h"
+#include "platform/SocialNetwork.h"
+#include "platform/Ui.h"
+#include "services/I18N.h"
+#include "services/ZebAnalytics.h"
+
+using lm::Log;
+namespace ui = lm::ui;
+namespace palette = lm::palette;
+
+Services& RegisterManager::Servicio() {
+    if (!service) service = Services::instance;
+    return *service;
+}
+
+std::string RegisterManager::Nombre() const {
+    return inputUserName && inputUserName->input ? inputUserName->input->text : std::string();
+}
+
+void RegisterManager::Open() {
+    if (inputUserName && inputUserName->input) {
+        inputUserName->input->characterLimit = kMaxNombre;
+        inputUserName->input->onValueChanged = [this](const std::string&) {
+            if (!registrando) AplicaReglaOk();
+        };
+    }
+    if (okButton && okButton->button) okButton->button->interactable = false;
+    if (ZebAnalytics::instance) ZebAnalytics::instance->Name_request();
+}
+
+void RegisterManager::Update() {
+    if (!registrando) AplicaReglaOk();
+}
+
+void RegisterManager::AplicaReglaOk() {
+    bool vacio = Nombre().empty();
+    if (okButton && okButton->button) okButton->button->interactable = !vacio;
+    if (mano) mano->SetActive(vacio);
+}
+
+void RegisterManager::RegisterAsGuest() {
+    if (!Services::instance) return;
+    std::weak_ptr<bool> sigueVivo = vivo;
+    Servicio().RegisterNewUser(Nombre(), [this, sigueVivo] {
+        if (!sigueVivo.expired()) OnRegisterDidFinish();
+    });
+    registrando = true;
+    if (okButton) {
+        if (okButton->button) okButton->button->interactable = false;
+        if (lm::Node* label = okButton->Child("Text")) label->SetText("Loading...");
+    }
+}
+
+void RegisterManager::FacebookLogin() {
+    std::weak_ptr<bool> sigueVivo = vivo;
+    lm::SocialNetwork::Get().LogInWithReadPermissions(
+        {"public_profile", "email"}, [this, sigueVivo](const lm::SocialLoginResult& result) {
+            if (sigueVivo.expired()) return;
+            if (!result.loggedIn) {
+                Log::Info("User cancelled login");
+                return;
+            }
+            if (Services::instance) Services::instance->facebookYainiciado = true;
+            lm::SocialNetwork::Get().GraphRequest(
+                "/me?fields=first_name", [this, sigueVivo](const lm::SocialGraphResult& graph) {
+                    if (sigueVivo.expired()) return;
+                    if (!graph.Ok()) {
+                        Log::Error(graph.error);
+                        return;
+                    }
+                    std::optional<lm::Json> me = lm::ParseJson(graph.text);
+                    std::string nombre;
+                    if (me && me->is_object() && (*me)["first_name"].is_string())
+                        nombre = (*me)["first_name"].get<std::string>();
+                    if (inputUserName && inputUserName->input) inputUserName->input->SetText(nombre, false);
+                    RegisterAsGuest();
+                });
+        });
+}
+
+void RegisterManager::OnRegisterDidFinish() {
+    if (lm::SceneManager::Get().ActiveName() == "Register")
+        lm::SceneManager::Get().Load("Isla1");
+    else if (panel)
+        panel->SetActive(false);
+}
+
+RegisterManager* RegisterManager::Build(lm::Scene& scene, lm::Node* parent) {
+    auto* manager = scene.AddController<RegisterManager>();
+    lm::Node* root = ui::Empty(parent, "RegisterPanel", {0, 0}, {1080, 1920});
+    ui::Box(root, "Velo", {0, 0}, {1080, 1920}, palette::kOverlayDim);
+    lm::Node* box = ui::Box(root, "Panel", {0, 0}, {900, 820}, palette::kPanel, 40);
+    box->image->outlineWidth = 6;
+    box->image->outlineColor = palette::kPanelEdge;
+    scene.AddController<I18N>(ui::Label(box, "Titulo", {0, -300}, {800, 110}, "", 62, palette::kTextDark),
+                              "registroTitulo");
+    lm::Node* input = ui::TextInput(box, "InputUserName", {0, -120}, {700, 120}, "", kMaxNombre);
+    scene.AddController<I18N>(ui::Label(box, "Ayuda", {0, -30}, {700, 60}, "", 36, palette::kTextMuted,
+                                        lm::HAlign::Centre, lm::FontFace::Text),
+                              "registroNombre");
+    lm::Node* mano = ui::Label(box, "Mano", {300, -60}, {90, 90}, "\xE2\x98\x9D", 70, palette::kTextGold);
+    lm::Node* ok = ui::Button(box, "OkButton", {0, 110}, {520, 130}, palette::kButtonPrimary, "",
+                              [manager] { manager->RegisterAsGuest(); });
+    ok->button->submitOnEnter = true;
+    lm::Node* okText = ui::Label(ok, "Text", {0, 0}, {480, 110}, "", 56, palette::kTextLight);
+    scene.AddController<I18N>(okText, "aceptar");
+    lm::Node* facebook = ui::Button(box, "FacebookButton", {0, 280}, {640, 120}, palette::kButtonSecondary,
+                                    "", [manager] { manager->FacebookLogin(); });
+    scene.AddController<I18N>(ui::Label(facebook, "Text", {0, 0}, {600, 100}, "", 46, palette::kTextLight),
+                              "conectarFacebook");
+    manager->panel = root;
+    manager->inputUserName = input;
+    manager->okButton = ok;
+    manager->mano = mano;
+    return manager;
+}
