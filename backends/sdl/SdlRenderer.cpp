@@ -1,0 +1,389 @@
+#include "backends/sdl/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sdl/ShapeGeometry.h"
+#include "platform/Palette.h"
+
+namespace lm::sdl {
+
+namespace {
+
+// Shown where a picture file is missing or broken: a quiet grey the eye passes over.
+constexpr Color kPlaceholder = Color::Hex(0xCFC8DC);
+// Flush long batches so one huge screen does not hold one huge vertex array.
+constexpr size_t kMaxBatchVertices = 65536;
+
+float PixelScale(const Affine& t) {
+    return std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+}
+
+// A button's state look, then the node's group opacity.
+Color Shade(Color c, const DrawCmd& cmd) {
+    if (cmd.disabled) {
+        c = palette::DisabledTint(c);
+    } else if (cmd.pressed) {
+        c = palette::PressedTint(c);
+    }
+    return c.WithAlpha(c.a * cmd.opacity);
+}
+
+Color GradientAt(Color from, Color to, GradientDir dir, Vec2 p, Vec2 size) {
+    if (dir == GradientDir::None) return from;
+    const float t = dir == GradientDir::Vertical ? (size.y > 0 ? p.y / size.y + 0.5f : 0)
+                                                 : (size.x > 0 ? p.x / size.x + 0.5f : 0);
+    return Lerp(from, to, std::clamp(t, 0.f, 1.f));
+}
+
+void TransformAll(const Affine& t, const std::vector<Vec2>& in, std::vector<Vec2>& out) {
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        out[i] = t.Apply(in[i]);
+}
+
+bool Masked(const DrawCmd& cmd) {
+    return cmd.fillMethod != FillMethod::None && cmd.fillAmount < 1;
+}
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts)
+    : renderer(renderer), fonts(fonts), metrics(fonts), pictures(renderer), texts(renderer, fonts) {}
+
+void SdlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
+    view = CanvasView::Fit(pixelWidth, pixelHeight);
+    ++frame;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    const SDL_Color bars = ToSdlColor(palette::kLetterbox);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, bars.r, bars.g, bars.b, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect canvas{view.Left(), view.Top(), view.Right() - view.Left(), view.Bottom() - view.Top()};
+    const SDL_Color base = ToSdlColor(palette::kSkyTop);
+    SDL_SetRenderDrawColor(renderer, base.r, base.g, base.b, 255);
+    SDL_RenderFillRect(renderer, &canvas);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+
+    clips.assign(1, canvas);
+    ApplyClip();
+    for (const DrawCmd& cmd : list.commands) {
+        switch (cmd.type) {
+            case DrawCmd::Type::Shape:
+            case DrawCmd::Type::Picture:
+                DrawShape(cmd);
+                break;
+            case DrawCmd::Type::Text:
+                DrawText(cmd);
+                break;
+            case DrawCmd::Type::ClipPush:
+                PushClip(cmd.clip);
+                break;
+            case DrawCmd::Type::ClipPop:
+                PopClip();
+                break;
+        }
+        if (batch.VertexCount() > kMaxBatchVertices) Flush();
+    }
+    Flush();
+    clips.clear();
+    SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// ---- Shapes and pictures -------------------------------------------------------------------------
+
+int SdlRenderer::SegmentsFor(const DrawCmd& cmd, Vec2 size, float pixelScale, float grow) const {
+    if (cmd.shape == Shape::Ellipse || cmd.shape == Shape::Ring) {
+        return EllipseSegments((std::max(size.x, size.y) / 2 + std::max(grow, 0.f)) * pixelScale);
+    }
+    return CornerSegments((cmd.cornerRadius + std::max(grow, 0.f)) * pixelScale);
+}
+
+std::vector<Vec2> SdlRenderer::Outline(const DrawCmd& cmd, Vec2 size, float grow, int segments) const {
+    if (cmd.shape == Shape::Ellipse || cmd.shape == Shape::Ring) {
+        return EllipseOutline({std::max(size.x / 2 + grow, 0.f), std::max(size.y / 2 + grow, 0.f)}, segments);
+    }
+    return RoundedRectOutline(size + Vec2{2 * grow, 2 * grow}, std::max(cmd.cornerRadius + grow, 0.f),
+                              segments);
+}
+
+void SdlRenderer::DrawShape(const DrawCmd& cmd) {
+    if (clips.back().w <= 0 || clips.back().h <= 0) return;
+    const Affine toPixels = view.CanvasToPixels() * cmd.transform;
+    const float pixelScale = PixelScale(toPixels);
+    if (pixelScale <= 0 || cmd.size.x <= 0 || cmd.size.y <= 0) return;
+    const bool isPicture = cmd.type == DrawCmd::Type::Picture && !cmd.picture.empty();
+    if (!isPicture && cmd.shape == Shape::None) return;
+    if (Masked(cmd) && cmd.fillAmount <= 0) return;
+
+    const Picture* picture = isPicture ? pictures.Get(cmd.picture, frame) : nullptr;
+    Vec2 size = cmd.size;
+    if (picture && cmd.preserveAspect && picture->height > 0) {
+        const float aspect = float(picture->width) / float(picture->height);
+        if (size.x / size.y > aspect) {
+            size.x = size.y * aspect;
+        } else {
+            size.y = size.x / aspect;
+        }
+    }
+    const Color color = isPicture && !picture ? kPlaceholder.WithAlpha(cmd.opacity) : Shade(cmd.color, cmd);
+    const Color color2 = cmd.gradient == GradientDir::None || isPicture ? color : Shade(cmd.color2, cmd);
+
+    if (!Masked(cmd) && cmd.shadowSize > 0 && cmd.shadowColor.a > 0) {
+        DrawShadow(cmd, toPixels, pixelScale, size);
+    }
+    if (cmd.shape == Shape::Ring && !isPicture) {
+        DrawRing(cmd, toPixels, pixelScale, color, color2);
+        return;
+    }
+
+    DrawCmd rectCmd;  // pictures without a shape of their own are rectangles
+    const DrawCmd* geometry = &cmd;
+    if (cmd.shape == Shape::Ring || cmd.shape == Shape::None) {
+        rectCmd = cmd;
+        rectCmd.shape = Shape::Rect;
+        geometry = &rectCmd;
+    }
+    localPoints = Outline(*geometry, size, 0, SegmentsFor(*geometry, size, pixelScale, 0));
+    if (Masked(cmd)) {
+        localPoints =
+            cmd.fillMethod == FillMethod::Radial
+                ? RadialFill(localPoints, RadialSweep::For(cmd.fillAmount, cmd.fillOrigin, cmd.fillClockwise))
+                : LinearFill(localPoints, size, cmd.fillMethod, cmd.fillAmount, cmd.fillOrigin);
+    }
+    colors.resize(localPoints.size());
+    uvs.resize(localPoints.size());
+    for (size_t i = 0; i < localPoints.size(); ++i) {
+        const Vec2 p = localPoints[i];
+        colors[i] = ToSdlColor(GradientAt(color, color2, cmd.gradient, p, size));
+        uvs[i] = {p.x / size.x + 0.5f, p.y / size.y + 0.5f};
+    }
+    TransformAll(toPixels, localPoints, pixelPoints);
+    UseTexture(picture ? picture->texture : nullptr);
+    batch.FillPolygon(pixelPoints, colors, picture ? &uvs : nullptr, true);
+    if (isPicture && !picture) {
+        // A thin darker frame, so a missing picture reads as a gap rather than as a grey button.
+        DrawCmd frameCmd = *geometry;
+        frameCmd.outlineWidth = std::max(2.f, 2 / pixelScale);
+        frameCmd.outlineColor = Color::Hex(0xA8A0B8);
+        frameCmd.pressed = frameCmd.disabled = false;
+        DrawOutline(frameCmd, toPixels, pixelScale, size);
+    }
+    if (cmd.outlineWidth > 0 && cmd.outlineColor.a > 0) DrawOutline(*geometry, toPixels, pixelScale, size);
+}
+
+void SdlRenderer::DrawRing(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Color color,
+                           Color color2) {
+    const Vec2 outer = cmd.size * 0.5f;
+    const Vec2 inner{std::max(outer.x - cmd.ringThickness, 0.f), std::max(outer.y - cmd.ringThickness, 0.f)};
+    const int full = EllipseSegments(std::max(outer.x, outer.y) * pixelScale);
+    const bool radial = Masked(cmd) && cmd.fillMethod == FillMethod::Radial;
+    const RadialSweep sweep =
+        radial ? RadialSweep::For(cmd.fillAmount, cmd.fillOrigin, cmd.fillClockwise) : RadialSweep{0, 360};
+    const int count =
+        radial ? std::max(2, int(std::ceil(full * std::fabs(sweep.sweepDegrees) / 360)) + 1) : full;
+
+    rowA.resize(count);
+    rowB.resize(count);
+    colorsA.resize(count);
+    colorsB.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const float t = radial ? float(i) / float(count - 1) : float(i) / float(count);
+        const float angle = sweep.AngleAt(t);
+        const Vec2 o = EllipsePoint(outer, angle), n = EllipsePoint(inner, angle);
+        colorsA[i] = ToSdlColor(GradientAt(color, color2, cmd.gradient, o, cmd.size));
+        colorsB[i] = ToSdlColor(GradientAt(color, color2, cmd.gradient, n, cmd.size));
+        rowA[i] = toPixels.Apply(o);
+        rowB[i] = toPixels.Apply(n);
+    }
+    UseTexture(nullptr);
+    if (Masked(cmd) && !radial) {
+        // A ring cut by a straight fill: each segment is a small convex piece, clipped on its own.
+        for (int i = 0; i < count; ++i) {
+            const int j = (i + 1) % count;
+            const float a0 = sweep.AngleAt(float(i) / count), a1 = sweep.AngleAt(float(j) / count);
+            std::vector<Vec2> quad{EllipsePoint(outer, a0), EllipsePoint(outer, a1), EllipsePoint(inner, a1),
+                                   EllipsePoint(inner, a0)};
+            quad = LinearFill(quad, cmd.size, cmd.fillMethod, cmd.fillAmount, cmd.fillOrigin);
+            if (quad.size() < 3) continue;
+            colors.resize(quad.size());
+            for (size_t k = 0; k < quad.size(); ++k) {
+                colors[k] = ToSdlColor(GradientAt(color, color2, cmd.gradient, quad[k], cmd.size));
+            }
+            TransformAll(toPixels, quad, pixelPoints);
+            batch.FillPolygon(pixelPoints, colors, nullptr, false);
+        }
+    } else {
+        batch.FillBand(rowA, rowB, colorsA, colorsB, !radial, true, inner.x > 0 && inner.y > 0);
+    }
+    if (cmd.outlineWidth > 0 && cmd.outlineColor.a > 0) {
+        const SDL_Color edge = ToSdlColor(Shade(cmd.outlineColor, cmd));
+        const float w = std::min(cmd.outlineWidth, cmd.ringThickness / 2);
+        for (const auto& [r0, r1] :
+             {std::pair{outer, outer - Vec2{w, w}}, std::pair{inner + Vec2{w, w}, inner}}) {
+            if (r1.x <= 0 || r1.y <= 0) continue;
+            rowA.resize(full);
+            rowB.resize(full);
+            for (int i = 0; i < full; ++i) {
+                const float angle = 360.f * i / full;
+                rowA[i] = toPixels.Apply(EllipsePoint(r0, angle));
+                rowB[i] = toPixels.Apply(EllipsePoint(r1, angle));
+            }
+            colorsA.assign(full, edge);
+            colorsB.assign(full, edge);
+            batch.FillBand(rowA, rowB, colorsA, colorsB, true, true, true);
+        }
+    }
+}
+
+void SdlRenderer::DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size) {
+    const Affine shifted = toPixels * Affine::Translate(cmd.shadowOffset);
+    const float s = cmd.shadowSize;
+    const Color shadow = cmd.shadowColor.WithAlpha(cmd.shadowColor.a * cmd.opacity);
+    const SDL_Color solid = ToSdlColor(shadow), half = ToSdlColor(shadow.WithAlpha(shadow.a * 0.5f)),
+                    clear = ToSdlColor(shadow.WithAlpha(0));
+    UseTexture(nullptr);
+    if (cmd.shape == Shape::Ring) {
+        // A ring's shadow is a ring: soft on both edges, nothing under the hole.
+        const Vec2 outer = size * 0.5f;
+        const Vec2 inner{std::max(outer.x - cmd.ringThickness, 0.f),
+                         std::max(outer.y - cmd.ringThickness, 0.f)};
+        const int n = EllipseSegments((std::max(outer.x, outer.y) + s) * pixelScale);
+        const Vec2 radii[4] = {outer + Vec2{s, s}, outer, inner,
+                               Vec2{std::max(inner.x - s, 0.f), std::max(inner.y - s, 0.f)}};
+        const SDL_Color tone[4] = {clear, half, half, clear};
+        for (int band = 0; band < 3; ++band) {
+            rowA.resize(n);
+            rowB.resize(n);
+            for (int i = 0; i < n; ++i) {
+                rowA[i] = shifted.Apply(EllipsePoint(radii[band], 360.f * i / n));
+                rowB[i] = shifted.Apply(EllipsePoint(radii[band + 1], 360.f * i / n));
+            }
+            colorsA.assign(n, tone[band]);
+            colorsB.assign(n, tone[band + 1]);
+            batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
+        }
+        return;
+    }
+    // Falls off from full strength half a shadow inside the edge to nothing a whole shadow outside it.
+    const int segments = SegmentsFor(cmd, size, pixelScale, s);
+    const std::vector<Vec2> core = Outline(cmd, size, -s / 2, segments);
+    const std::vector<Vec2> edge = Outline(cmd, size, 0, segments);
+    const std::vector<Vec2> rim = Outline(cmd, size, s, segments);
+    TransformAll(shifted, core, pixelPoints);
+    colors.assign(core.size(), solid);
+    batch.FillPolygon(pixelPoints, colors, nullptr, false);
+    TransformAll(shifted, edge, rowA);
+    TransformAll(shifted, core, rowB);
+    colorsA.assign(edge.size(), half);
+    colorsB.assign(core.size(), solid);
+    batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
+    TransformAll(shifted, rim, rowB);
+    colorsB.assign(rim.size(), clear);
+    batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
+}
+
+void SdlRenderer::DrawOutline(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size) {
+    const float w = std::min(cmd.outlineWidth, std::min(size.x, size.y) / 2);
+    const int segments = SegmentsFor(cmd, size, pixelScale, 0);
+    TransformAll(toPixels, Outline(cmd, size, 0, segments), rowA);
+    TransformAll(toPixels, Outline(cmd, size, -w, segments), rowB);
+    const SDL_Color edge = ToSdlColor(Shade(cmd.outlineColor, cmd));
+    colorsA.assign(rowA.size(), edge);
+    colorsB.assign(rowB.size(), edge);
+    UseTexture(nullptr);
+    batch.FillBand(rowA, rowB, colorsA, colorsB, true, true, true);
+}
+
+// ---- Text ----------------------------------------------------------------------------------------
+
+void SdlRenderer::DrawText(const DrawCmd& cmd) {
+    if (clips.back().w <= 0 || clips.back().h <= 0) return;
+    const Affine toPixels = view.CanvasToPixels() * cmd.transform;
+    const float pixelScale = PixelScale(toPixels);
+    const float wantedPixels = cmd.fontSize * pixelScale;
+    if (wantedPixels < 1) return;
+    const int pixelSize = std::min(int(std::lround(wantedPixels)), SdlFonts::kMaxPixelSize);
+    // Above the largest raster size the run is drawn bigger than it was rasterised.
+    const float stretch = wantedPixels / float(pixelSize);
+    const bool upright = std::fabs(toPixels.b) < 1e-4f && std::fabs(toPixels.c) < 1e-4f && toPixels.a > 0 &&
+                         toPixels.d > 0 && std::fabs(stretch - 1) < 0.02f;
+    const int outline =
+        cmd.outlineWidthText > 0 ? std::max(1, int(std::lround(cmd.outlineWidthText * pixelScale))) : 0;
+    const Vec2 topLeft = cmd.size * -0.5f;
+
+    auto drawRun = [&](const TextLine& line, int outlinePixels, Color tone) {
+        const TextTexture run = texts.Get(cmd.font, line.bold, pixelSize, outlinePixels, line.text);
+        if (!run.texture) return;
+        const float lineHeight = line.height > 0 ? line.height : metrics.LineHeight(cmd.font, cmd.fontSize);
+        const Vec2 extent{run.width * stretch / pixelScale, run.height * stretch / pixelScale};
+        // Centred on the span the layout measured, which absorbs the small difference hinting makes.
+        const Vec2 local =
+            topLeft + line.origin + Vec2{(line.width - extent.x) / 2, (lineHeight - extent.y) / 2};
+        Vec2 corners[4];
+        if (upright) {
+            const Vec2 p = toPixels.Apply(local);
+            const float x = std::round(p.x), y = std::round(p.y);
+            corners[0] = {x, y};
+            corners[1] = {x + run.width, y};
+            corners[2] = {x + run.width, y + run.height};
+            corners[3] = {x, y + run.height};
+        } else {
+            corners[0] = toPixels.Apply(local);
+            corners[1] = toPixels.Apply(local + Vec2{extent.x, 0});
+            corners[2] = toPixels.Apply(local + extent);
+            corners[3] = toPixels.Apply(local + Vec2{0, extent.y});
+        }
+        UseTexture(run.texture);
+        batch.TexturedQuad(corners, ToSdlColor(tone));
+    };
+
+    const Color fill = cmd.color.WithAlpha(cmd.color.a * cmd.opacity);
+    const Color edge = cmd.outlineColor.WithAlpha(cmd.outlineColor.a * cmd.opacity);
+    for (const TextLine& line : cmd.lines) {
+        if (line.text.find_first_not_of(' ') == std::string::npos) continue;
+        if (outline > 0 && edge.a > 0) drawRun(line, outline, edge);
+        if (fill.a > 0) drawRun(line, 0, fill);
+    }
+}
+
+// ---- Clipping and batching -----------------------------------------------------------------------
+
+void SdlRenderer::PushClip(const Rect& canvasRect) {
+    const Vec2 p0 = view.ToPixels({canvasRect.x, canvasRect.y});
+    const Vec2 p1 = view.ToPixels({canvasRect.x + canvasRect.w, canvasRect.y + canvasRect.h});
+    const int x0 = int(std::floor(p0.x)), y0 = int(std::floor(p0.y));
+    const SDL_Rect r{x0, y0, int(std::ceil(p1.x)) - x0, int(std::ceil(p1.y)) - y0};
+    Flush();
+    clips.push_back(Intersect(r, clips.back()));
+    ApplyClip();
+}
+
+void SdlRenderer::PopClip() {
+    if (clips.size() <= 1) return;  // an unmatched pop never lifts the canvas clip
+    Flush();
+    clips.pop_back();
+    ApplyClip();
+}
+
+void SdlRenderer::ApplyClip() {
+    const SDL_Rect& r = clips.back();
+    if (r.w > 0 && r.h > 0) SDL_RenderSetClipRect(renderer, &r);
+}
+
+void SdlRenderer::UseTexture(SDL_Texture* texture) {
+    if (texture != batchTexture && !batch.Empty()) Flush();
+    batchTexture = texture;
+}
+
+void SdlRenderer::Flush() {
+    batch.Flush(renderer, batchTexture);
+}
+
+}  // namespace lm::sdl

@@ -1,0 +1,65 @@
+#pragma once
+// Turns a frame's draw list into pixels with one SDL renderer: shapes as feathered triangles
+// (SDL_RenderGeometry), pictures as textured geometry, text as cached SDL_ttf runs. Everything is drawn
+// at the target's own pixel size, so text and edges stay sharp however large the window is.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "backends/sdl/CanvasView.h"
+#include "backends/sdl/PictureCache.h"
+#include "backends/sdl/SdlFontMetrics.h"
+#include "backends/sdl/SdlFonts.h"
+#include "backends/sdl/TextCache.h"
+#include "backends/sdl/TriangleBatch.h"
+#include "platform/DrawList.h"
+
+namespace lm::sdl {
+
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts);
+
+    // Clears the target (bars in the letter-box colour) and draws `list` scaled into the canvas area
+    // of a `pixelWidth` x `pixelHeight` target. Does not present.
+    void Render(const DrawList& list, int pixelWidth, int pixelHeight);
+    const CanvasView& View() const { return view; }
+    size_t CachedTexts() const { return texts.Size(); }
+
+private:
+    void DrawShape(const DrawCmd& cmd);
+    void DrawRing(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Color color, Color color2);
+    void DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size);
+    void DrawOutline(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size);
+    void DrawText(const DrawCmd& cmd);
+    void PushClip(const Rect& canvasRect);
+    void PopClip();
+    void ApplyClip();
+
+    // Outline of the command's shape (rectangle or ellipse) in local space at `grow` units larger on
+    // every side, with `segments` points per corner or in all.
+    std::vector<Vec2> Outline(const DrawCmd& cmd, Vec2 size, float grow, int segments) const;
+    int SegmentsFor(const DrawCmd& cmd, Vec2 size, float pixelScale, float grow) const;
+
+    // Draws what is batched when the next geometry needs a different texture.
+    void UseTexture(SDL_Texture* texture);
+    void Flush();
+
+    SDL_Renderer* renderer;
+    SdlFonts& fonts;
+    SdlFontMetrics metrics;
+    PictureCache pictures;
+    TextCache texts;
+    TriangleBatch batch;
+    SDL_Texture* batchTexture = nullptr;
+    CanvasView view;
+    std::vector<SDL_Rect> clips;  // pixel rectangles; the first is the canvas area
+    uint64_t frame = 0;
+
+    // Reused between commands.
+    std::vector<Vec2> localPoints, pixelPoints, uvs, rowA, rowB;
+    std::vector<SDL_Color> colors, colorsA, colorsB;
+};
+
+}  // namespace lm::sdl

@@ -1,0 +1,44 @@
+#pragma once
+// Rendered text runs as white textures of one SDL renderer (the draw tints them), by face, weight,
+// pixel size, outline and text; the least recently used are dropped beyond a bound.
+#include <SDL.h>
+
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "backends/sdl/SdlFonts.h"
+
+namespace lm::sdl {
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, SdlFonts& fonts) : renderer(renderer), fonts(fonts) {}
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The run drawn at `pixelSize`; null texture for an empty run or one the font cannot render.
+    TextTexture Get(FontFace face, bool bold, int pixelSize, int outline, const std::string& text);
+    size_t Size() const { return items.size(); }
+
+    static constexpr size_t kMaxEntries = 1024;
+
+private:
+    struct Item {
+        std::string key;
+        TextTexture text;
+    };
+    SDL_Renderer* renderer;
+    SdlFonts& fonts;
+    std::list<Item> items;  // most recently used first
+    std::unordered_map<std::string, std::list<Item>::iterator> byKey;
+    std::string keyScratch;
+};
+
+}  // namespace lm::sdl

@@ -1,0 +1,145 @@
+#include "backends/sdl/TriangleBatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm::sdl {
+
+namespace {
+
+constexpr float kFeather = 0.5f;  // half the rim width, in pixels
+
+Uint8 ToByte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+}
+
+SDL_Color Transparent(SDL_Color c) {
+    return {c.r, c.g, c.b, 0};
+}
+
+Vec2 Normalised(Vec2 v) {
+    const float len = v.Length();
+    return len > 1e-6f ? v * (1 / len) : Vec2{};
+}
+
+}  // namespace
+
+SDL_Color ToSdlColor(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+int TriangleBatch::Add(Vec2 p, SDL_Color c, Vec2 uv) {
+    vertices.push_back({{p.x, p.y}, c, {uv.x, uv.y}});
+    return int(vertices.size()) - 1;
+}
+
+void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors,
+                                const std::vector<Vec2>* uvs, bool feather) {
+    // Drop repeated points: they have no edge direction to feather along.
+    scratchPoints.clear();
+    scratchColors.clear();
+    scratchUvs.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!scratchPoints.empty() && (points[i] - scratchPoints.back()).Length() < 0.01f) continue;
+        scratchPoints.push_back(points[i]);
+        scratchColors.push_back(colors[i]);
+        scratchUvs.push_back(uvs ? (*uvs)[i] : Vec2{});
+    }
+    while (scratchPoints.size() > 1 && (scratchPoints.front() - scratchPoints.back()).Length() < 0.01f) {
+        scratchPoints.pop_back();
+        scratchColors.pop_back();
+        scratchUvs.pop_back();
+    }
+    const size_t n = scratchPoints.size();
+    if (n < 3) return;
+
+    float area = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = scratchPoints[i], b = scratchPoints[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) < 1e-4f) return;
+    const int base = int(vertices.size());
+    if (!feather) {
+        for (size_t i = 0; i < n; ++i)
+            Add(scratchPoints[i], scratchColors[i], scratchUvs[i]);
+        for (size_t i = 1; i + 1 < n; ++i) {
+            indices.insert(indices.end(), {base, base + int(i), base + int(i) + 1});
+        }
+        return;
+    }
+
+    // Outward normal of each point: the mean of its two edges' normals, lengthened at sharp corners.
+    const float side = area > 0 ? 1.f : -1.f;
+    scratchNormals.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 prev = scratchPoints[(i + n - 1) % n], cur = scratchPoints[i],
+                   next = scratchPoints[(i + 1) % n];
+        const Vec2 e0 = Normalised(cur - prev), e1 = Normalised(next - cur);
+        const Vec2 n0{e0.y * side, -e0.x * side}, n1{e1.y * side, -e1.x * side};
+        Vec2 m = (n0 + n1) * 0.5f;
+        const float len2 = m.x * m.x + m.y * m.y;
+        if (len2 > 1e-6f) m = m * std::min(1.f / len2, 4.f);
+        scratchNormals[i] = m;
+    }
+    // Inner points (full colour) then outer points (transparent), interleaved.
+    for (size_t i = 0; i < n; ++i) {
+        Add(scratchPoints[i] - scratchNormals[i] * kFeather, scratchColors[i], scratchUvs[i]);
+        Add(scratchPoints[i] + scratchNormals[i] * kFeather, Transparent(scratchColors[i]), scratchUvs[i]);
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+        indices.insert(indices.end(), {base, base + 2 * int(i), base + 2 * int(i) + 2});
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int in0 = base + 2 * int(i), out0 = in0 + 1;
+        const int in1 = base + 2 * int((i + 1) % n), out1 = in1 + 1;
+        indices.insert(indices.end(), {in0, out0, out1, in0, out1, in1});
+    }
+}
+
+void TriangleBatch::FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>& b,
+                             const std::vector<SDL_Color>& colorsA, const std::vector<SDL_Color>& colorsB,
+                             bool closed, bool featherA, bool featherB) {
+    const size_t n = std::min(a.size(), b.size());
+    if (n < 2) return;
+    const int base = int(vertices.size());
+    // Per pair: the two band edges (pulled in by the feather) and, when feathered, their transparent rims.
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 across = b[i] - a[i];
+        const float width = across.Length();
+        const Vec2 d = Normalised(across);  // from a towards b
+        const float inset = std::min(kFeather, width / 2);
+        const Vec2 aIn = featherA ? a[i] + d * inset : a[i];
+        const Vec2 bIn = featherB ? b[i] - d * inset : b[i];
+        Add(aIn, colorsA[i]);
+        Add(bIn, colorsB[i]);
+        Add(a[i] - d * kFeather, Transparent(colorsA[i]));
+        Add(b[i] + d * kFeather, Transparent(colorsB[i]));
+    }
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const int p = base + 4 * int(i), q = base + 4 * int((i + 1) % n);
+        indices.insert(indices.end(), {p, p + 1, q + 1, p, q + 1, q});
+        if (featherA) indices.insert(indices.end(), {p + 2, p, q, p + 2, q, q + 2});
+        if (featherB) indices.insert(indices.end(), {p + 1, p + 3, q + 3, p + 1, q + 3, q + 1});
+    }
+}
+
+void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color) {
+    const int base = int(vertices.size());
+    Add(corners[0], color, {0, 0});
+    Add(corners[1], color, {1, 0});
+    Add(corners[2], color, {1, 1});
+    Add(corners[3], color, {0, 1});
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void TriangleBatch::Flush(SDL_Renderer* renderer, SDL_Texture* texture) {
+    if (!indices.empty()) {
+        SDL_RenderGeometry(renderer, texture, vertices.data(), int(vertices.size()), indices.data(),
+                           int(indices.size()));
+    }
+    Clear();
+}
+
+}  // namespace lm::sdl

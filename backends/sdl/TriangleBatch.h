@@ -1,0 +1,47 @@
+#pragma once
+// Triangles in pixel space waiting for one SDL_RenderGeometry call. Filled polygons get a one-pixel
+// feathered rim, so edges look smooth without multisampling.
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace lm::sdl {
+
+SDL_Color ToSdlColor(Color c);
+
+class TriangleBatch {
+public:
+    // A polygon that is convex or star-shaped around its first point, with a colour and a texture
+    // coordinate per point (`uvs` may be null). `feather` adds the soft rim.
+    void FillPolygon(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors,
+                     const std::vector<Vec2>* uvs, bool feather);
+    // The band between two rows of matching points (`a` outer, `b` inner, or the other way round);
+    // `closed` joins the last pair to the first. `featherA` / `featherB` soften the row's free edge.
+    void FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>& b,
+                  const std::vector<SDL_Color>& colorsA, const std::vector<SDL_Color>& colorsB, bool closed,
+                  bool featherA, bool featherB);
+    // An axis-free quad (four corners in order) with texture coordinates 0..1.
+    void TexturedQuad(const Vec2 corners[4], SDL_Color color);
+
+    bool Empty() const { return indices.empty(); }
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+    }
+    // Draws and empties the batch.
+    void Flush(SDL_Renderer* renderer, SDL_Texture* texture);
+
+    size_t VertexCount() const { return vertices.size(); }
+
+private:
+    int Add(Vec2 p, SDL_Color c, Vec2 uv = {});
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<Vec2> scratchPoints, scratchNormals;
+    std::vector<SDL_Color> scratchColors;
+    std::vector<Vec2> scratchUvs;
+};
+
+}  // namespace lm::sdl

@@ -1,0 +1,295 @@
+// Off-screen pictures of small draw lists, checked pixel by pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "backends/sdl/SdlOffscreenRenderer.h"
+#include "platform/Log.h"
+#include "platform/Palette.h"
+#include "platform/Paths.h"
+
+namespace lm::sdl {
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba PixelAt(SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const Uint32*>(s->pixels) + y * (s->pitch / 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+    return {r, g, b, a};
+}
+
+bool Near(Rgba p, Color c, int tolerance = 6) {
+    return std::abs(p.r - int(std::lround(c.r * 255))) <= tolerance &&
+           std::abs(p.g - int(std::lround(c.g * 255))) <= tolerance &&
+           std::abs(p.b - int(std::lround(c.b * 255))) <= tolerance;
+}
+
+DrawCmd Box(Vec2 centre, Vec2 size, Color color) {
+    DrawCmd cmd;
+    cmd.type = DrawCmd::Type::Shape;
+    cmd.shape = Shape::Rect;
+    cmd.transform = Affine::Translate(centre);
+    cmd.size = size;
+    cmd.color = color;
+    return cmd;
+}
+
+class OffscreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(offscreen.Init(error)) << error;
+    }
+    SDL_Surface* Draw(int width = 1080, int height = 1920) {
+        std::string error;
+        SDL_Surface* s = offscreen.Render(list, width, height, error);
+        EXPECT_NE(s, nullptr) << error;
+        return s;
+    }
+    // Pixels inside the canvas box whose colour is near `c`.
+    int CountNear(SDL_Surface* s, Rect box, Color c) {
+        int count = 0;
+        for (int y = int(box.y); y < int(box.y + box.h); ++y) {
+            for (int x = int(box.x); x < int(box.x + box.w); ++x)
+                count += Near(PixelAt(s, x, y), c, 12);
+        }
+        return count;
+    }
+    SdlOffscreenRenderer offscreen;
+    DrawList list;
+};
+
+TEST_F(OffscreenTest, BoxIsDrawnInItsColourAtItsPlace) {
+    const Color red = Color::Hex(0xE03030);
+    list.commands.push_back(Box({300, 400}, {200, 100}, red));
+    SDL_Surface* s = Draw();
+    EXPECT_TRUE(Near(PixelAt(s, 300, 400), red));
+    EXPECT_TRUE(Near(PixelAt(s, 205, 355), red));               // just inside the corner
+    EXPECT_TRUE(Near(PixelAt(s, 300, 470), palette::kSkyTop));  // below it: the empty canvas
+    EXPECT_TRUE(Near(PixelAt(s, 410, 400), palette::kSkyTop));
+}
+
+TEST_F(OffscreenTest, TextLeavesGlyphPixelsInsideItsBox) {
+    list.commands.push_back(Box({540, 960}, {800, 300}, Color::Hex(0x000000)));
+    DrawCmd text;
+    text.type = DrawCmd::Type::Text;
+    text.transform = Affine::Translate({540, 960});
+    text.size = {800, 300};
+    text.color = Color::Hex(0xFFFFFF);
+    text.fontSize = 150;
+    text.lines.push_back({"BINGO", {100, 60}, 600, true, 180});
+    list.commands.push_back(text);
+    SDL_Surface* s = Draw();
+    const int white = CountNear(s, {140, 810, 800, 300}, Color::Hex(0xFFFFFF));
+    EXPECT_GT(white, 8000);           // strokes of five big letters
+    EXPECT_LT(white, 800 * 300 / 2);  // and not a filled block
+}
+
+TEST_F(OffscreenTest, HalfRadialFillCoversHalfItsDisc) {
+    const Color gold = palette::kBingoGoldBottom;
+    DrawCmd disc = Box({540, 960}, {400, 400}, gold);
+    disc.shape = Shape::Ellipse;
+    disc.fillMethod = FillMethod::Radial;
+    disc.fillAmount = 0.5f;
+    disc.fillOrigin = 0;  // from the top, clockwise: the right half
+    list.commands.push_back(disc);
+    SDL_Surface* s = Draw();
+    const double discArea = 3.14159265 * 200 * 200;
+    const int covered = CountNear(s, {340, 760, 400, 400}, gold);
+    EXPECT_NEAR(covered / discArea, 0.5, 0.03);
+    EXPECT_TRUE(Near(PixelAt(s, 640, 960), gold));
+    EXPECT_FALSE(Near(PixelAt(s, 440, 960), gold));
+}
+
+TEST_F(OffscreenTest, LinearAndRingFillsKeepTheirShare) {
+    struct Case {
+        Shape shape;
+        FillMethod method;
+        int origin;
+        Vec2 inside, outside;  // canvas points that must be filled / empty
+    } cases[] = {
+        {Shape::Rect, FillMethod::Horizontal, 0, {400, 960}, {680, 960}},
+        {Shape::Rect, FillMethod::Horizontal, 1, {680, 960}, {400, 960}},
+        {Shape::Rect, FillMethod::Vertical, 0, {540, 1100}, {540, 820}},
+        {Shape::Rect, FillMethod::Vertical, 1, {540, 820}, {540, 1100}},
+        {Shape::Ring, FillMethod::Radial, 0, {730, 960}, {350, 960}},
+        {Shape::Ring, FillMethod::Radial, 2, {350, 960}, {730, 960}},  // from the bottom, clockwise: left
+    };
+    const Color green = palette::kColumnG;
+    for (const Case& c : cases) {
+        list.Clear();
+        DrawCmd cmd = Box({540, 960}, {400, 400}, green);
+        cmd.shape = c.shape;
+        cmd.ringThickness = 40;
+        cmd.fillMethod = c.method;
+        cmd.fillAmount = 0.5f;
+        cmd.fillOrigin = c.origin;
+        list.commands.push_back(cmd);
+        SDL_Surface* s = Draw();
+        EXPECT_TRUE(Near(PixelAt(s, int(c.inside.x), int(c.inside.y)), green))
+            << int(c.method) << "/" << c.origin;
+        EXPECT_FALSE(Near(PixelAt(s, int(c.outside.x), int(c.outside.y)), green))
+            << int(c.method) << "/" << c.origin;
+    }
+}
+
+TEST_F(OffscreenTest, WideWindowLetterBoxesTheCanvas) {
+    const Color blue = palette::kColumnB;
+    list.commands.push_back(Box({540, 960}, {1080, 1920}, blue));
+    SDL_Surface* s = Draw(1280, 720);
+    // 720 / 1920 = 0.375: the canvas is 405 pixels wide, centred from x = 438.
+    EXPECT_TRUE(Near(PixelAt(s, 640, 360), blue));
+    EXPECT_TRUE(Near(PixelAt(s, 440, 10), blue));
+    EXPECT_TRUE(Near(PixelAt(s, 840, 710), blue));
+    EXPECT_TRUE(Near(PixelAt(s, 430, 360), palette::kLetterbox));
+    EXPECT_TRUE(Near(PixelAt(s, 850, 360), palette::kLetterbox));
+    EXPECT_TRUE(Near(PixelAt(s, 20, 20), palette::kLetterbox));
+}
+
+TEST_F(OffscreenTest, ClipRotationAndButtonStates) {
+    const Color lilac = palette::kBingoLilacBottom;
+    // A clip around the top half of a box hides its bottom half.
+    DrawCmd clip;
+    clip.type = DrawCmd::Type::ClipPush;
+    clip.clip = {100, 100, 300, 100};
+    list.commands.push_back(clip);
+    list.commands.push_back(Box({250, 200}, {200, 200}, lilac));
+    list.commands.emplace_back().type = DrawCmd::Type::ClipPop;
+    // A tall bar turned a quarter becomes a wide one.
+    DrawCmd bar = Box({540, 700}, {20, 400}, lilac);
+    bar.transform = Affine::Translate({540, 700}) * Affine::Rotate(90);
+    list.commands.push_back(bar);
+    DrawCmd pressed = Box({300, 1200}, {150, 150}, lilac);
+    pressed.pressed = true;
+    DrawCmd disabled = Box({700, 1200}, {150, 150}, lilac);
+    disabled.disabled = true;
+    list.commands.push_back(pressed);
+    list.commands.push_back(disabled);
+    SDL_Surface* s = Draw();
+
+    EXPECT_TRUE(Near(PixelAt(s, 250, 150), lilac));
+    EXPECT_FALSE(Near(PixelAt(s, 250, 250), lilac));
+    EXPECT_TRUE(Near(PixelAt(s, 700, 700), lilac));
+    EXPECT_FALSE(Near(PixelAt(s, 540, 850), lilac));
+    EXPECT_TRUE(Near(PixelAt(s, 300, 1200), palette::PressedTint(lilac)));
+    const Color grey = palette::DisabledTint(lilac);
+    const Rgba g = PixelAt(s, 700, 1200);
+    const Color over = Lerp(palette::kSkyTop, grey.WithAlpha(1), grey.a);  // drawn half see-through
+    EXPECT_TRUE(Near(g, over, 8)) << g.r << "," << g.g << "," << g.b;
+}
+
+TEST_F(OffscreenTest, GradientShadowAndOutline) {
+    DrawCmd panel = Box({540, 600}, {600, 400}, Color::Hex(0xFF0000));
+    panel.gradient = GradientDir::Vertical;
+    panel.color2 = Color::Hex(0x0000FF);
+    panel.cornerRadius = 40;
+    panel.outlineWidth = 10;
+    panel.outlineColor = Color::Hex(0xFFFFFF);
+    panel.shadowSize = 30;
+    panel.shadowOffset = {0, 30};
+    panel.shadowColor = Color::Hex(0x000000, 0.8f);
+    list.commands.push_back(panel);
+    SDL_Surface* s = Draw();
+    const Rgba top = PixelAt(s, 540, 420), bottom = PixelAt(s, 540, 780);
+    EXPECT_GT(top.r, 200);
+    EXPECT_LT(top.b, 60);
+    EXPECT_GT(bottom.b, 200);
+    EXPECT_LT(bottom.r, 60);
+    EXPECT_TRUE(Near(PixelAt(s, 245, 600), Color::Hex(0xFFFFFF)));  // on the outline
+    const Rgba shade = PixelAt(s, 540, 815), sky = PixelAt(s, 540, 900);
+    EXPECT_LT(shade.r + shade.g + shade.b, sky.r + sky.g + sky.b - 20);  // shadow darkens below
+    EXPECT_TRUE(Near(PixelAt(s, 200, 380), palette::kSkyTop));           // the rounded corner stays open
+}
+
+class PictureTest : public OffscreenTest {
+protected:
+    void SetUp() override {
+        OffscreenTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("lumora-sdl-pictures-" + std::to_string(SDL_GetTicks64()));
+        std::filesystem::create_directories(dir);
+        SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(blue, nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
+        IMG_SavePNG(blue, (dir / "blue.png").c_str());
+        SDL_FreeSurface(blue);
+        std::FILE* broken = std::fopen((dir / "broken.png").c_str(), "wb");
+        std::fputs("not a picture", broken);
+        std::fclose(broken);
+        savedRoots = Paths::AssetRoots();
+        std::vector<std::string> roots = savedRoots;
+        roots.push_back(dir.string());
+        Paths::SetAssetRoots(roots);
+    }
+    void TearDown() override {
+        Paths::SetAssetRoots(savedRoots);
+        std::filesystem::remove_all(dir);
+    }
+    DrawCmd PictureCmd(Vec2 centre, std::string file) {
+        DrawCmd cmd = Box(centre, {200, 200}, Color::Hex(0xFFFFFF));
+        cmd.type = DrawCmd::Type::Picture;
+        cmd.picture = std::move(file);
+        return cmd;
+    }
+    std::filesystem::path dir;
+    std::vector<std::string> savedRoots;
+};
+
+TEST_F(PictureTest, PicturesAreTintedAndKeepTheirAspect) {
+    list.commands.push_back(PictureCmd({300, 300}, "blue.png"));
+    DrawCmd faded = PictureCmd({700, 300}, "blue.png");
+    faded.opacity = 0.5f;
+    faded.preserveAspect = true;  // 2:1 picture in a square box: a 200 x 100 band
+    list.commands.push_back(faded);
+    SDL_Surface* s = Draw();
+    EXPECT_TRUE(Near(PixelAt(s, 300, 300), Color::Hex(0x0000FF)));
+    EXPECT_TRUE(Near(PixelAt(s, 300, 390), Color::Hex(0x0000FF)));
+    EXPECT_TRUE(Near(PixelAt(s, 700, 300), Lerp(palette::kSkyTop, Color::Hex(0x0000FF), 0.5f), 8));
+    EXPECT_TRUE(Near(PixelAt(s, 700, 380), palette::kSkyTop));
+}
+
+TEST_F(PictureTest, MissingOrBrokenPicturesShowAPlaceholderAndAreLoggedOnce) {
+    LogCapture log;
+    list.commands.push_back(PictureCmd({300, 300}, "nowhere.png"));
+    list.commands.push_back(PictureCmd({700, 300}, "broken.png"));
+    SDL_Surface* s = Draw();
+    Draw();
+    const Rgba missing = PixelAt(s, 300, 300), broken = PixelAt(s, 700, 300);
+    EXPECT_EQ(missing.r, broken.r);
+    EXPECT_NEAR(missing.r, missing.b, 30);  // grey, not a colour
+    EXPECT_FALSE(Near(missing, palette::kSkyTop, 20));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains("nowhere.png"));
+    EXPECT_TRUE(log.Contains("broken.png"));
+}
+
+TEST_F(OffscreenTest, WritePngLeavesAReadableFileOrNothing) {
+    list.commands.push_back(Box({540, 960}, {100, 100}, Color::Hex(0x00FF00)));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("lumora-sdl-png-" + std::to_string(SDL_GetTicks64()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    const std::string good = (dir / "shot.png").string();
+    ASSERT_TRUE(offscreen.WritePng(list, 720, 1280, good, error)) << error;
+    SDL_Surface* back = IMG_Load(good.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, 720);
+    EXPECT_EQ(back->h, 1280);
+    SDL_FreeSurface(back);
+
+    const std::string bad = (dir / "missing-folder" / "shot.png").string();
+    EXPECT_FALSE(offscreen.WritePng(list, 720, 1280, bad, error));
+    EXPECT_NE(error.find("shot.png"), std::string::npos);
+    EXPECT_FALSE(offscreen.WritePng(list, 0, 1280, good + "2", error));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lm::sdl
