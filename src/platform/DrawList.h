@@ -9,15 +9,6 @@
 
 namespace lm {
 
-// One run of text of one weight. Runs on the same line share origin.y.
-struct TextLine {
-    std::string text;
-    Vec2 origin;  // top-left corner of the run, measured from the top-left corner of the command's box
-    float width = 0;
-    bool bold = false;
-    float height = 0;  // line height of the run's line
-};
-
 struct DrawCmd {
     enum class Type { Shape, Picture, Text, ClipPush, ClipPop } type = Type::Shape;
     Affine transform;  // maps the local box (centred on 0,0, `size` wide and high) to the canvas

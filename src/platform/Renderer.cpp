@@ -121,7 +121,8 @@ bool Fits(const Measured& m, float lineHeight, Vec2 box) {
 
 }  // namespace
 
-TextLayout LayoutText(const TextComponent& tc, Vec2 box, FontMetrics& metrics) {
+namespace {
+TextLayout ComputeLayout(const TextComponent& tc, Vec2 box, FontMetrics& metrics) {
     TextLayout out;
     out.fontSize = tc.fontSize;
     if (tc.text.empty()) return out;
@@ -164,6 +165,44 @@ TextLayout LayoutText(const TextComponent& tc, Vec2 box, FontMetrics& metrics) {
         run.height = lineHeight;
     }
     out.lines = std::move(m.runs);
+    return out;
+}
+
+// Layout is the costliest part of a frame, and most texts do not change from one frame to the next.
+const TextLayoutCache& CachedLayout(const TextComponent& tc, Vec2 box, FontMetrics& metrics) {
+    TextLayoutCache& c = tc.layoutCache;
+    if (c.valid && c.metrics == &metrics && c.box == box && c.fontSize == tc.fontSize && c.font == tc.font &&
+        c.bold == tc.bold && c.wrap == tc.wrap && c.autoFit == tc.autoFit &&
+        c.minFontSize == tc.minFontSize && c.rich == tc.rich && c.align == tc.align &&
+        c.valign == tc.valign && c.text == tc.text)
+        return c;
+    TextLayout laid = ComputeLayout(tc, box, metrics);
+    c.valid = true;
+    c.metrics = &metrics;
+    c.box = box;
+    c.fontSize = tc.fontSize;
+    c.font = tc.font;
+    c.bold = tc.bold;
+    c.wrap = tc.wrap;
+    c.autoFit = tc.autoFit;
+    c.minFontSize = tc.minFontSize;
+    c.rich = tc.rich;
+    c.align = tc.align;
+    c.valign = tc.valign;
+    c.text = tc.text;
+    c.laidFontSize = laid.fontSize;
+    c.height = laid.height;
+    c.lines = std::move(laid.lines);
+    return c;
+}
+}  // namespace
+
+TextLayout LayoutText(const TextComponent& tc, Vec2 box, FontMetrics& metrics) {
+    const TextLayoutCache& c = CachedLayout(tc, box, metrics);
+    TextLayout out;
+    out.fontSize = c.laidFontSize;
+    out.lines = c.lines;
+    out.height = c.height;
     return out;
 }
 
@@ -274,7 +313,7 @@ void TreeRenderer::Visit(const Node& node, const Affine& parentTransform, float 
 void TreeRenderer::EmitText(const Node& node, const Affine& transform, float opacity, DrawList& out) {
     const TextComponent& tc = *node.text;
     if (tc.color.a <= 0 && tc.outlineWidth <= 0) return;
-    TextLayout layout = LayoutText(tc, node.size, metrics);
+    const TextLayoutCache& layout = CachedLayout(tc, node.size, metrics);
     if (layout.lines.empty()) return;
     DrawCmd& cmd = out.commands.emplace_back();
     cmd.type = DrawCmd::Type::Text;
@@ -283,11 +322,11 @@ void TreeRenderer::EmitText(const Node& node, const Affine& transform, float opa
     cmd.opacity = opacity;
     cmd.color = tc.color;
     cmd.font = tc.font;
-    cmd.fontSize = layout.fontSize;
+    cmd.fontSize = layout.laidFontSize;
     cmd.outlineWidthText = tc.outlineWidth;
     cmd.outlineColor = tc.outlineColor;
     cmd.align = tc.align;
-    cmd.lines = std::move(layout.lines);
+    cmd.lines = layout.lines;
 }
 
 }  // namespace lm

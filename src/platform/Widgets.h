@@ -42,6 +42,30 @@ struct ImageComponent {
     bool raycastTarget = true;  // blocks taps to what lies beneath
 };
 
+// One run of text of one weight. Runs on the same line share origin.y.
+struct TextLine {
+    std::string text;
+    Vec2 origin;  // top-left corner of the run, measured from the top-left corner of the command's box
+    float width = 0;
+    bool bold = false;
+    float height = 0;  // line height of the run's line
+};
+
+// The last layout of a text component, reused while nothing that shapes it has changed.
+struct TextLayoutCache {
+    bool valid = false;
+    std::string text;
+    FontFace font = FontFace::Display;
+    float fontSize = 0, minFontSize = 0;
+    bool bold = false, wrap = false, autoFit = false, rich = false;
+    HAlign align = HAlign::Centre;
+    VAlign valign = VAlign::Middle;
+    Vec2 box;
+    const void* metrics = nullptr;
+    float laidFontSize = 0, height = 0;
+    std::vector<TextLine> lines;
+};
+
 struct TextComponent {
     std::string text;
     FontFace font = FontFace::Display;
@@ -57,6 +81,7 @@ struct TextComponent {
     float outlineWidth = 0;
     Color outlineColor{0, 0, 0, 1};
     bool raycastTarget = false;
+    mutable TextLayoutCache layoutCache;  // kept by LayoutText
 };
 
 struct ButtonComponent {
