@@ -1,0 +1,255 @@
+#include "match/BolaDeOroManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "match/Casilla.h"
+#include "match/ColoresPartida.h"
+#include "match/GameManager.h"
+#include "match/LectorNumeros.h"
+#include "match/MatchLayout.h"
+#include "match/TextosPartida.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/Ui.h"
+#include "services/SoundManager.h"
+
+namespace ui = lm::ui;
+
+lm::Node* BolaDeOroManager::Construye(lm::Node* root) {
+    lm::Node* grupo = ui::Empty(root, "BolaDeOro", {}, {1080, 1920});
+    // The choice sits over the rack and the board so that the cards stay in reach.
+    lm::Node* holder = match_layout::Panel(grupo, "holder", {0, -600}, {1040, 430}, Traduce("bolaDeOro"));
+    holder->SetActive(false);
+    for (int i = 0; i < 4; ++i) {
+        lm::Node* b = match_layout::ConstruyeBola(holder, "bola" + std::to_string(i + 1), 170);
+        b->position = {-375.f + i * 250, 40};
+        b->Button();
+        b->Image().shape = lm::Shape::Ellipse;
+        b->image->color = colores::kOro.WithAlpha(0.0f);
+    }
+    ui::Label(holder, "cuentaAtrasText", {440, -150}, {110, 80}, "10", 60, colores::kOro);
+    ui::Label(holder, "sinCandidatos", {0, 40}, {900, 120}, Traduce("sinNumerosLibres"), 46, colores::kBlanco)
+        ->SetActive(false);
+    lm::Node* ahora = match_layout::Panel(grupo, "marcaAhora", {0, -600}, {1040, 430}, Traduce("marcaAhora"));
+    ahora->SetActive(false);
+    match_layout::ConstruyeBola(ahora, "bolaMarcaAhora", 190)->position = {-130, 40};
+    match_layout::ConstruyeBola(ahora, "bolaMarcaAhora2", 190)->position = {130, 40};
+    ui::Label(ahora, "cuentaAtrasText2", {440, -150}, {110, 80}, "5", 60, colores::kOro);
+    return grupo;
+}
+
+void BolaDeOroManager::Open() {
+    holder = Find("BolaDeOro/holder");
+    marcaAhora = Find("BolaDeOro/marcaAhora");
+    if (!holder || !marcaAhora) return;
+    bolas.clear();
+    for (int i = 0; i < 4; ++i) {
+        lm::Node* n = holder->Child("bola" + std::to_string(i + 1));
+        auto b = std::make_unique<Bola>(n, nullptr);
+        b->bolaEspecial = true;
+        if (n->button) n->button->onClick = [this, i] { BolaPulsada(i); };
+        bolas.push_back(std::move(b));
+    }
+    bolaMarcaAhora = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora"), nullptr);
+    bolaMarcaAhora2 = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora2"), nullptr);
+    bolaMarcaAhora->bolaEspecial = bolaMarcaAhora2->bolaEspecial = true;
+    cuentaAtrasText = holder->Child("cuentaAtrasText");
+    cuentaAtrasText2 = marcaAhora->Child("cuentaAtrasText2");
+}
+
+GameManager* BolaDeOroManager::Partida() const {
+    return miniJuego ? nullptr : GameManager::instance;
+}
+
+std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max) {
+    if (min >= max || count < 0 || (max - min > 0 && max - min < count))
+        throw std::invalid_argument("Range " + std::to_string(min) + " to " + std::to_string(max) + " (" +
+                                    std::to_string(max - min) + " values), or count " +
+                                    std::to_string(count) + " is illegal");
+    lm::Random& rng = lm::Random::Shared();
+    std::vector<int> valores;
+    for (int i = max - count; i < max; ++i) {
+        int v = rng.Range(min, i);
+        valores.push_back(std::find(valores.begin(), valores.end(), v) == valores.end() ? v : i);
+    }
+    for (int j = static_cast<int>(valores.size()); j >= 2; --j) {
+        int x = rng.Range(0, j - 1);
+        std::swap(valores[x], valores[j - 1]);
+    }
+    return valores;
+}
+
+void BolaDeOroManager::BuscaCasillasLibres() {
+    casillasLibres.clear();
+    if (miniJuego) {
+        casillasLibres = miniJuego->CasillasLibres();
+        return;
+    }
+    GameManager* gm = Partida();
+    if (!gm) return;
+    lm::Random& rng = lm::Random::Shared();
+    int k = gm->CartonesEnJuego();
+    rng.Range(1, 5);
+    rng.Range(1, 99);
+    rng.Range(1, k);
+    for (int numero = 1; numero <= 99; ++numero) {
+        for (int l = 1; l <= 5; ++l) {
+            int carton = rng.Range(1, k);
+            Casilla* c = gm->GetCasilla(static_cast<Bola::Letter>(l), numero, carton);
+            if (c && !c->yaPulsada) casillasLibres.push_back(c);
+        }
+    }
+}
+
+void BolaDeOroManager::MuestraPanel(lm::Node* panel) {
+    lm::Tweens::KillTarget(panel);
+    panel->SetActive(true);
+    panel->opacity = 0;
+    lm::Tweens::Fade(panel, 1, 0.3f);
+}
+
+void BolaDeOroManager::OcultaPanel(lm::Node* panel) {
+    if (!panel || !panel->ActiveSelf()) return;
+    lm::Tweens::KillTarget(panel);
+    lm::Tweens::Fade(panel, 0, 0.3f).OnComplete([panel] { panel->SetActive(false); });
+}
+
+void BolaDeOroManager::Init() {
+    if (!holder) return;
+    BuscaCasillasLibres();
+    for (auto& b : bolas)
+        b->nodo->SetActive(true);
+    size_t n = casillasLibres.size();
+    Casilla** mostradas[4] = {&uno, &dos, &tres, &cuatro};
+    if (n > 3) {
+        numerosrandom = GenerateRandom(4, 0, static_cast<int>(n));
+        for (int i = 0; i < 4; ++i) {
+            Casilla* c = casillasLibres[numerosrandom[i]];
+            *mostradas[i] = c;
+            bolas[i]->SetNumber(c->numero, c->letra);
+        }
+    } else if (n > 0) {
+        for (size_t i = 0; i < 4; ++i) {
+            if (i < n) {
+                *mostradas[i] = casillasLibres[i];
+                bolas[i]->SetNumber(casillasLibres[i]->numero, casillasLibres[i]->letra);
+            } else {
+                *mostradas[i] = nullptr;
+                bolas[i]->nodo->SetActive(false);
+            }
+        }
+    }
+    bolaDeOroactiva = true;
+    MuestraPanel(holder);
+    if (GameManager* gm = Partida())
+        gm->tiempoParado = true;
+    else if (miniJuego)
+        miniJuego->SetParado(true);
+    bolaYapulsada = false;
+    if (Partida()) boladoble = Partida()->bolaDeOroDoble;
+    corutinaElegir.Stop();
+    if (lm::Node* aviso = holder->Child("sinCandidatos")) aviso->SetActive(n == 0);
+    if (n == 0) {
+        // Every cell in play is daubed: say so briefly and give the clock back.
+        for (auto& b : bolas)
+            b->nodo->SetActive(false);
+        corutinaElegir = StartRoutine(SinCandidatos(), "SinCandidatos");
+        return;
+    }
+    corutinaElegir = StartRoutine(CuentaAtrasElegir(), "CuentaAtrasElegir");
+}
+
+lm::Routine BolaDeOroManager::SinCandidatos() {
+    if (cuentaAtrasText) cuentaAtrasText->SetText("");
+    co_await lm::WaitSeconds(1.5f);
+    Termina(true);
+}
+
+lm::Routine BolaDeOroManager::CuentaAtrasElegir() {
+    cuentaAtrasText->SetText("10");
+    co_await lm::WaitSeconds(1.0f);
+    float t = 9;
+    while (t > 0) {
+        co_await lm::NextFrame();
+        t -= lm::Time::DeltaTime();
+        cuentaAtrasText->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(t)))));
+    }
+    cuentaAtrasText->SetText("0");
+    TerminaBolaDeOro();
+}
+
+lm::Routine BolaDeOroManager::CuentaAtrasMarcar() {
+    cuentaAtrasText2->SetText("5");
+    co_await lm::WaitSeconds(1.0f);
+    float t = 5;
+    while (t > 0) {
+        co_await lm::NextFrame();
+        t -= lm::Time::DeltaTime();
+        cuentaAtrasText2->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(t)))));
+    }
+    cuentaAtrasText2->SetText("0");
+    TerminaBolaDeOro();
+}
+
+void BolaDeOroManager::BolaPulsada(int i) {
+    if (!bolaDeOroactiva || i < 0 || i >= static_cast<int>(bolas.size()) || !bolas[i]->nodo->ActiveSelf())
+        return;
+    Bola& elegida = *bolas[i];
+    ParNumero par{elegida.letra, elegida.numero};
+    GameManager* gm = Partida();
+    if (boladoble) {
+        if (auto* sm = SoundManager::instance) sm->PlayTapWood();
+        bolaMarcaAhora2->SetNumber(par.numero, par.letra);
+        if (gm) gm->IntroducirNumeroUsado(par);
+        letraSeleccionada2 = par.letra;
+        numeroSeleccionado2 = par.numero;
+        if (gm && gm->lector) gm->lector->CantaNumero(par.numero);
+        elegida.nodo->SetActive(false);
+        boladoble = false;
+        return;
+    }
+    if (bolaYapulsada) return;
+    bolaYapulsada = true;
+    letraSeleccionada = par.letra;
+    numeroSeleccionado = par.numero;
+    corutinaElegir.Stop();
+    OcultaPanel(holder);
+    MuestraPanel(marcaAhora);
+    bolaMarcaAhora->SetNumber(par.numero, par.letra);
+    bolaMarcaAhora2->nodo->SetActive(gm ? gm->bolaDeOroDoble : false);
+    if (gm) gm->MostrarOcultarBolas(false);
+    corutinaMarcar.Stop();
+    corutinaMarcar = StartRoutine(CuentaAtrasMarcar(), "CuentaAtrasMarcar");
+    if (gm) {
+        if (gm->lector) gm->lector->CantaNumero(par.numero);
+        gm->IntroducirNumeroUsado(par);
+    } else if (miniJuego) {
+        miniJuego->BolaElegida(par);
+    }
+}
+
+void BolaDeOroManager::TerminaBolaDeOro() {
+    Termina(false);
+}
+
+void BolaDeOroManager::Termina(bool deUnaVez) {
+    GameManager* gm = Partida();
+    if (gm && gm->bolaDeOroDoble) {
+        gm->bolaDeOroDoble = false;
+        if (!deUnaVez) return;
+    }
+    bolaDeOroactiva = false;
+    if (gm) {
+        gm->MostrarOcultarBolas(true);
+        if (!gm->gameEnded) gm->tiempoParado = false;
+    } else if (miniJuego) {
+        miniJuego->SetParado(false);
+    }
+    OcultaPanel(holder);
+    OcultaPanel(marcaAhora);
+    corutinaMarcar.Stop();
+    corutinaElegir.Stop();
+}

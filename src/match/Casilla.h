@@ -1,0 +1,68 @@
+#pragma once
+// One cell: a numbered cell of a card, a card's centre star, or one of the 75 cells of the general board.
+#include "match/Bola.h"
+#include "platform/Node.h"
+
+class GameManager;
+
+class Casilla {
+public:
+    Casilla(lm::Node* nodo, GameManager* partida);
+
+    lm::Node* nodo = nullptr;
+    int carton = 0;   // 1..3 for card cells, 0 for the general board
+    int columna = 0;  // B..O as 0..4
+    int indice = 0;   // position in the column array
+
+    Bola::Letter letra = Bola::Letter::B;
+    lm::Node* numeroBlanco = nullptr;
+    lm::Node* numeroLila = nullptr;
+    lm::Node* numeroBlancoCasillaRoja = nullptr;
+    lm::Node* casillaMarcada = nullptr;
+    lm::Node* casillaRoja = nullptr;
+    lm::Node* estrella = nullptr;
+    lm::Node* multiBingoImage = nullptr;
+    lm::Node* dorada = nullptr;
+    lm::Node* estrella2 = nullptr;
+    lm::Node* estrellaMarcada = nullptr;
+    bool casillaEstrella = false;
+    bool yaEnBingo = false;
+    int numero = 0;
+    bool yaPulsada = false;
+    bool casillaCartonGeneral = false;
+    bool Marcada = false;
+    lm::Node* firework = nullptr;
+    lm::Node* casillaCofre = nullptr;
+    lm::Node* casillaCoin = nullptr;
+    bool congelada = false;
+    float tiempoCongelada = 10;
+
+    ParNumero Par() const { return {letra, numero}; }
+    lm::Vec2 HandPos() const { return nodo->WorldPosition(); }
+    bool TieneCofre() const { return casillaCofre && casillaCofre->ActiveSelf(); }
+    bool TieneCoin() const { return casillaCoin && casillaCoin->ActiveSelf(); }
+
+    void SetNumero(int num);
+    void PulsaCasilla();
+    void PonerEstrella();
+    // A general-board cell: shows its mark layer and counts as daubed.
+    void AbrirEnCartonGrande();
+    // Marking the number on the general board.
+    void MarcarEnCartonGrande();
+    // Pre-placement marks.
+    void MarcarEstrella();
+    void MarcarCofre();
+    void MarcarCoin();
+    // Wrong daub flash; the missed-number hint; the free daub's star.
+    void ParpadeoRojo();
+    void AnimacionPista();
+    void EstrellaMarcaLibre();
+    void AbrirCofre();
+    void AnimarCoin();
+    void MostrarMarca();
+
+private:
+    void BlanquearNumeros();
+    static void Latido(lm::Node* overlay);
+    GameManager* partida = nullptr;
+};

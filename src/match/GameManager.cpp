@@ -1,0 +1,928 @@
+#include "match/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backend/PreferenceKeys.h"
+#include "backend/Services.h"
+#include "match/BolaDeOroManager.h"
+#include "match/BotonBooster.h"
+#include "match/ClavesPartida.h"
+#include "match/ColoresPartida.h"
+#include "match/LectorNumeros.h"
+#include "match/PauseManager.h"
+#include "match/PopUpBoosterRegalo.h"
+#include "match/SeleccionBoosters.h"
+#include "match/TextosPartida.h"
+#include "match/UsosBoosterComunes.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+#include "services/SoundManager.h"
+#include "services/VariablesRemotas.h"
+#include "services/ZebAnalytics.h"
+
+GameManager* GameManager::instance = nullptr;
+
+bool& GameManager::BanderasBingo::Bandera(Patron p) {
+    switch (p) {
+        case Patron::ColumnaB:
+            return bingoB;
+        case Patron::ColumnaI:
+            return bingoI;
+        case Patron::ColumnaN:
+            return bingoN;
+        case Patron::ColumnaG:
+            return bingoG;
+        case Patron::ColumnaO:
+            return bingoO;
+        case Patron::Linea1:
+            return bingo1;
+        case Patron::Linea2:
+            return bingo2;
+        case Patron::Linea3:
+            return bingo3;
+        case Patron::Linea4:
+            return bingo4;
+        case Patron::Linea5:
+            return bingo5;
+        case Patron::Diagonal1:
+            return bingoDiagonal1;
+        case Patron::Diagonal2:
+            return bingoDiagonal2;
+        case Patron::Esquinas:
+            return bingoEsquinas;
+    }
+    return bingoB;
+}
+
+GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 3) {}
+
+GameManager::~GameManager() {
+    if (instance == this) instance = nullptr;
+    lm::Time::SetTimeScale(1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Screen open and start
+
+void GameManager::Open() {
+    instance = this;
+    lm::Device::KeepScreenOn(true);
+    ConectaNodos();
+    Services* s = Services::instance;
+    lm::Random::Shared().Seed(s ? s->seed : 1);
+    if (s && !s->userImage.empty() && imagenUsuario) imagenUsuario->Image().picture = s->userImage;
+    if (s && !s->rivalImage.empty() && imagenRival) imagenRival->Image().picture = s->rivalImage;
+    partidaReal = true;
+    tiempoJuego = 90;
+    if (tiempoText) tiempoText->SetText(TextoReloj(tiempoJuego));
+    GenerarListadoDeNumeros();
+    boostersAcumulados.clear();
+    GenerarListaDeBoosters();
+    ActualizaBoostersRestantes();
+    pref::cadenaBoosters.Set("");
+    aperturaHecha = true;
+    // Players with stock choose their boxes before the match, except where the boxes are dealt.
+    if (seleccionBoosters && seleccionBoosters->DebeMostrarseAlAbrir()) {
+        esperandoSeleccion = true;
+        seleccionBoosters->Mostrar();
+    }
+}
+
+void GameManager::Start() {
+    ArrancaPartida();
+}
+
+void GameManager::ArrancaPartida() {
+    if (arranqueHecho || esperandoSeleccion || !aperturaHecha) return;
+    int casino = pref::casinoElegido.Get();
+    if (casino < 3 || VariablesRemotas::BoostersObligatorios())
+        for (int i = 1; i <= 8; ++i)
+            pref::Booster.Set(i, 0);
+    SetearCajasDeBooster();
+    if ((!pref::Tutorial1.Exists() || pref::Tutorial1.Get() != 1) && casino == 1) {
+        pref::Tutorial1.Set(1);
+        firstGame = true;
+        if (lm::Node* grupo = Find("TutorialGroup")) {
+            grupo->SetActive(true);
+            grupo->opacity = 1;
+        }
+        secuenciaTutorial = true;
+        pasoTutorial = 1;
+        MostrarPagina(Find("TutorialGroup/tutorial1"), true);
+        return;
+    }
+    if (!firstGame) pref::TutorialSenalarBooster.Set(1);
+    if (auto* sm = SoundManager::instance) sm->PlayPrincipalMusic();
+    int cartones = pref::numeroCartones.GetOr(1);
+    modo2Cartones = cartones == 2 && cartonesEnPantalla == 3;
+    modo3Cartones = cartones == 3 && cartonesEnPantalla == 3;
+    if (modo2Cartones) match_pref::misionModo2Cartones.Add(1);
+    if (modo3Cartones) match_pref::misionModo3Cartones.Add(1);
+    if (modo2Cartones && !pref::tutorialBooster2.Exists()) {
+        if (lm::Node* tip = Find("tutorialBooster2Cartones")) tip->SetActive(true);
+        pref::tutorialBooster2.Set(1);
+    }
+    if (!modo2Cartones && !modo3Cartones && pref::inventarioBooster.Get() == 1) {
+        if (lm::Node* tip = Find("inventarioBoosterTip")) tip->SetActive(true);
+        pref::inventarioBooster.Set(2);
+    }
+    if (puntosAcumuladosTxt) puntosAcumuladosTxt->SetText("0");
+    if (mensajesPuntos) positionXMensajesPuntos = mensajesPuntos->position.x;
+    numerosUsadosBolas.clear();
+    numerosCarton.clear();
+    numerosCarton2.clear();
+    numerosCarton3.clear();
+    LlenarCasillas();
+    if (cartonesEnPantalla == 3) {
+        LlenarCasillasCarton2();
+        LlenarCasillasCarton3();
+    }
+    ReordenaNumeros();
+    arranqueHecho = true;
+    ColocaCartones();
+    CuentaAtrasParaComienzo();
+    cuentaAtrasGeneral = StartRoutine(StartCountdown(0), "StartCountdown");
+    if (VariablesRemotas::BoostersObligatorios())
+        if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
+    for (int i = 1; i <= 3; ++i)
+        if (lm::Node* b = Find("botonCarton" + std::to_string(i))) b->SetActive(false);
+    MuestraCarton1();
+    if (auto* sm = SoundManager::instance) sm->PlayBombo();
+    if (auto* za = ZebAnalytics::instance) {
+        za->NumeroCartones();
+        za->First_game_started();
+    }
+    if (Services* s = Services::instance)
+        if (lm::Node* nombre = Find("Cabecera/nombreUsuario")) nombre->SetText(s->user);
+    MarcarCasillaAleatoria();
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("match", {{"event", "start"}, {"cards", CartonesEnJuego()}, {"casino", casino}});
+}
+
+void GameManager::TerminadaSeleccionDeBoosters() {
+    esperandoSeleccion = false;
+    ArrancaPartida();
+}
+
+void GameManager::Update() {}
+
+bool GameManager::OnKey(std::string_view key) {
+    if (key == "Escape" || key == "P" || key == "Pause") {
+        PausePulsado();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Nodes
+
+void GameManager::ConectaNodos() {
+    CreaCasillas();
+    CreaBolas();
+    lector = std::make_unique<LectorNumeros>();
+    carton1 = Find("carton1");
+    carton2 = Find("carton2");
+    carton3 = Find("carton3");
+    cartulina1 = Find("cartulina1");
+    cartulina2 = Find("cartulina2");
+    cartulina3 = Find("cartulina3");
+    pos0 = Find("Rack/pos0");
+    pos1 = Find("Rack/pos1");
+    pos2 = Find("Rack/pos2");
+    pos3 = Find("Rack/pos3");
+    pos4 = Find("Rack/pos4");
+    basura = Find("Rack/basura");
+    barraAmarilla = Find("barra/barraAmarilla");
+    puntosAcumuladosTxt = Find("Cabecera/puntosAcumuladosTxt");
+    mensajesPuntos = Find("mensajesPuntos");
+    mensajesMarcas = Find("mensajesMarcas");
+    colorMarcas = colores::kMensajes;
+    if (lm::Node* a = Find("posicionSalidaMensajesMarcas")) posicionSalidaMensajesMarcas = a->position;
+    if (lm::Node* b = Find("posicionFinalMensajesMarcas")) posicionFinalMensajesMarcas = b->position;
+    imagenUsuario = Find("Cabecera/imagenUsuario");
+    imagenRival = Find("Cabecera/imagenRival");
+    infoUsuario = Find("Cabecera/infoUsuario");
+    infoRival = Find("Cabecera/infoRival");
+    bingoButton = Find("bingoButton");
+    bingoButtonGold = Find("bingoButton/bingoButtonGold");
+    bingoButtonLila = Find("bingoButton/bingoButtonLila");
+    manoBingo = Find("manoBingo");
+    cartelBingo = Find("banners/cartelBingo");
+    tiempoText = Find("Cabecera/reloj/tiempoText");
+    panelTerminarJuego = Find("panelTerminarJuego");
+    finalScreen = Find("finalScreen");
+    if (GetScene()) {
+        pauseManager = GetScene()->GetController<PauseManager>();
+        usosBoosterComunes = GetScene()->GetController<UsosBoosterComunes>();
+        seleccionBoosters = GetScene()->GetController<SeleccionBoosters>();
+        bolaDeOroManager = GetScene()->GetController<BolaDeOroManager>();
+    }
+    boost1 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost1"), 1);
+    boost2 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost2"), 2);
+    boost3 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost3"), 3);
+    popUpBoosterRegalo = std::make_unique<PopUpBoosterRegalo>(Root(), this);
+
+    // Buttons of the screen.
+    auto boton = [this](const std::string& ruta, std::function<void()> accion) {
+        if (lm::Node* n = Find(ruta)) n->Button().onClick = std::move(accion);
+    };
+    boton("bingoButton", [this] { ComprobarBingo(false); });
+    boton("Cabecera/botonPausa", [this] { PausePulsado(); });
+    for (int i = 1; i <= 3; ++i)
+        boton("zonaBoosters/boost" + std::to_string(i) + "/botonBoost" + std::to_string(i),
+              [this, i] { BotonBoost(i); });
+    boton("zonaBoosters/abrirPanelBoosters", [this] { OpenPopup(); });
+    boton("panelBoosters/contenido/cerrarPanelBoosters", [this] { ClosePopup(); });
+    boton("zonaBoosters/stack/botonBolaDeOro", [this] { DispararBoosterActivo(); });
+    boton("zonaBoosters/stack/botonMarcaLibre", [this] { DispararBoosterActivo(); });
+    boton("zonaBoosters/stack/botonDoblePuntos", [this] { DispararBoosterActivo(); });
+    boton("zonaBoosters/stack/botonTiempo", [this] { DispararBoosterActivo(); });
+    boton("botonCarton1", [this] { MuestraCarton1(); });
+    boton("botonCarton2", [this] { MuestraCarton2(); });
+    boton("botonCarton3", [this] { MuestraCarton3(); });
+    boton("botonCartonCompleto", [this] { CartonCompleto(); });
+    boton("panelTerminarJuego/contenido/aceptar", [this] { FuerzaFinPartida(); });
+    boton("panelTerminarJuego/contenido/cancelar", [this] { ReanudarJuego(); });
+    for (int i = 1; i <= 9; ++i)
+        boton("TutorialGroup/tutorial" + std::to_string(i) + "/siguiente",
+              [this, i] { BotonPaginaTutorial(i); });
+    boton("TutorialGroup/firstBingo/siguiente", [this] { TutorialSiguiente(); });
+    boton("TutorialGroup/tutorialSe_alarBooster/usar", [this] { TutorialSenalar(); });
+    boton("boosterTutorial/tutorialBolaDeOro/cerrar", [this] { CierraTutorialBolaDeOro(); });
+    boton("boosterTutorial/tutorialMarcaLibre/cerrar", [this] { CierraTutorialMarcaLibre(); });
+    boton("boosterTutorial/tutorialTiempo/cerrar", [this] { CierraTutorialTiempo(); });
+    boton("boosterTutorial/tutorialX2/cerrar", [this] { CierraTutorialX2(); });
+    boton("boosterTutorial/tutorialBoost/cerrar", [this] { CierraTutorialBooster("tutorialBoost"); });
+    boton("boosterTutorial/tutorialPrimerBoost/cerrar",
+          [this] { CierraTutorialBooster("tutorialPrimerBoost"); });
+    boton("tutorialBooster2Cartones/cerrar", [this] { Find("tutorialBooster2Cartones")->SetActive(false); });
+    boton("inventarioBoosterTip/cerrar", [this] { Find("inventarioBoosterTip")->SetActive(false); });
+}
+
+void GameManager::CreaCasillas() {
+    static constexpr const char* kLetras[5] = {"B", "I", "N", "G", "O"};
+    for (int carton = 1; carton <= cartonesEnPantalla; ++carton) {
+        lm::Node* nodoCarton = Find("carton" + std::to_string(carton));
+        if (!nodoCarton) continue;
+        for (int col = 0; col < 5; ++col) {
+            lm::Node* columna = nodoCarton->Child(kLetras[col]);
+            std::vector<Casilla*>& destino = Columna(carton, col);
+            destino.clear();
+            for (int i = 0; columna && i < RepartoPartida::CeldasColumna(col); ++i) {
+                lm::Node* n = columna->Child(std::to_string(i));
+                if (!n) continue;
+                auto c = std::make_unique<Casilla>(n, this);
+                c->carton = carton;
+                c->columna = col;
+                c->indice = i;
+                c->letra = Bola::DeColumna(col);
+                destino.push_back(c.get());
+                celdas.push_back(std::move(c));
+            }
+        }
+        if (lm::Node* centro = nodoCarton->Child("casillaEstrella")) {
+            auto c = std::make_unique<Casilla>(centro, this);
+            c->carton = carton;
+            c->columna = 2;
+            c->letra = Bola::Letter::N;
+            c->casillaEstrella = true;
+            c->yaPulsada = true;
+            (carton == 1   ? casillaEstrella
+             : carton == 2 ? casillaEstrellaCarton2
+                           : casillaEstrellaCarton3) = c.get();
+            celdas.push_back(std::move(c));
+        }
+    }
+    casillasCartonGrande.clear();
+    if (lm::Node* tablero = Find("cartonGrande")) {
+        for (auto& hijo : tablero->Children()) {
+            if (hijo->name.rfind("letra", 0) == 0) continue;
+            auto c = std::make_unique<Casilla>(hijo.get(), this);
+            c->numero = static_cast<int>(casillasCartonGrande.size()) + 1;
+            c->letra = Bola::LetraDe(c->numero);
+            c->AbrirEnCartonGrande();
+            casillasCartonGrande.push_back(c.get());
+            celdas.push_back(std::move(c));
+        }
+    }
+}
+
+void GameManager::CreaBolas() {
+    bolas.clear();
+    if (lm::Node* pool = Find("Rack/poolBolas"))
+        for (auto& hijo : pool->Children())
+            bolas.push_back(std::make_unique<Bola>(hijo.get(), this));
+}
+
+std::vector<Casilla*>& GameManager::Columna(int carton, int columna) {
+    static constexpr int kCols = 5;
+    std::vector<Casilla*>* tabla[3][kCols] = {
+        {&casillasB, &casillasI, &casillasN, &casillasG, &casillasO},
+        {&casillasB2, &casillasI2, &casillasN2, &casillasG2, &casillasO2},
+        {&casillasB3, &casillasI3, &casillasN3, &casillasG3, &casillasO3}};
+    return *tabla[std::clamp(carton, 1, 3) - 1][std::clamp(columna, 0, 4)];
+}
+
+Casilla* GameManager::Centro(int carton) const {
+    return carton == 1 ? casillaEstrella : carton == 2 ? casillaEstrellaCarton2 : casillaEstrellaCarton3;
+}
+
+const std::vector<ParNumero>& GameManager::NumerosDeCarton(int carton) const {
+    return carton == 1 ? numerosCarton : carton == 2 ? numerosCarton2 : numerosCarton3;
+}
+
+Casilla* GameManager::GetCasilla(Bola::Letter letra, int numero, int carton) {
+    if (CartonesEnJuego() == 1) carton = 1;
+    if (carton < 1 || carton > cartonesEnPantalla) return nullptr;
+    for (Casilla* c : Columna(carton, Bola::Columna(letra)))
+        if (c->numero == numero) return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Set-up draws
+
+void GameManager::GenerarListadoDeNumeros() {
+    listadoDeNumeros = RepartoPartida::GenerarListadoDeNumeros(lm::Random::Shared());
+    numeroActual = 0;
+}
+
+void GameManager::GenerarListaDeBoosters() {
+    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(lm::Random::Shared(), pref::casinoElegido.Get());
+}
+
+static void LlenaCarton(GameManager& gm, int carton, std::vector<ParNumero>& numeros) {
+    std::vector<int> enOrden;
+    NumerosCarton nums = RepartoPartida::LlenarCarton(lm::Random::Shared(), enOrden);
+    for (int col = 0; col < 5; ++col) {
+        std::vector<Casilla*>& celdas = gm.Columna(carton, col);
+        for (size_t i = 0; i < celdas.size() && i < nums.columnas[col].size(); ++i) {
+            celdas[i]->SetNumero(nums.columnas[col][i]);
+            numeros.push_back({Bola::DeColumna(col), nums.columnas[col][i]});
+        }
+    }
+}
+
+void GameManager::LlenarCasillas() {
+    LlenaCarton(*this, 1, numerosCarton);
+}
+void GameManager::LlenarCasillasCarton2() {
+    LlenaCarton(*this, 2, numerosCarton2);
+}
+void GameManager::LlenarCasillasCarton3() {
+    LlenaCarton(*this, 3, numerosCarton3);
+}
+
+void GameManager::ReordenaNumeros() {
+    std::vector<int> carton;
+    for (const ParNumero& p : numerosCarton)
+        carton.push_back(p.numero);
+    RepartoPartida::ReordenaNumeros(lm::Random::Shared(), listadoDeNumeros, carton);
+}
+
+void GameManager::MarcarCasillaAleatoria() {
+    std::vector<MarcaPrevia> marcas = MarcarCasillasAleatorias(lm::Random::Shared(), pref::GamesPlayed.Get(),
+                                                               cartonesEnPantalla, CartonesEnJuego());
+    for (const MarcaPrevia& m : marcas) {
+        std::vector<Casilla*>& col = Columna(m.carton, m.columna);
+        if (m.indice >= static_cast<int>(col.size())) continue;
+        Casilla* c = col[m.indice];
+        switch (m.tipo) {
+            case MarcaPrevia::Tipo::estrella:
+                c->MarcarEstrella();
+                break;
+            case MarcaPrevia::Tipo::cofre:
+                c->MarcarCofre();
+                break;
+            case MarcaPrevia::Tipo::coin:
+                c->MarcarCoin();
+                break;
+        }
+    }
+}
+
+void GameManager::RellenaCartonGrande(int numero) {
+    if (numero < 1 || numero > static_cast<int>(casillasCartonGrande.size())) return;
+    casillasCartonGrande[numero - 1]->MarcarEnCartonGrande();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ball calling
+
+bool GameManager::NumeroUsado(ParNumero par) const {
+    return std::find(numerosUsadosBolas.begin(), numerosUsadosBolas.end(), par) != numerosUsadosBolas.end();
+}
+
+bool GameManager::TodasLasBolasCantadas() const {
+    for (int n : listadoDeNumeros)
+        if (!NumeroUsado({Bola::LetraDe(n), n})) return false;
+    return true;
+}
+
+void GameManager::NextBall() {
+    if (gameEnded || paraBolas) return;
+    if (tiempoParado) {
+        bolaEnCola = true;
+        return;
+    }
+    bolaEnCola = false;
+    // Once every number has been called there is nothing left to call; the clock runs on.
+    if (TodasLasBolasCantadas()) {
+        paraBolas = true;
+        return;
+    }
+    MueveBolas();
+    for (auto& b : bolas) {
+        if (b->Activa()) continue;
+        b->nodo->SetParent(pos0, false);
+        b->Activar();
+        SeteaBola(*b);
+        return;
+    }
+}
+
+void GameManager::MueveBolas() {
+    if (gameEnded) return;
+    lm::Node* posiciones[5] = {pos0, pos1, pos2, pos3, pos4};
+    auto bolaEn = [this](lm::Node* pos) -> Bola* {
+        if (!pos) return nullptr;
+        for (auto& b : bolas)
+            if (b->nodo->Parent() == pos && b->Activa()) return b.get();
+        return nullptr;
+    };
+    if (Bola* ultima = bolaEn(pos4)) DesplazaYDesactiva(*ultima);
+    for (int i = 3; i >= 0; --i) {
+        Bola* b = bolaEn(posiciones[i]);
+        if (!b || !posiciones[i + 1]) continue;
+        b->nodo->SetParent(posiciones[i + 1], true);
+        lm::Tweens::Move(b->nodo, {0, 0}, 1.0f).SetEase(lm::Ease::OutQuad);
+    }
+}
+
+void GameManager::DesplazaYDesactiva(Bola& bola) {
+    if (basura) bola.nodo->SetParent(basura, true);
+    bola.ParaMovimientos();
+    lm::Tweens::Move(bola.nodo, {0, 0}, 1.0f);
+    lm::Tweens::Scale(bola.nodo, 0.0f, 1.0f);
+    Bola* b = &bola;
+    StartRoutine(
+        [](Bola* b) -> lm::Routine {
+            co_await lm::WaitSeconds(2.5f);
+            b->Desactivar();
+        }(b),
+        "DesplazaYDesactiva");
+}
+
+void GameManager::SeteaBola(Bola& bola) {
+    ParNumero par;
+    for (size_t intentos = 0; intentos <= listadoDeNumeros.size(); ++intentos) {
+        if (numeroActual >= static_cast<int>(listadoDeNumeros.size())) numeroActual = 0;
+        int n = listadoDeNumeros[numeroActual++];
+        par = {Bola::LetraDe(n), n};
+        if (!NumeroUsado(par)) break;
+    }
+    numerosUsadosBolas.push_back(par);
+    RellenaCartonGrande(par.numero);
+    bola.SetNumber(par.numero, par.letra);
+    if (lector) lector->CantaNumero(par.numero);
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("match", {{"event", "ball"},
+                                  {"number", par.numero},
+                                  {"index", numerosUsadosBolas.size()},
+                                  {"clock", timer}});
+    StartRoutine(CheckCasillas(par), "CheckCasillas");
+}
+
+void GameManager::IntroducirNumeroUsado(ParNumero bolaUsada) {
+    numerosUsadosBolas.push_back(bolaUsada);
+}
+
+void GameManager::MostrarOcultarBolas(bool muestra) {
+    for (auto& b : bolas)
+        lm::Tweens::Fade(b->nodo, muestra ? 1.0f : 0.0f, 0.1f);
+}
+
+lm::Routine GameManager::DobleVelocidadBolas() {
+    dobleVelocidadBolas = true;
+    co_await lm::WaitSeconds(10.0f);
+    dobleVelocidadBolas = false;
+}
+
+void GameManager::AvisoNumeroPerdido() {
+    StartRoutine(PistaNumeroPerdido(), "PistaNumeroPerdido");
+}
+
+lm::Routine GameManager::PistaNumeroPerdido() {
+    co_await lm::WaitSeconds(8.0f);
+    for (auto& b : bolas) {
+        if (!b->tiempoTerminado || b->bolaTachada || b->numero == 0) continue;
+        for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
+            for (Casilla* c : Columna(carton, Bola::Columna(b->letra)))
+                if (c->numero == b->numero && !c->yaPulsada) c->AnimacionPista();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Marking and scoring
+
+bool GameManager::BolaDeOroActiva() const {
+    return bolaDeOroManager && bolaDeOroManager->bolaDeOroactiva;
+}
+
+bool GameManager::ComprobarNumero(Casilla& casilla) {
+    ParNumero par = casilla.Par();
+    if (tiempoParado || marcaLibreActiva) {
+        if (BolaDeOroActiva()) {
+            BolaDeOroManager& oro = *bolaDeOroManager;
+            bool elegido = par == ParNumero{oro.letraSeleccionada, oro.numeroSeleccionado} ||
+                           par == ParNumero{oro.letraSeleccionada2, oro.numeroSeleccionado2};
+            if (elegido) {
+                RellenaCartonGrande(par.numero);
+                AcumularPuntos(GetPuntosDeBola(casilla));
+                oro.TerminaBolaDeOro();
+                ++marcasCorrectas;
+                return true;
+            }
+            oro.TerminaBolaDeOro();
+            return false;
+        }
+        if (marcaLibreActiva) {
+            casilla.EstrellaMarcaLibre();
+            RellenaCartonGrande(par.numero);
+            AcumularPuntos(GetPuntosDeBola(casilla));
+            QuitarMarcaLibre();
+            ++marcasCorrectas;
+            return true;
+        }
+    }
+    if (NumeroUsado(par)) {
+        AcumularPuntos(GetPuntosDeBola(casilla));
+        ++marcasCorrectas;
+        if (casilla.TieneCofre()) {
+            casilla.AbrirCofre();
+            int r = lm::Random::Shared().Range(0, 99);
+            Services* s = Services::instance;
+            std::string clave;
+            if (r >= 80) {
+                clave = "boosterConseguido";
+                BoosterGratis();
+                ActivaUltimoBotonDeBooster();
+                AnimaEnergiaBoost();
+            } else if (r >= 59) {
+                clave = "puntos20";
+                if (s) s->tusPuntos += 20;
+            } else if (r >= 39) {
+                clave = "puntos50";
+                if (s) s->tusPuntos += 50;
+            } else if (r >= 19) {
+                clave = "puntos100";
+                if (s) s->tusPuntos += 100;
+            } else {
+                clave = "gemaConseguida";
+                if (s) s->usergems += 1;
+            }
+            LanzaMensajeMarca(Traduce(clave), false);
+        } else if (casilla.TieneCoin()) {
+            if (Services* s = Services::instance) s->userCoins += 1;
+            casilla.AnimarCoin();
+            LanzaMensajeMarca(Traduce("coinConseguida"), false);
+        }
+        return true;
+    }
+    ++penalizaciones;
+    penalizacionesPuntos -= 25;
+    AcumularPuntos(-25);
+    SumarExp(-0.25f);
+    EmojiUsuario(Emoji::ouch);
+    return false;
+}
+
+int GameManager::GetPuntosDeBola(Casilla& casilla) {
+    if (BolaDeOroActiva() || marcaLibreActiva) {
+        SumarExp(0.5f);
+        return 150;
+    }
+    ParNumero par = casilla.Par();
+    for (auto& b : bolas) {
+        if (b->numero == 0 || b->numero != par.numero || b->letra != par.letra) continue;
+        float resto = b->GetRestTime();
+        if (resto > 0.5f) {
+            SumarExp(0.5f);
+            ++bonificacionesVelocidad;
+            marcasCorrectasPuntos += 100;
+            bonificacionesVelocidadPuntos += 50;
+            return 150;
+        }
+        if (!b->GetTiempoTerminado()) {
+            SumarExp(0.375f);
+            ++bonificacionesVelocidad;
+            marcasCorrectasPuntos += 100;
+            bonificacionesVelocidadPuntos += 37;
+            return 137;
+        }
+        b->Tachar();
+    }
+    SumarExp(0.25f);
+    marcasCorrectasPuntos += 100;
+    return 100;
+}
+
+void GameManager::DaubCorrecto() {
+    if (auto* sm = SoundManager::instance) sm->PlayCasillaOk();
+    lm::Device::Vibrate();
+}
+
+void GameManager::AcumularPuntos(int p) {
+    if (doblePuntos && p > 0) {
+        bonificacionesDobles += p;
+        p *= 2;
+    }
+    if (triplePuntos && p > 0) p *= 3;
+    puntosAcumulados += p;
+    if (puntosAcumulados < 0) puntosAcumulados = 0;
+    if (puntosAcumuladosTxt) {
+        puntosAcumuladosTxt->SetText(std::to_string(puntosAcumulados));
+        LanzaContador(puntosAcumuladosTxt, puntosAcumulados - p, puntosAcumulados, p < 500 ? 5 : 20,
+                      contadorPuntos);
+    }
+    if (mensajesPuntos) {
+        mensajesPuntos->SetText(p >= 0 ? "+" + std::to_string(p) : std::to_string(p));
+        if (tweenPuntos) lm::Tweens::Kill(tweenPuntos, false);
+        mensajesPuntos->position.x = positionXMensajesPuntos;
+        auto& seq = lm::Tweens::NewSequence();
+        seq.Append(lm::Tweens::MoveX(mensajesPuntos, 0, 1.0f))
+            .AppendInterval(1.0f)
+            .Append(lm::Tweens::MoveX(mensajesPuntos, positionXMensajesPuntos, 1.0f));
+        tweenPuntos = seq.Id();
+    }
+    if (p == 150)
+        LanzaMensajeMarca(Traduce("marcaPerfecta"), false);
+    else if (p >= 1000)
+        MuestraCartelBingo();
+    else if (p >= 138)
+        LanzaMensajeMarca(Traduce("marcaExpress"), false);
+    else if (p >= 100)
+        LanzaMensajeMarca(Traduce("buenaMarca"), false);
+    else if (p < 0) {
+        LanzaMensajeMarca(Traduce("ups"), true);
+        if (auto* sm = SoundManager::instance) sm->PlayFail();
+    }
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("match", {{"event", "score"}, {"points", p}, {"score", puntosAcumulados}});
+    MarcaGanandoPerdiendo();
+}
+
+void GameManager::LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle) {
+    handle.Stop();
+    handle = StartRoutine(Contador(texto, desde, hasta, paso), "Contador");
+}
+
+lm::Routine GameManager::Contador(lm::Node* texto, int desde, int hasta, int paso) {
+    int valor = desde;
+    for (;;) {
+        co_await lm::NextFrame();
+        valor += paso;
+        if (valor >= hasta) break;
+        texto->SetText(std::to_string(valor));
+    }
+    texto->SetText(std::to_string(hasta));
+}
+
+void GameManager::LanzaMensajeMarca(const std::string& mensaje, bool error) {
+    if (!mensajesMarcas) return;
+    if (tweenMensaje) lm::Tweens::Kill(tweenMensaje, true);
+    mensajesMarcas->SetText(mensaje);
+    mensajesMarcas->position = posicionSalidaMensajesMarcas;
+    mensajesMarcas->SetActive(true);
+    mensajesMarcas->opacity = 1;
+    mensajesMarcas->Text().color = error ? colores::kRojo : colorMarcas;
+    auto& seq = lm::Tweens::NewSequence();
+    seq.Append(
+           lm::Tweens::MoveX(mensajesMarcas, posicionFinalMensajesMarcas.x, 1.0f).SetEase(lm::Ease::OutBack))
+        .AppendInterval(1.0f)
+        .Append(lm::Tweens::Fade(mensajesMarcas, 0, 1.0f));
+    tweenMensaje = seq.Id();
+}
+
+void GameManager::SumarExp(float e) {
+    if (dobleExpActivado) e *= 2;
+    float nuevo = std::max(0.0f, expAcumulada + e);
+    if (barraAmarilla && barraAmarilla->image) {
+        if (tweenBarra) lm::Tweens::Kill(tweenBarra, false);
+        float mostrado = barraAmarilla->image->fillAmount;
+        auto& seq = lm::Tweens::NewSequence();
+        if (nuevo >= 1) {
+            seq.Append(lm::Tweens::Fill(barraAmarilla, 1, 1.0f))
+                .Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
+        } else {
+            if (mostrado > nuevo) seq.Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
+            seq.Append(lm::Tweens::Fill(barraAmarilla, nuevo, 1.0f));
+        }
+        tweenBarra = seq.Id();
+    }
+    if (nuevo < 1) {
+        expAcumulada = nuevo;
+        return;
+    }
+    expAcumulada = 0;
+    if (auto* sm = SoundManager::instance) sm->PlayBonusDisponible();
+    RegaloConseguido();
+    ActivaUltimoBotonDeBooster();
+    AnimaEnergiaBoost();
+    if (!pref::TutorialSenalarBooster.Exists() && VariablesRemotas::TutorialGuiado())
+        TutorialSenalarBooster();
+}
+
+int GameManager::PuntosRivalMostrados() const {
+    return hooks.puntosAcumuladosRival ? hooks.puntosAcumuladosRival() : 0;
+}
+
+void GameManager::MarcaGanandoPerdiendo() {
+    bool gana = puntosAcumulados > PuntosRivalMostrados();
+    if (imagenUsuario && imagenUsuario->image)
+        imagenUsuario->image->outlineColor = gana ? colores::kGanando : colores::kPerdiendo;
+    if (imagenRival && imagenRival->image)
+        imagenRival->image->outlineColor = gana ? colores::kPerdiendo : colores::kGanando;
+    if (infoUsuario) infoUsuario->SetText(Traduce(gana ? "ganando" : "perdiendo"));
+    if (infoRival) infoRival->SetText(Traduce(gana ? "perdiendo" : "ganando"));
+    if (pref::numeroCartones.GetOr(1) == 1) {
+        auto estilo = [](lm::Node* n, bool lider) {
+            if (!n) return;
+            n->Text().color = lider ? colores::kGanando : colores::kPerdiendo;
+            n->Text().bold = lider;
+        };
+        estilo(infoUsuario, gana);
+        estilo(infoRival, !gana);
+    }
+}
+
+void GameManager::EmojiUsuario(Emoji emoji) {
+    if (hooks.lanzaEmojiUsuario) hooks.lanzaEmojiUsuario(emoji);
+}
+
+void GameManager::EmojiRival(Emoji emoji) {
+    if (hooks.lanzaEmojiRival) hooks.lanzaEmojiRival(emoji);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Patterns
+
+std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
+    auto& B = Columna(carton, 0);
+    auto& I = Columna(carton, 1);
+    auto& N = Columna(carton, 2);
+    auto& G = Columna(carton, 3);
+    auto& O = Columna(carton, 4);
+    Casilla* centro = Centro(carton);
+    if (B.size() < 5 || I.size() < 5 || N.size() < 4 || G.size() < 5 || O.size() < 5 || !centro) return {};
+    auto fila = [&](int r) -> std::vector<Casilla*> {
+        if (r == 2) return {B[2], I[2], G[2], O[2], centro};
+        int n = r < 2 ? r : r - 1;
+        return {B[r], I[r], N[n], G[r], O[r]};
+    };
+    switch (patron) {
+        case Patron::ColumnaB:
+            return B;
+        case Patron::ColumnaI:
+            return I;
+        case Patron::ColumnaN:
+            return {N[0], N[1], N[2], N[3], centro};
+        case Patron::ColumnaG:
+            return G;
+        case Patron::ColumnaO:
+            return O;
+        case Patron::Linea1:
+            return fila(0);
+        case Patron::Linea2:
+            return fila(1);
+        case Patron::Linea3:
+            return fila(2);
+        case Patron::Linea4:
+            return fila(3);
+        case Patron::Linea5:
+            return fila(4);
+        case Patron::Diagonal1:
+            return {B[0], I[1], G[3], O[4], centro};
+        case Patron::Diagonal2:
+            return {B[4], I[3], G[1], O[0], centro};
+        case Patron::Esquinas:
+            return {B[0], B[4], O[0], O[4]};
+    }
+    return {};
+}
+
+bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica) {
+    bool& bandera = banderas[carton - 1].Bandera(patron);
+    if (bandera) return false;
+    std::vector<Casilla*> celdasPatron = CasillasDePatron(carton, patron);
+    if (celdasPatron.empty()) return false;
+    Casilla* centro = Centro(carton);
+    for (Casilla* c : celdasPatron)
+        if (c != centro && !c->yaPulsada) return false;
+    if (comprobacionAutomatica) return true;
+    bandera = true;
+    for (Casilla* c : celdasPatron)
+        c->PonerEstrella();
+    return true;
+}
+
+void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
+    if (gameEnded || tiempoParado || !gameStarted || !comprueba) return;
+    comprueba = false;
+    StartRoutine(
+        [](GameManager* gm) -> lm::Routine {
+            co_await lm::WaitSeconds(1.0f);
+            gm->comprueba = true;
+        }(this),
+        "Comprueba");
+    int t = 0;
+    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
+        for (int p = 0; p < kPatrones; ++p)
+            if (ComprobarPatron(carton, static_cast<Patron>(p), comprobacionAutomatica)) ++t;
+    if (comprobacionAutomatica) {
+        if (t > 0) {
+            if (bingoButtonGold && !bingoButtonGold->ActiveSelf()) {
+                bingoButtonGold->SetActive(true);
+                lm::Tweens::Fade(bingoButtonGold, 1, 0.3f);
+                if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 0, 0.3f);
+            }
+            StartRoutine(FirstBingo(), "FirstBingo");
+        } else {
+            CaraLila();
+        }
+        return;
+    }
+    if (t == 0 && !tutorialBingo) {
+        AcumularPuntos(-25);
+        ++penalizaciones;
+        penalizacionesPuntos -= 25;
+        SumarExp(-0.25f);
+        if (bingosTotales > 12) ProgramaFinPorBingos();
+        return;
+    }
+    if (auto* sm = SoundManager::instance) sm->PlayBingo();
+    AcumularPuntos(t * 1000);
+    bingosTotales += t;
+    bingosTotalesPuntos += t * 1000;
+    if (multibingosSeguidos > 1) {
+        int bonus = 50 * multibingosSeguidos;
+        multibingosTotalesPuntos += bonus;
+        AcumularPuntos(bonus);
+        multibingosSeguidos = 0;
+        EmojiUsuario(Emoji::ojosTorcidos);
+    } else {
+        EmojiUsuario(Emoji::riendo);
+    }
+    if (lector) lector->DiBingo();
+    CaraLila();
+    if (manoBingo) manoBingo->SetActive(false);
+    StartRoutine(BingoScreen(), "BingoScreen");
+    if (t > 0) pref::misionBingosDiarios.Add(1);
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", t}, {"total", bingosTotales}});
+    if (bingosTotales > 12) ProgramaFinPorBingos();
+}
+
+void GameManager::CaraLila() {
+    if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 1, 0.3f);
+    if (bingoButtonGold) {
+        lm::Tweens::KillTarget(bingoButtonGold);
+        bingoButtonGold->opacity = 0;
+        bingoButtonGold->SetActive(false);
+    }
+}
+
+void GameManager::ProgramaFinPorBingos() {
+    // One end only: a further claim while the end is on its way changes nothing.
+    if (finProgramado || gameEnded) return;
+    finProgramado = true;
+    cuentaAtrasGeneral.Stop();
+    StartRoutine(FinTrasBingos(), "FinTrasBingos");
+}
+
+lm::Routine GameManager::FinTrasBingos() {
+    co_await lm::WaitSeconds(3.5f);
+    FinPartida();
+}
+
+void GameManager::SumaMultiBingo() {
+    ++multibingosTotales;
+    multibingosTotalesPuntos += 100;
+    ++multibingosSeguidos;
+    AcumularPuntos(100);
+}
+
+void GameManager::MuestraCartelBingo() {
+    if (!cartelBingo) return;
+    lm::Tweens::KillTarget(cartelBingo);
+    cartelBingo->SetActive(true);
+    auto& seq = lm::Tweens::NewSequence();
+    seq.Append(lm::Tweens::Fade(cartelBingo, 1, 0.3f))
+        .Append(lm::Tweens::Fade(cartelBingo, 0.99f, 2.0f))
+        .Append(lm::Tweens::Fade(cartelBingo, 0, 2.0f));
+}

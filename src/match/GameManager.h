@@ -1,0 +1,336 @@
+#pragma once
+// The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Holds the cards and the
+// ball order, calls the balls, judges daubs and claims, runs the clock and the in-match boosters and
+// guides the first match. Reached through `GameManager::instance` while its screen lives.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "match/Bola.h"
+#include "match/Casilla.h"
+#include "match/MatchHooks.h"
+#include "match/RepartoPartida.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+
+class BotonBooster;
+class PopUpBoosterRegalo;
+class UsosBoosterComunes;
+class SeleccionBoosters;
+class BolaDeOroManager;
+class PauseManager;
+class LectorNumeros;
+
+class GameManager : public lm::Controller {
+public:
+    using TipoBooster = ::TipoBooster;
+    // The 13 patterns of a card, in check order.
+    enum class Patron {
+        ColumnaB,
+        ColumnaI,
+        ColumnaN,
+        ColumnaG,
+        ColumnaO,
+        Linea1,
+        Linea2,
+        Linea3,
+        Linea4,
+        Linea5,
+        Diagonal1,
+        Diagonal2,
+        Esquinas
+    };
+    static constexpr int kPatrones = 13;
+    // Once-only pattern flags of one card (card 2's `bingoB` is `bingoBCarton2`, and so on).
+    struct BanderasBingo {
+        bool bingoB = false, bingoI = false, bingoN = false, bingoG = false, bingoO = false;
+        bool bingo1 = false, bingo2 = false, bingo3 = false, bingo4 = false, bingo5 = false;
+        bool bingoDiagonal1 = false, bingoDiagonal2 = false, bingoEsquinas = false;
+        bool& Bandera(Patron p);
+    };
+
+    static GameManager* instance;
+
+    // `cartonesEnPantalla`: the card slots the screen holds (1 for "Game1Carton", 3 for "GameMulticarton").
+    explicit GameManager(int cartonesEnPantalla);
+    ~GameManager() override;
+
+    void Open() override;
+    void Start() override;
+    void Update() override;
+    bool OnKey(std::string_view key) override;
+
+    MatchHooks hooks;
+
+    // ---- Match model and set-up ----
+    std::vector<ParNumero> numerosUsadosBolas, numerosCarton, numerosCarton2, numerosCarton3;
+    std::vector<Casilla*> casillasB, casillasI, casillasN, casillasG, casillasO;
+    std::vector<Casilla*> casillasB2, casillasI2, casillasN2, casillasG2, casillasO2;
+    std::vector<Casilla*> casillasB3, casillasI3, casillasN3, casillasG3, casillasO3;
+    Casilla* casillaEstrella = nullptr;
+    Casilla* casillaEstrellaCarton2 = nullptr;
+    Casilla* casillaEstrellaCarton3 = nullptr;
+    std::vector<Casilla*> casillasCartonGrande;
+    std::vector<int> listadoDeNumeros;
+    int numeroActual = 0;
+    std::vector<TipoBooster> listadoBoosters;
+    bool modo2Cartones = false, modo3Cartones = false;
+    bool partidaReal = false;
+    float tiempoJuego = 90;
+    bool firstGame = false;
+    lm::Node *carton1 = nullptr, *carton2 = nullptr, *carton3 = nullptr;
+    lm::Node *cartulina1 = nullptr, *cartulina2 = nullptr, *cartulina3 = nullptr;
+
+    // ---- Ball calling ----
+    std::vector<std::unique_ptr<Bola>> bolas;
+    lm::Node *pos0 = nullptr, *pos1 = nullptr, *pos2 = nullptr, *pos3 = nullptr, *pos4 = nullptr;
+    lm::Node* basura = nullptr;
+    bool bolaEnCola = false;
+    bool paraBolas = false;
+    bool dobleVelocidadBolas = false;
+    std::unique_ptr<LectorNumeros> lector;
+
+    // ---- Marking and scoring ----
+    int puntosAcumulados = 0;
+    int marcasCorrectas = 0, marcasCorrectasPuntos = 0;
+    int bonificacionesVelocidad = 0, bonificacionesVelocidadPuntos = 0;
+    int bingosTotales = 0, bingosTotalesPuntos = 0;
+    int multibingosTotales = 0, multibingosTotalesPuntos = 0;
+    int bonificacionesDoblesPuntos = 0, bonificacionesDobles = 0;
+    int penalizaciones = 0, penalizacionesPuntos = 0;
+    float expAcumulada = 0;
+    lm::Node* barraAmarilla = nullptr;
+    bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
+    bool marcaLibreActiva = false;
+    lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
+    lm::Color colorMarcas;
+    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
+    float positionXMensajesPuntos = 0;
+    lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
+
+    // ---- Patterns ----
+    std::array<BanderasBingo, 3> banderas;
+    bool comprueba = true;
+    int multibingosSeguidos = 0;
+    bool tutorialBingo = false;
+    lm::Node *bingoButton = nullptr, *bingoButtonGold = nullptr, *bingoButtonLila = nullptr;
+    lm::Node *manoBingo = nullptr, *cartelBingo = nullptr;
+
+    // ---- Clock, pause and end ----
+    bool tiempoParado = false;
+    bool gameStarted = false;
+    bool gameEnded = false;
+    bool noAdmitasBoosterTiempo = false;
+    bool boosterTiempoActivado = false, boosterTiempoEpicoActivado = false;
+    bool avisoDeTiempo = false, aviso20Segundos = false, avisoTiempo10Segundos = false;
+    bool avisoTiempo3Segundos = false, avisoTiempo2Segundos = false, avisoTiempo1Segundo = false;
+    bool avisoEmoji45 = false, avisoEmoji5 = false;
+    bool mensajeTerminar = false;
+    lm::RoutineHandle cuentaAtrasGeneral;
+    lm::Node* tiempoText = nullptr;
+    float timer = 0;             // the running clock, seconds left
+    bool finProgramado = false;  // an end after the 13th pattern is already on its way
+    lm::Node *panelTerminarJuego = nullptr, *finalScreen = nullptr;
+    PauseManager* pauseManager = nullptr;
+
+    // ---- In-match boosters ----
+    int cuentaBoosters = 0;
+    std::vector<TipoBooster> boostersAcumulados;
+    TipoBooster boosterActivo = TipoBooster::bolaDeOro;
+    int numBotonBooster = 1;
+    bool esTiradaGratis = false;
+    TipoBooster boosterPreparado = TipoBooster::bolaDeOro;
+    int numeroRegalos = 0;
+    int callCounter = 0;
+    float timerDoblePuntos = 0, timerTriplePuntos = 0, timerDobleExp = 0;
+    bool bolaDeOroDoble = false;
+    float timerManoBoster = 0;
+    std::unique_ptr<BotonBooster> boost1, boost2, boost3;
+    std::unique_ptr<PopUpBoosterRegalo> popUpBoosterRegalo;
+    UsosBoosterComunes* usosBoosterComunes = nullptr;
+    SeleccionBoosters* seleccionBoosters = nullptr;
+    BolaDeOroManager* bolaDeOroManager = nullptr;
+    float timerMarcaLibre = 0;
+
+    // ---- Tutorial ----
+    int pasoTutorial = 1;
+    bool tutorialBooster = false;
+    Casilla* casillaBoton = nullptr;
+
+    // ---- Set-up steps ----
+    void LlenarCasillas();
+    void LlenarCasillasCarton2();
+    void LlenarCasillasCarton3();
+    void GenerarListadoDeNumeros();
+    void GenerarListaDeBoosters();
+    void ReordenaNumeros();
+    void MarcarCasillaAleatoria();
+    void RellenaCartonGrande(int numero);
+    int CartonesEnPantalla() const { return cartonesEnPantalla; }
+    int CartonesEnJuego() const { return modo3Cartones ? 3 : modo2Cartones ? 2 : 1; }
+    std::vector<Casilla*>& Columna(int carton, int columna);
+    Casilla* Centro(int carton) const;
+    const std::vector<ParNumero>& NumerosDeCarton(int carton) const;
+    bool ArranqueHecho() const { return arranqueHecho; }
+    // The cell of card `carton` in column `letra` with number `numero`; with one card, always card 1.
+    Casilla* GetCasilla(Bola::Letter letra, int numero, int carton);
+
+    // ---- Ball calling ----
+    void NextBall();
+    void MueveBolas();
+    void SeteaBola(Bola& bola);
+    void DesplazaYDesactiva(Bola& bola);
+    void IntroducirNumeroUsado(ParNumero bolaUsada);
+    bool NumeroUsado(ParNumero par) const;
+    void MostrarOcultarBolas(bool muestra);
+    lm::Routine DobleVelocidadBolas();
+    void AvisoNumeroPerdido();
+    bool TodasLasBolasCantadas() const;
+
+    // ---- Marking and scoring ----
+    bool ComprobarNumero(Casilla& casilla);
+    int GetPuntosDeBola(Casilla& casilla);
+    void AcumularPuntos(int puntos);
+    void SumarExp(float exp);
+    void LanzaMensajeMarca(const std::string& mensaje, bool error);
+    void MarcaGanandoPerdiendo();
+    int GetPuntos() const { return puntosAcumulados; }
+    void DaubCorrecto();
+    int PuntosRivalMostrados() const;
+    bool BolaDeOroActiva() const;
+
+    // ---- Patterns ----
+    void ComprobarBingo(bool comprobacionAutomatica);
+    bool ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica);
+    std::vector<Casilla*> CasillasDePatron(int carton, Patron patron);
+    void SumaMultiBingo();
+    void MuestraCartelBingo();
+
+    // ---- Clock, pause and end ----
+    void CuentaAtrasParaComienzo();
+    lm::Routine StartCountdown(float tiempo);
+    void KillCuentaAtras();
+    void SegundosFinales(int segundos);
+    void VibraTodo(bool vibrafuerte);
+    void FinPartida();
+    void FuerzaFinPartida();
+    void PausePulsado();
+    void ReanudarJuego();
+    void MuestraCarton1();
+    void MuestraCarton2();
+    void MuestraCarton3();
+    void CartonCompleto();
+    bool GetGameEnded() const { return gameEnded; }
+    bool GetGameStarted() const { return gameStarted; }
+    static std::string TextoReloj(float segundos);
+    ResumenPartida Resumen(bool quitada) const;
+    bool PartidaTerminada() const { return partidaTerminada; }
+
+    // ---- In-match boosters ----
+    void SetearCajasDeBooster();
+    void NuevoBooster();
+    void AsignaCajasDeBooster(BotonBooster& boton, int numBooster);
+    void BotonBoost(int numBoton);
+    void LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton);
+    void ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bool esGratis);
+    void ReseteamosBotonBoosterYAsignamosNuevo();
+    BotonBooster* Caja(int numBoton) const;
+    void OpenPopup();
+    void ClosePopup();
+    void RegaloConseguido();
+    void BoosterGratis();
+    void RegaloGratis();
+    void AnimaEnergiaBoost();
+    void ActivaUltimoBotonDeBooster();
+    void EstadoBotonBolaDeOro();
+    void EstadoBotonMarcaLibre();
+    void EstadoBotonDoblePuntos();
+    void EstadoBotonBoosterTiempo();
+    void DispararBoosterActivo();
+    void DispararBooster(TipoBooster tipo);
+    void BolaDeOro();
+    void BolaDeOroDoble();
+    void MarcaLibre();
+    void QuitarMarcaLibre();
+    void DoblePuntos();
+    void TriplePuntos();
+    void DobleExp();
+    void BoosterTiempo();
+    void BoosterTiempoEpico();
+    void RecargaAutomatica();
+    void ActualizaBoostersRestantes();
+    void TerminadaSeleccionDeBoosters();
+
+    // ---- Tutorial ----
+    void Tutorial();
+    void SiguienteTutorial();
+    void TutorialSiguiente();
+    void TutorialBingo();
+    lm::Routine CheckCasillas(ParNumero bola);
+    lm::Routine FirstBingo();
+    lm::Routine BingoScreen();
+    void TutorialSenalarBooster();
+    void TutorialSenalar();
+    void ActivaTutorialBolaDeOro();
+    void CierraTutorialBolaDeOro();
+    void ActivaTutorialMarcaLibre();
+    void CierraTutorialMarcaLibre();
+    void ActivaTutorialTiempo();
+    void CierraTutorialTiempo();
+    void ActivaTutorialX2();
+    void CierraTutorialX2();
+    void CierraTutorialBooster(const char* nombre);
+    // The page buttons: next page during the sequence, else the in-match page's own action.
+    void BotonPaginaTutorial(int pagina);
+    bool secuenciaTutorial = false;
+
+    // The player's emoji through the hooks.
+    void EmojiUsuario(Emoji emoji);
+    void EmojiRival(Emoji emoji);
+
+private:
+    void ConectaNodos();
+    void CreaCasillas();
+    void CreaBolas();
+    void ArrancaPartida();  // the screen start; its body runs once per match
+    void RemueveAcumulado(TipoBooster tipo);
+    void MuestraKind(lm::Node* boton, TipoBooster tipo);
+    void OcultaBotonTipo(TipoBooster tipo);
+    void LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle);
+    lm::Routine Contador(lm::Node* texto, int desde, int hasta, int paso);
+    lm::Routine CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo, lm::Node* texto);
+    lm::Routine CuentaAtrasMarcaLibre();
+    lm::Routine PistaNumeroPerdido();
+    lm::Routine FinTrasBingos();
+    lm::Routine CuentaAtrasVoz();
+    void CaraLila();
+    void ProgramaFinPorBingos();
+    void EntregaResumen(bool quitada);
+    void Aviso(lm::Node* banner, bool vibrar);
+    void AbreTutorialBooster(lm::Node* tip);
+    void MostrarPagina(lm::Node* pagina, bool visible);
+    void MuestraGrupoTutorial(bool visible);
+    void PuntosTutorial(int encendido);
+    void IrAPagina(int n);
+    bool CajaLibre(int n) const;
+    void TickManosBooster(float dt);
+    void ColocaCartones();
+    void MueveBotonCarton(lm::Node* boton, bool alto, bool pulsable);
+    void Enfoca(lm::Node* carton, int numero);
+    void RestauraCartones();
+
+    int cartonesEnPantalla = 1;
+    std::vector<std::unique_ptr<Casilla>> celdas;
+    bool aperturaHecha = false;
+    bool arranqueHecho = false;  // cards filled and clock started
+    bool esperandoSeleccion = false;
+    bool partidaTerminada = false;
+    lm::RoutineHandle contadorPuntos;
+    lm::RoutineHandle marcaLibreRutina;
+    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos, rutinaDobleExp;
+    lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0;
+    int refrescosStack = 0;
+    bool faseFinal = false;  // the clock reached zero
+    std::array<lm::Vec2, 3> posicionesCartones{};
+};

@@ -1,0 +1,49 @@
+#pragma once
+// What the match screen hands to, and reads from, the rival, the emoji faces and the match summary.
+// Those classes live beside the match controller and fill these hooks when the screen is built
+// (see RegisterMatchScreens); a hook left empty makes the match go on without that part.
+#include <functional>
+
+// Faces shown for the player and the rival (EmojiManager's kinds, by value).
+enum class Emoji {
+    helado = 0,
+    estrellas = 1,
+    gafasDeSol = 2,
+    sonrojadoFeliz = 3,
+    riendo = 4,
+    ojosTorcidos = 5,
+    muySorprendido = 6,
+    ouch = 7,
+    lagrima = 8,
+    satisfecho = 9
+};
+
+// The fourteen values the match end hands to the summary, in its order.
+struct ResumenPartida {
+    int marcasCorrectas = 0;
+    int marcasCorrectasPuntos = 0;
+    int bonificacionesVelocidad = 0;
+    int bonificacionesVelocidadPuntos = 0;
+    int bingosTotales = 0;
+    int bingosTotalesPuntos = 0;
+    int multibingosTotales = 0;
+    int multibingosTotalesPuntos = 0;
+    int bonificacionesDoblesPuntos = 0;
+    int bonificacionesDobles = 0;
+    int penalizaciones = 0;
+    int penalizacionesPuntos = 0;
+    int puntosAcumulados = 0;
+    bool partidaQuitada = false;
+};
+
+struct MatchHooks {
+    // SimulacionRival: start scoring with the match length; its simulated score; add or take points.
+    std::function<void(float tiempo)> empiezaMarcador;
+    std::function<int()> puntosAcumuladosRival;
+    std::function<void(int puntos)> sumaPuntosRival;
+    // EmojiManager.
+    std::function<void(Emoji)> lanzaEmojiUsuario;
+    std::function<void(Emoji)> lanzaEmojiRival;
+    // FinalScreen.Init, called after the summary panel ("finalScreen") was made visible.
+    std::function<void(const ResumenPartida&)> finalScreenInit;
+};

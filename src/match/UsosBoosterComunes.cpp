@@ -1,0 +1,258 @@
+#include "match/UsosBoosterComunes.h"
+
+#include <cmath>
+
+#include "backend/PreferenceKeys.h"
+#include "backend/Services.h"
+#include "match/BotonBooster.h"
+#include "match/ColoresPartida.h"
+#include "match/GameManager.h"
+#include "match/MatchLayout.h"
+#include "match/TextosPartida.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/Ui.h"
+#include "services/VariablesRemotas.h"
+#include "services/ZebAds.h"
+#include "services/ZebAnalytics.h"
+
+namespace ui = lm::ui;
+
+lm::Node* UsosBoosterComunes::Construye(lm::Node* root) {
+    lm::Node* velo = match_layout::Velo(root, "UsosBoosterComunes");
+    velo->SetActive(false);
+    lm::Node* p = match_layout::Panel(velo, "panel", {0, 0}, {940, 1100}, "");
+    lm::Node* normal = ui::Empty(p, "tiradaNormal", {}, {940, 1100});
+    lm::Node* img =
+        match_layout::SinToques(ui::Circle(normal, "boosterImage", {0, -260}, 240, colores::kOro));
+    ui::Label(img, "icono", {}, {220, 220}, "", 110, colores::kBlanco, lm::HAlign::Centre,
+              lm::FontFace::Text);
+    lm::Node* d = ui::Label(normal, "descripcionBooster", {0, -20}, {840, 200}, "", 40, colores::kBlanco);
+    d->Text().wrap = true;
+    d->Text().autoFit = true;
+    ui::Label(normal, "tiempo", {0, 130}, {300, 90}, "10s", 72, colores::kOro)->Text().bold = true;
+    ui::Label(normal, "tiradasDisponibles", {0, 215}, {600, 60}, "0", 40, colores::kBlanco);
+    ui::Label(normal, "tiradasDisponibles2Cartones", {0, 215}, {600, 60}, "0", 40, colores::kBlanco)
+        ->SetActive(false);
+    ui::Button(normal, "botonFree", {0, 350}, {460, 130}, colores::kColumna[3], "Free", {}, 40);
+    ui::Button(normal, "botonNormal", {0, 350}, {460, 130}, colores::kOro, Traduce("usar") + " (1)", {}, 40);
+    lm::Node* sin = ui::Empty(p, "sinBoosters", {}, {940, 1100});
+    sin->SetActive(false);
+    ui::Label(sin, "texto", {0, -80}, {820, 300}, Traduce("sinBoostersDesc"), 44, colores::kBlanco)
+        ->Text()
+        .wrap = true;
+    ui::Button(sin, "botonVideo", {0, 250}, {520, 130}, colores::kColumna[0], Traduce("verVideo"), {}, 40);
+    lm::Node* tut = ui::Empty(p, "tutorial", {}, {940, 1100});
+    tut->SetActive(false);
+    ui::Label(tut, "texto", {0, -60}, {820, 400}, Traduce("tutorialBoostersObligatoriosDesc"), 42,
+              colores::kBlanco)
+        ->Text()
+        .wrap = true;
+    ui::Button(tut, "continuar", {0, 300}, {460, 120}, colores::kLila, Traduce("continuar"), {}, 40);
+    lm::Node* ya = match_layout::SinToques(
+        ui::Box(p, "yaTienesBoosters", {0, -430}, {700, 80}, colores::kColumna[3], 40));
+    ui::Label(ya, "texto", {}, {680, 70}, Traduce("yaTienesBoosters"), 36, colores::kBlanco);
+    ya->SetActive(false);
+    lm::Node* tip =
+        match_layout::SinToques(ui::Box(p, "tutorialPrimerBooster", {0, 470}, {800, 90}, colores::kLila, 40));
+    ui::Label(tip, "texto", {}, {780, 80}, Traduce("tutorialPrimerBooster"), 34, colores::kBlanco);
+    tip->SetActive(false);
+    ui::Button(p, "cerrar", {400, -480}, {90, 90}, colores::kColumna[1], "X", {}, 45);
+    return velo;
+}
+
+void UsosBoosterComunes::Open() {
+    ventana = Find("UsosBoosterComunes");
+    if (!ventana) return;
+    tiradaNormal = ventana->Find("panel/tiradaNormal");
+    sinBoosters = ventana->Find("panel/sinBoosters");
+    tutorial = ventana->Find("panel/tutorial");
+    yaTienesBoosters = ventana->Find("panel/yaTienesBoosters");
+    tutorialPrimerBooster = ventana->Find("panel/tutorialPrimerBooster");
+    titulo = ventana->Find("panel/titulo");
+    descripcionBooster = tiradaNormal->Child("descripcionBooster");
+    tiempo = tiradaNormal->Child("tiempo");
+    tiradasDisponibles = tiradaNormal->Child("tiradasDisponibles");
+    tiradasDisponibles2Cartones = tiradaNormal->Child("tiradasDisponibles2Cartones");
+    boosterImage = tiradaNormal->Child("boosterImage");
+    botonFree = tiradaNormal->Child("botonFree");
+    botonNormal = tiradaNormal->Child("botonNormal");
+    botonFree->Button().onClick = [this] { TiraBooster(); };
+    botonNormal->Button().onClick = [this] { TiraBooster(); };
+    sinBoosters->Find("botonVideo")->Button().onClick = [this] { VerVideo(); };
+    tutorial->Find("continuar")->Button().onClick = [this] { TutorialContinuar(); };
+    ventana->Find("panel/cerrar")->Button().onClick = [this] { Cerrar(false); };
+}
+
+void UsosBoosterComunes::Start() {
+    if (GetScene() && GetScene()->Name().find("Game") != std::string::npos) {
+        pref::videoBoosterVistos.Set(0);
+        pref::number_boosters_not_used.Set(0);
+    }
+}
+
+GameManager* UsosBoosterComunes::Partida() const {
+    return GameManager::instance;
+}
+
+void UsosBoosterComunes::Mostrar() {
+    if (!ventana) return;
+    ventana->SetActive(true);
+    ventana->opacity = 1;
+}
+
+bool UsosBoosterComunes::Visible() const {
+    return ventana && ventana->ActiveSelf();
+}
+
+void UsosBoosterComunes::SetUsosBoosterComunes(TipoBooster tipo, bool free) {
+    if (!ventana) return;
+    if (pulso) lm::Tweens::Kill(pulso, false);
+    pulso = 0;
+    if (tiempo) tiempo->scale = {1, 1};
+    yaTienesBoosters->SetActive(false);
+    tutorialPrimerBooster->SetActive(false);
+    paraTiempo = false;
+    usado = false;
+    botonFree->SetActive(free);
+    botonNormal->SetActive(!free);
+    int usos = Services::instance ? Services::instance->usosBooster : 0;
+    tiradasDisponibles->SetText(std::to_string(usos));
+    tiradasDisponibles2Cartones->SetText(std::to_string(usos));
+    static constexpr const char* kTitulos[4] = {"bolaDeOro", "marcaLibre", "doblePuntos", "time"};
+    static constexpr const char* kDescripciones[4] = {"bolaDeOroDesc", "marcaLibreDesc", "doblePuntosDesc",
+                                                      "tiempoDesc"};
+    int i = static_cast<int>(tipo);
+    if (titulo) titulo->SetText(Traduce(kTitulos[i]));
+    descripcionBooster->SetText(Traduce(kDescripciones[i]));
+    if (lm::Node* icono = boosterImage->Child("icono")) icono->SetText(BotonBooster::Icono(tipo));
+    boosterSeleccionado = tipo;
+    esGratis = free;
+    tiradaNormal->SetActive(true);
+    sinBoosters->SetActive(false);
+    tutorial->SetActive(false);
+    if (usos > 0 || free) {
+        ArrancaCuentaAtras(false);
+        if (pref::tutorialBoostersObligatorios.Get() <= 0 && pref::casinoElegido.Get() == 1) {
+            pref::tutorialBoostersObligatorios.Set(1);
+            tiradaNormal->SetActive(false);
+            tutorial->SetActive(true);
+            cuentaAtras.Stop();
+            primerBooster = true;
+        }
+    } else {
+        cuentaAtras.Stop();
+        tiradaNormal->SetActive(false);
+        sinBoosters->SetActive(true);
+    }
+}
+
+void UsosBoosterComunes::ArrancaCuentaAtras(bool trasVideo) {
+    cuentaAtras.Stop();
+    cuentaAtras = StartRoutine(CuentaAtrasElegir(trasVideo), "CuentaAtrasElegir");
+}
+
+lm::Routine UsosBoosterComunes::CuentaAtrasElegir(bool trasVideo) {
+    tiempo->SetText(trasVideo ? "20s" : "10s");
+    restante = trasVideo ? 20.0f : 10.0f;
+    co_await lm::WaitSeconds(1.0f);
+    restante = trasVideo ? 19.0f : 9.0f;
+    bool pulsando = false;
+    while (restante > 0) {
+        co_await lm::NextFrame();
+        restante -= lm::Time::DeltaTime();
+        tiempo->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(restante)))) + "s");
+        if (!pulsando && restante <= 4) {
+            pulsando = true;
+            pulso = lm::Tweens::Scale(tiempo, 1.3f, 1.0f).SetLoops(4, lm::LoopType::Yoyo).Id();
+        }
+    }
+    tiempo->SetText("0s");
+    Cerrar(true);
+}
+
+void UsosBoosterComunes::TiraBooster() {
+    if (!Visible() || usado) return;
+    usado = true;
+    cuentaAtras.Stop();
+    auto* za = ZebAnalytics::instance;
+    if (esGratis) {
+        if (za) za->BoosterGratisGastado();
+    } else {
+        RestarUsoBooster();
+        if (za) za->BoosterNormalGastado();
+    }
+    if (boosterSeleccionado == TipoBooster::boosterTiempo && pref::PrimeraVezTiempo.Get() == 0)
+        paraTiempo = true;
+    GameManager* gm = Partida();
+    if (gm) gm->DispararBooster(boosterSeleccionado);
+    if (gm && VariablesRemotas::NuevoGamePlay()) gm->ReseteamosBotonBoosterYAsignamosNuevo();
+    Cerrar(false);
+}
+
+void UsosBoosterComunes::Cerrar(bool tiempoTerminado) {
+    if (!Visible()) return;
+    cuentaAtras.Stop();
+    if (GameManager* gm = Partida(); gm && !gm->gameEnded) {
+        // Closed without a use, the window gives the clock back whatever the kind: only a golden ball or a
+        // free daub that was fired keeps it stopped.
+        bool suelta = boosterSeleccionado == TipoBooster::doblePuntos ||
+                      boosterSeleccionado == TipoBooster::boosterTiempo || tiempoTerminado || !usado;
+        if (suelta) gm->tiempoParado = false;
+        if (paraTiempo) gm->tiempoParado = true;
+    }
+    pref::number_boosters_not_used.Add(1);
+    ventana->SetActive(false);
+}
+
+void UsosBoosterComunes::VerVideo() {
+    if (!Visible()) return;
+    if (auto* ads = ZebAds::instance)
+        ads->VerRewardedAd(Services::instance ? Services::instance->placementBoosters : std::string(), false);
+    pref::videoBoosterVistos.Add(1);
+}
+
+void UsosBoosterComunes::VerVideoCB() {
+    if (!ventana) return;
+    tiradaNormal->SetActive(true);
+    sinBoosters->SetActive(false);
+    yaTienesBoosters->SetActive(true);
+    tiradasDisponibles->SetText("2");
+    tiradasDisponibles2Cartones->SetText("2");
+    ArrancaCuentaAtras(true);
+    if (GameManager* gm = Partida()) gm->ActualizaBoostersRestantes();
+}
+
+void UsosBoosterComunes::TutorialContinuar() {
+    tiradaNormal->SetActive(true);
+    tutorial->SetActive(false);
+    ArrancaCuentaAtras(false);
+    if (primerBooster) tutorialPrimerBooster->SetActive(true);
+}
+
+void UsosBoosterComunes::RestarUsoBooster() {
+    int libre = 0;
+    for (int n = 1; n <= 8; ++n)
+        if (pref::Booster.Get(n) == 0) {
+            libre = n;
+            break;
+        }
+    int codigo = DameUnBoosterRestante();
+    if (libre) pref::Booster.Set(libre, codigo);
+}
+
+int UsosBoosterComunes::DameUnBoosterRestante() {
+    int codigo = 0;
+    if (Services* s = Services::instance) {
+        for (int c = 1; c <= 9 && codigo == 0; ++c) {
+            int* usos = s->UsosDeBooster(c);
+            if (usos && *usos > 0) {
+                --*usos;
+                codigo = c;
+            }
+        }
+        s->usosBooster -= 1;
+    }
+    if (GameManager* gm = Partida()) gm->ActualizaBoostersRestantes();
+    return codigo;
+}
