@@ -15,6 +15,74 @@ namespace {
 
 using nlohmann::json;
 
+enum class Form { Text, Url, Secret, Bool, Seconds };
+
+// One setting: where it sits in config.json ("" for the top level), its environment variable and field.
+struct Setting {
+    const char* section;
+    const char* key;
+    const char* env;
+    Form form;
+    std::string* (*text)(AppConfig&);
+    bool* (*flag)(AppConfig&);
+    double* (*seconds)(AppConfig&);
+};
+
+#define LM_TEXT(section, key, env, form, expr)                                          \
+    {                                                                                   \
+        section, key, env, form, [](AppConfig& c) { return &(expr); }, nullptr, nullptr \
+    }
+#define LM_FLAG(section, key, env, expr)                                                      \
+    {                                                                                         \
+        section, key, env, Form::Bool, nullptr, [](AppConfig& c) { return &(expr); }, nullptr \
+    }
+#define LM_SECONDS(section, key, env, expr)                                                      \
+    {                                                                                            \
+        section, key, env, Form::Seconds, nullptr, nullptr, [](AppConfig& c) { return &(expr); } \
+    }
+
+const Setting kSettings[] = {
+    LM_TEXT("", "urlDEV", "LUMORA_URL_DEV", Form::Url, c.backend.urlDEV),
+    LM_TEXT("", "urlRELEASE", "LUMORA_URL_RELEASE", Form::Url, c.backend.urlRELEASE),
+    LM_FLAG("", "release", "LUMORA_RELEASE", c.backend.release),
+    LM_TEXT("", "secretDEV", "LUMORA_SECRET_DEV", Form::Secret, c.backend.secretDEV),
+    LM_TEXT("", "secretRELEASE", "LUMORA_SECRET_RELEASE", Form::Secret, c.backend.secretRELEASE),
+    LM_SECONDS("", "httpTimeoutSeconds", "LUMORA_HTTP_TIMEOUT", c.backend.httpTimeoutSeconds),
+    LM_TEXT("social", "appId", "LUMORA_SOCIAL_APP_ID", Form::Text, c.backend.social.appId),
+    LM_TEXT("social", "clientToken", "LUMORA_SOCIAL_CLIENT_TOKEN", Form::Secret,
+            c.backend.social.clientToken),
+    LM_TEXT("social", "graphVersion", "LUMORA_SOCIAL_GRAPH_VERSION", Form::Text,
+            c.backend.social.graphVersion),
+    LM_TEXT("analytics", "logFile", "LUMORA_ANALYTICS_LOG_FILE", Form::Text, c.analytics.logFile),
+    LM_TEXT("analytics", "rudderWriteKey", "LUMORA_RUDDER_WRITE_KEY", Form::Secret,
+            c.analytics.rudderWriteKey),
+    LM_TEXT("analytics", "rudderDataPlaneUrl", "LUMORA_RUDDER_DATA_PLANE_URL", Form::Url,
+            c.analytics.rudderDataPlaneUrl),
+    LM_TEXT("analytics", "gameAnalyticsGameKey", "LUMORA_GAMEANALYTICS_GAME_KEY", Form::Secret,
+            c.analytics.gameAnalyticsGameKey),
+    LM_TEXT("analytics", "gameAnalyticsSecretKey", "LUMORA_GAMEANALYTICS_SECRET_KEY", Form::Secret,
+            c.analytics.gameAnalyticsSecretKey),
+    LM_TEXT("analytics", "adjustAppToken", "LUMORA_ADJUST_APP_TOKEN", Form::Secret,
+            c.analytics.adjustAppToken),
+    LM_SECONDS("analytics", "httpTimeoutSeconds", "LUMORA_ANALYTICS_HTTP_TIMEOUT",
+               c.analytics.httpTimeoutSeconds),
+    LM_TEXT("ads", "mediationAppKey", "LUMORA_ADS_MEDIATION_APP_KEY", Form::Secret, c.ads.mediationAppKey),
+    LM_TEXT("ads", "rewardedAdUnit", "LUMORA_ADS_REWARDED_AD_UNIT", Form::Text, c.ads.rewardedAdUnit),
+    LM_FLAG("ads", "useDirectNetwork", "LUMORA_ADS_USE_DIRECT_NETWORK", c.ads.useDirectNetwork),
+    LM_TEXT("ads", "directNetworkAppKey", "LUMORA_ADS_DIRECT_NETWORK_APP_KEY", Form::Secret,
+            c.ads.directNetworkAppKey),
+    LM_TEXT("ads", "adQualityAppKey", "LUMORA_ADS_QUALITY_APP_KEY", Form::Secret, c.ads.adQualityAppKey),
+};
+
+#undef LM_TEXT
+#undef LM_FLAG
+#undef LM_SECONDS
+
+// Variables read outside the table.
+const char* const kOtherVariables[] = {"LUMORA_CONFIG",    "LUMORA_DATA",   "LUMORA_ASSETS",
+                                       "LUMORA_LOG_LEVEL", "LUMORA_SERVER", "LUMORA_SIGNING_SECRET"};
+const char* const kKeyPrefix = "LUMORA_KEY_";
+
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -32,74 +100,107 @@ bool ParseBool(const std::string& text, bool& out) {
     return true;
 }
 
-bool ParseTimeout(const std::string& text, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v > 0) || v > 3600) return false;
-    out = v;
+bool InSecondsRange(double v) {
+    return v > 0 && v <= 3600;
+}
+
+const char* Expected(Form form) {
+    switch (form) {
+        case Form::Url:
+            return "an http:// or https:// address";
+        case Form::Bool:
+            return "true or false";
+        case Form::Seconds:
+            return "a number of seconds above 0";
+        default:
+            return "a string";
+    }
+}
+
+// Applies one value from the file; false when it has the wrong form.
+bool ApplyJson(AppConfig& c, const Setting& s, const json& v) {
+    switch (s.form) {
+        case Form::Bool:
+            if (v.is_boolean())
+                *s.flag(c) = v.get<bool>();
+            else if (!(v.is_string() && ParseBool(v.get<std::string>(), *s.flag(c))))
+                return false;
+            return true;
+        case Form::Seconds:
+            if (!v.is_number() || !InSecondsRange(v.get<double>())) return false;
+            *s.seconds(c) = v.get<double>();
+            return true;
+        default:
+            if (!v.is_string()) return false;
+            if (s.form == Form::Url && !v.get<std::string>().empty() && !IsServerUrl(v.get<std::string>()))
+                return false;
+            *s.text(c) = v.get<std::string>();
+            return true;
+    }
+}
+
+// Applies one value from the environment; false when it has the wrong form.
+bool ApplyText(AppConfig& c, const Setting& s, const std::string& v) {
+    switch (s.form) {
+        case Form::Bool:
+            return ParseBool(v, *s.flag(c));
+        case Form::Seconds: {
+            char* end = nullptr;
+            double d = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !InSecondsRange(d)) return false;
+            *s.seconds(c) = d;
+            return true;
+        }
+        default:
+            if (s.form == Form::Url && !v.empty() && !IsServerUrl(v)) return false;
+            *s.text(c) = v;
+            return true;
+    }
+}
+
+void MarkAddress(AppConfig& c, const Setting& s) {
+    if (s.text && s.text(c) == &c.backend.urlDEV) c.urlDEVSet = true;
+    if (s.text && s.text(c) == &c.backend.urlRELEASE) c.urlRELEASESet = true;
+}
+
+bool ApplyAdjustTokens(AppConfig& c, const json& section, const std::string& where, std::string& error) {
+    if (!section.contains("adjustTokens")) return true;
+    const json& tokens = section["adjustTokens"];
+    if (!tokens.is_object()) {
+        error = where + ": \"analytics.adjustTokens\" must be an object";
+        return false;
+    }
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        if (!it.value().is_string()) {
+            error = where + ": \"analytics.adjustTokens." + it.key() + "\" must be a string";
+            return false;
+        }
+        c.analytics.adjustTokens[it.key()] = it.value().get<std::string>();
+    }
     return true;
 }
 
-// Reads one typed field of the file; false with `error` naming the file and the field.
-class FileReader {
-public:
-    FileReader(const json& object, std::string where, std::string& error)
-        : object(object), where(std::move(where)), error(error) {}
-
-    bool String(const char* key, std::string& out, bool* set = nullptr) {
-        if (!object.contains(key)) return true;
-        const json& v = object[key];
-        if (!v.is_string()) return Wrong(key, "a string");
-        out = v.get<std::string>();
-        if (set) *set = true;
-        return true;
-    }
-    bool Bool(const char* key, bool& out) {
-        if (!object.contains(key)) return true;
-        const json& v = object[key];
-        if (v.is_boolean())
-            out = v.get<bool>();
-        else if (!(v.is_string() && ParseBool(v.get<std::string>(), out)))
-            return Wrong(key, "true or false");
-        return true;
-    }
-    bool Seconds(const char* key, double& out) {
-        if (!object.contains(key)) return true;
-        const json& v = object[key];
-        if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > 3600)
-            return Wrong(key, "a number of seconds above 0");
-        out = v.get<double>();
-        return true;
-    }
-    bool Object(const char* key, const json*& out) {
-        out = nullptr;
-        if (!object.contains(key)) return true;
-        if (!object[key].is_object()) return Wrong(key, "an object");
-        out = &object[key];
-        return true;
-    }
-    void WarnUnknown(std::initializer_list<const char*> known, std::vector<std::string>& warnings) const {
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            bool found = false;
-            for (const char* k : known)
-                found = found || it.key() == k;
-            if (!found) warnings.push_back(where + ": unknown setting \"" + it.key() + "\" ignored");
-        }
-    }
-
-private:
-    bool Wrong(const char* key, const char* expected) {
-        error = where + ": \"" + key + "\" must be " + expected;
+bool ApplyKeys(AppConfig& c, const json& doc, const std::string& where, std::string& error) {
+    if (!doc.contains("keys")) return true;
+    const json& keys = doc["keys"];
+    if (!keys.is_object()) {
+        error = where + ": \"keys\" must be an object";
         return false;
     }
-    const json& object;
-    std::string where;
-    std::string& error;
-};
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if (!it.value().is_string()) {
+            error = where + ": \"keys." + it.key() + "\" must be a string";
+            return false;
+        }
+        c.keys[it.key()] = it.value().get<std::string>();
+    }
+    return true;
+}
 
-bool HoldsSecrets(const AppConfig& c) {
-    return !c.backend.secretDEV.empty() || !c.backend.secretRELEASE.empty() ||
-           !c.backend.social.clientToken.empty() || !c.keys.empty();
+bool KnownInSection(const std::string& section, const std::string& key) {
+    for (const auto& s : kSettings)
+        if (section == s.section && key == s.key) return true;
+    return section == "analytics" && key == "adjustTokens";
 }
 
 std::string SetOrUnset(const std::string& secret) {
@@ -114,24 +215,35 @@ void AppConfig::SetServer(const std::string& url) {
 }
 
 std::vector<std::string> AppConfig::Secrets() const {
+    AppConfig self = *this;  // the table's accessors take a mutable config
     std::vector<std::string> out;
-    for (const std::string* s : {&backend.secretDEV, &backend.secretRELEASE, &backend.social.clientToken})
-        if (!s->empty()) out.push_back(*s);
+    for (const auto& s : kSettings)
+        if (s.form == Form::Secret && !s.text(self)->empty()) out.push_back(*s.text(self));
+    for (const auto& [event, token] : analytics.adjustTokens)
+        if (!token.empty()) out.push_back(token);
     for (const auto& [name, value] : keys)
         if (!value.empty()) out.push_back(value);
     return out;
 }
 
 std::string AppConfig::Describe() const {
+    AppConfig self = *this;
     std::ostringstream out;
-    out << "mode " << (backend.release ? "release" : "development") << ", urlDEV "
-        << (backend.urlDEV.empty() ? "(none)" : backend.urlDEV) << ", urlRELEASE "
-        << (backend.urlRELEASE.empty() ? "(none)" : backend.urlRELEASE) << ", secretDEV "
-        << SetOrUnset(backend.secretDEV) << ", secretRELEASE " << SetOrUnset(backend.secretRELEASE)
-        << ", HTTP timeout " << backend.httpTimeoutSeconds << " s, analytics " << analytics.sink;
-    if (analytics.sink == "file") out << " (" << analytics.file << ")";
-    out << ", " << keys.size() << " service key(s)";
-    if (!configFile.empty()) out << ", from " << configFile;
+    out << "mode " << (backend.release ? "release" : "development");
+    for (const auto& s : kSettings) {
+        std::string name = std::string(s.section) + (*s.section ? "." : "") + s.key;
+        out << ", " << name << " ";
+        if (s.form == Form::Secret)
+            out << SetOrUnset(*s.text(self));
+        else if (s.form == Form::Bool)
+            out << (*s.flag(self) ? "true" : "false");
+        else if (s.form == Form::Seconds)
+            out << *s.seconds(self);
+        else
+            out << '"' << *s.text(self) << '"';
+    }
+    out << ", " << keys.size() << " other service key(s)";
+    if (!configFile.empty()) out << ", read from " << configFile;
     return out.str();
 }
 
@@ -189,50 +301,41 @@ bool AppConfigLoader::ApplyFile(AppConfig& config, const std::string& path, std:
         return false;
     }
 
-    BackendConfig& b = config.backend;
-    FileReader root(doc, path, error);
-    const json* social = nullptr;
-    const json* analytics = nullptr;
-    const json* keys = nullptr;
-    if (!root.String("urlDEV", b.urlDEV, &config.urlDEVSet) ||
-        !root.String("urlRELEASE", b.urlRELEASE, &config.urlRELEASESet) || !root.Bool("release", b.release) ||
-        !root.String("secretDEV", b.secretDEV) || !root.String("secretRELEASE", b.secretRELEASE) ||
-        !root.Seconds("httpTimeoutSeconds", b.httpTimeoutSeconds) || !root.Object("social", social) ||
-        !root.Object("analytics", analytics) || !root.Object("keys", keys))
-        return false;
-    root.WarnUnknown({"urlDEV", "urlRELEASE", "release", "secretDEV", "secretRELEASE", "httpTimeoutSeconds",
-                      "social", "analytics", "keys"},
-                     config.warnings);
-    if (social) {
-        FileReader r(*social, path + ": social", error);
-        if (!r.String("appId", b.social.appId) || !r.String("clientToken", b.social.clientToken) ||
-            !r.String("graphVersion", b.social.graphVersion))
-            return false;
-        r.WarnUnknown({"appId", "clientToken", "graphVersion"}, config.warnings);
-    }
-    if (analytics) {
-        FileReader r(*analytics, path + ": analytics", error);
-        if (!r.String("sink", config.analytics.sink) || !r.String("file", config.analytics.file))
-            return false;
-        r.WarnUnknown({"sink", "file"}, config.warnings);
-    }
-    if (keys) {
-        for (auto it = keys->begin(); it != keys->end(); ++it) {
-            if (!it.value().is_string()) {
-                error = path + ": keys: \"" + it.key() + "\" must be a string";
+    for (const auto& s : kSettings) {
+        const json* holder = &doc;
+        if (*s.section) {
+            if (!doc.contains(s.section)) continue;
+            holder = &doc[s.section];
+            if (!holder->is_object()) {
+                error = path + ": \"" + s.section + "\" must be an object";
                 return false;
             }
-            config.keys[it.key()] = it.value().get<std::string>();
         }
-    }
-    for (const std::string* url : {&b.urlDEV, &b.urlRELEASE})
-        if (!url->empty() && !IsServerUrl(*url)) {
-            error = path + ": \"" + *url + "\" is not an http:// or https:// address";
+        if (!holder->contains(s.key)) continue;
+        if (!ApplyJson(config, s, (*holder)[s.key])) {
+            error = path + ": \"" + (*s.section ? std::string(s.section) + "." : "") + s.key + "\" must be " +
+                    Expected(s.form);
             return false;
         }
+        MarkAddress(config, s);
+    }
+    if (doc.contains("analytics") && !ApplyAdjustTokens(config, doc["analytics"], path, error)) return false;
+    if (!ApplyKeys(config, doc, path, error)) return false;
+
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.value().is_object() &&
+            (it.key() == "social" || it.key() == "analytics" || it.key() == "ads")) {
+            for (auto inner = it.value().begin(); inner != it.value().end(); ++inner)
+                if (!KnownInSection(it.key(), inner.key()))
+                    config.warnings.push_back(path + ": unknown setting \"" + it.key() + "." + inner.key() +
+                                              "\" ignored");
+        } else if (it.key() != "keys" && !KnownInSection("", it.key())) {
+            config.warnings.push_back(path + ": unknown setting \"" + it.key() + "\" ignored");
+        }
+    }
 
     struct stat st {};
-    if (HoldsSecrets(config) && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+    if (!config.Secrets().empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
         config.warnings.push_back(path + " holds secrets but others may read it (chmod 600 " + path + ")");
     config.configFile = path;
     return true;
@@ -240,68 +343,35 @@ bool AppConfigLoader::ApplyFile(AppConfig& config, const std::string& path, std:
 
 bool AppConfigLoader::ApplyEnvironment(AppConfig& config, const EnvLookup& env,
                                        const std::vector<std::string>& lumoraVariables, std::string& error) {
-    BackendConfig& b = config.backend;
-    auto bad = [&](const char* name, const char* expected) {
-        error = std::string(name) + " must be " + expected;
-        return false;
-    };
-    auto url = [&](const char* name, std::string& out, bool& set) {
-        auto v = env(name);
-        if (!v) return true;
-        if (!IsServerUrl(*v)) return bad(name, "an http:// or https:// address");
-        out = *v;
-        set = true;
-        return true;
-    };
-    auto text = [&](const char* name, std::string& out) {
-        if (auto v = env(name)) out = *v;
-    };
-
-    if (auto v = env("LUMORA_RELEASE"); v && !ParseBool(*v, b.release))
-        return bad("LUMORA_RELEASE", "true or false");
-    if (!url("LUMORA_URL_DEV", b.urlDEV, config.urlDEVSet) ||
-        !url("LUMORA_URL_RELEASE", b.urlRELEASE, config.urlRELEASESet))
-        return false;
+    // `release` first: LUMORA_SERVER and LUMORA_SIGNING_SECRET act on the mode it selects.
+    for (const auto& s : kSettings) {
+        auto v = env(s.env);
+        if (!v) continue;
+        if (!ApplyText(config, s, *v)) {
+            error = std::string(s.env) + " must be " + Expected(s.form);
+            return false;
+        }
+        MarkAddress(config, s);
+    }
     if (auto v = env("LUMORA_SERVER")) {
-        if (!IsServerUrl(*v)) return bad("LUMORA_SERVER", "an http:// or https:// address");
+        if (!IsServerUrl(*v)) {
+            error = "LUMORA_SERVER must be an http:// or https:// address";
+            return false;
+        }
         config.SetServer(*v);
     }
-    text("LUMORA_SECRET_DEV", b.secretDEV);
-    text("LUMORA_SECRET_RELEASE", b.secretRELEASE);
     if (auto v = env("LUMORA_SIGNING_SECRET")) config.SigningSecret() = *v;
-    if (auto v = env("LUMORA_HTTP_TIMEOUT"); v && !ParseTimeout(*v, b.httpTimeoutSeconds))
-        return bad("LUMORA_HTTP_TIMEOUT", "a number of seconds above 0");
-    text("LUMORA_SOCIAL_APP_ID", b.social.appId);
-    text("LUMORA_SOCIAL_CLIENT_TOKEN", b.social.clientToken);
-    text("LUMORA_SOCIAL_GRAPH_VERSION", b.social.graphVersion);
-    text("LUMORA_ANALYTICS_SINK", config.analytics.sink);
-    text("LUMORA_ANALYTICS_FILE", config.analytics.file);
 
-    static const char* const kKnown[] = {"LUMORA_CONFIG",
-                                         "LUMORA_DATA",
-                                         "LUMORA_ASSETS",
-                                         "LUMORA_LOG_LEVEL",
-                                         "LUMORA_RELEASE",
-                                         "LUMORA_URL_DEV",
-                                         "LUMORA_URL_RELEASE",
-                                         "LUMORA_SERVER",
-                                         "LUMORA_SECRET_DEV",
-                                         "LUMORA_SECRET_RELEASE",
-                                         "LUMORA_SIGNING_SECRET",
-                                         "LUMORA_HTTP_TIMEOUT",
-                                         "LUMORA_SOCIAL_APP_ID",
-                                         "LUMORA_SOCIAL_CLIENT_TOKEN",
-                                         "LUMORA_SOCIAL_GRAPH_VERSION",
-                                         "LUMORA_ANALYTICS_SINK",
-                                         "LUMORA_ANALYTICS_FILE"};
-    const std::string keyPrefix = "LUMORA_KEY_";
+    const std::string prefix = kKeyPrefix;
     for (const auto& name : lumoraVariables) {
-        if (name.rfind(keyPrefix, 0) == 0 && name.size() > keyPrefix.size()) {
-            if (auto v = env(name)) config.keys[Lower(name.substr(keyPrefix.size()))] = *v;
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size()) {
+            if (auto v = env(name)) config.keys[Lower(name.substr(prefix.size()))] = *v;
             continue;
         }
         bool known = false;
-        for (const char* k : kKnown)
+        for (const auto& s : kSettings)
+            known = known || name == s.env;
+        for (const char* k : kOtherVariables)
             known = known || name == k;
         if (!known) config.warnings.push_back("unknown environment variable " + name + " ignored");
     }
@@ -311,16 +381,11 @@ bool AppConfigLoader::ApplyEnvironment(AppConfig& config, const EnvLookup& env,
 bool AppConfigLoader::Load(AppConfig& config, const EnvLookup& env,
                            const std::vector<std::string>& lumoraVariables, std::string& error) {
     std::string path = ConfigFilePath(env);
-    bool explicitPath = env("LUMORA_CONFIG").has_value();
+    bool named = env("LUMORA_CONFIG").has_value();
     struct stat st {};
-    if (!path.empty() && (explicitPath || ::stat(path.c_str(), &st) == 0))
+    if (!path.empty() && (named || ::stat(path.c_str(), &st) == 0))
         if (!ApplyFile(config, path, error)) return false;
-    if (!ApplyEnvironment(config, env, lumoraVariables, error)) return false;
-    if (config.analytics.sink != "file" && config.analytics.sink != "none") {
-        error = "the analytics sink must be \"file\" or \"none\", not \"" + config.analytics.sink + "\"";
-        return false;
-    }
-    return true;
+    return ApplyEnvironment(config, env, lumoraVariables, error);
 }
 
 }  // namespace lm::app

@@ -3,12 +3,16 @@
 // ($XDG_CONFIG_HOME/lumora/config.json, else ~/.config/lumora/config.json, or $LUMORA_CONFIG), then the
 // LUMORA_* environment, then the command line. Secrets are held here and never logged or printed.
 //
-// config.json (every field optional):
-//   { "urlDEV": "http://…", "urlRELEASE": "https://…", "release": false,
-//     "secretDEV": "…", "secretRELEASE": "…", "httpTimeoutSeconds": 20,
-//     "social": { "appId": "…", "clientToken": "…", "graphVersion": "v17.0" },
-//     "analytics": { "sink": "file" | "none", "file": "analytics.jsonl" },
-//     "keys": { "<service key name>": "…" } }
+// config.json, every field optional (environment variable in brackets):
+//   urlDEV [LUMORA_URL_DEV], urlRELEASE [LUMORA_URL_RELEASE], release [LUMORA_RELEASE],
+//   secretDEV [LUMORA_SECRET_DEV], secretRELEASE [LUMORA_SECRET_RELEASE], httpTimeoutSeconds
+//   [LUMORA_HTTP_TIMEOUT], social: { appId, clientToken, graphVersion }              [LUMORA_SOCIAL_APP_ID,
+//   …] analytics: { logFile, rudderWriteKey, rudderDataPlaneUrl, gameAnalyticsGameKey,
+//   gameAnalyticsSecretKey,
+//                adjustAppToken, adjustTokens: { event: token } }   [LUMORA_ANALYTICS_LOG_FILE, …]
+//   ads: { mediationAppKey, rewardedAdUnit, useDirectNetwork, directNetworkAppKey, adQualityAppKey }
+//   keys: { name: value }  other outside services' keys          [LUMORA_KEY_<NAME>]
+// LUMORA_SERVER sets the address, and LUMORA_SIGNING_SECRET the secret, of the mode `release` selects.
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,23 +20,21 @@
 #include <vector>
 
 #include "backend/BackendConfig.h"
+#include "platform/AdsServices.h"
+#include "platform/AnalyticsServices.h"
 
 namespace lm::app {
-
-struct AnalyticsSettings {
-    std::string sink = "file";             // "file": JSON Lines in the data folder; "none": dropped
-    std::string file = "analytics.jsonl";  // relative to the data folder, or absolute
-};
 
 struct AppConfig {
     BackendConfig backend;
     AnalyticsSettings analytics;
-    // Keys of outside services ("pixabay", "rudderstack_write_key", …); treated as secrets.
+    AdsSettings ads;
+    // Keys of the other outside services ("pixabay", …); treated as secrets.
     std::map<std::string, std::string> keys;
 
-    std::string configFile;                         // the file that was read; empty when none was present
+    std::string configFile;                         // the file that was read; empty when none was
     bool urlDEVSet = false, urlRELEASESet = false;  // set by the file, the environment or --server
-    std::vector<std::string> warnings;              // unknown keys and variables, loose file modes
+    std::vector<std::string> warnings;              // unknown settings, a secrets file others may read
 
     // True when an address for the mode `release` selects was given; otherwise the game plays against
     // the embedded server.
@@ -45,24 +47,23 @@ struct AppConfig {
 
     // Every secret the configuration holds, for the trace's redaction.
     std::vector<std::string> Secrets() const;
-    // A summary for logs and --help: addresses and flags, secrets shown only as set or unset.
+    // A summary for the log: addresses and flags; secrets only as "set" or "unset".
     std::string Describe() const;
 };
 
 // Reads the environment through a function so tests can pass their own.
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 EnvLookup ProcessEnvironment();
-// Names of the process's LUMORA_* variables (checked for typos).
+// Names of the process's LUMORA_* variables (checked for typos and for LUMORA_KEY_*).
 std::vector<std::string> ProcessLumoraVariables();
 
 class AppConfigLoader {
 public:
     // Defaults, then the file (when present), then the environment. False with `error` set when the file
-    // is not valid JSON or a value has the wrong type; the message names the file or variable.
+    // is not valid JSON or a value has the wrong form; the message names the file and field or variable.
     static bool Load(AppConfig& config, const EnvLookup& env, const std::vector<std::string>& lumoraVariables,
                      std::string& error);
     static std::string ConfigFilePath(const EnvLookup& env);
-    // The file's contents applied onto `config`.
     static bool ApplyFile(AppConfig& config, const std::string& path, std::string& error);
     static bool ApplyEnvironment(AppConfig& config, const EnvLookup& env,
                                  const std::vector<std::string>& lumoraVariables, std::string& error);

@@ -1,13 +1,15 @@
 #include "app/GameScreens.h"
 
 #include "app/DemoScreen.h"
+#include "backend/BackendScreens.h"
 #include "platform/Scene.h"
 
 namespace lm::app {
 
 void RegisterGameScreens() {
     RegisterDemoScreen();
-    // Each subsystem's screens join here as they land, e.g. RegisterBackendScreens(), RegisterMatchScreens().
+    RegisterBackendScreens();
+    // Each subsystem's screens join here as they land (RegisterMatchScreens(), …).
 }
 
 std::string FirstScreen() {

@@ -9,10 +9,14 @@
 
 #include "app/DataFolder.h"
 #include "app/GameScreens.h"
+#include "backend/BackendScreens.h"
 #include "backends/headless/ExitStatus.h"
 #include "backends/headless/HeadlessRunner.h"
 #include "backends/headless/Script.h"
+#include "platform/AdsServices.h"
+#include "platform/AnalyticsLocalServices.h"
 #include "platform/Audio.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -20,6 +24,10 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
+
+#if LUMORA_HAVE_SDL
+#include "backends/sdl/SdlOffscreenRenderer.h"
+#endif
 
 namespace lm::app {
 
@@ -210,6 +218,21 @@ void LumoraApp::InstallAssetRoots() {
     Paths::SetAssetRoots(roots);
 }
 
+void LumoraApp::InstallServices() {
+    CurlHttpClient::Settings httpSettings;
+    httpSettings.timeoutSeconds = config.backend.httpTimeoutSeconds;
+    httpSettings.maxReplyBytes = config.backend.maxReplyBytes;
+    http = std::make_unique<CurlHttpClient>(httpSettings);
+    HttpClient::Set(http.get());
+    SetBackendConfig(config.backend);
+    AdsPlatform::SetSettings(config.ads);
+    auto local = std::make_unique<AnalyticsLocalServices>(config.analytics);
+    local->AddStandardSinks();
+    AnalyticsServices::Set(local.get());
+    analytics = std::move(local);
+    Log::Debug("configuration: ", config.Describe());
+}
+
 void LumoraApp::LoadFirstScreen() {
     RegisterGameScreens();
     std::string first = FirstScreen();
@@ -221,11 +244,30 @@ void LumoraApp::LoadFirstScreen() {
 void LumoraApp::EndRun() {
     Engine::Get().Shutdown();
     Audio::SetBackend(nullptr);
+    if (analytics) {
+        AnalyticsServices::Set(nullptr);
+        analytics.reset();
+    }
+    if (http) {
+        HttpClient::Set(nullptr);
+        http.reset();
+    }
     if (preferences) {
         Prefs::SetStore(nullptr);
         preferences.reset();
     }
     trace.Close();
+}
+
+void LumoraApp::CreateOffscreenRenderer() {
+#if LUMORA_HAVE_SDL
+    auto renderer = std::make_unique<sdl::SdlOffscreenRenderer>();
+    std::string error;
+    if (renderer->Init(error))
+        offscreen = std::move(renderer);
+    else
+        Log::Warning("no off-screen renderer (", error, "); texts are measured approximately");
+#endif
 }
 
 int LumoraApp::RunHeadless() {
@@ -242,6 +284,7 @@ int LumoraApp::RunHeadless() {
         if (!script.Ok()) return kExitUsage;
     }
 
+    CreateOffscreenRenderer();
     headless::HeadlessOptions options;
     options.dt = args.dt;
     options.scriptName = args.script.empty() ? "script" : args.script;
@@ -254,7 +297,6 @@ int LumoraApp::RunHeadless() {
         return status;
     }
 
-    if (int status = PrepareDataFolder(); status != kExitOk) return status;
     if (!args.trace.empty()) {
         std::string error;
         if (!trace.Open(args.trace, error)) {
@@ -265,6 +307,10 @@ int LumoraApp::RunHeadless() {
             trace.AddSecret(secret);
         trace.Install();
     }
+    if (int status = PrepareDataFolder(); status != kExitOk) {
+        EndRun();
+        return status;
+    }
     Time::Reset();
     InstallAssetRoots();
     int status = OpenPreferences();
@@ -272,6 +318,7 @@ int LumoraApp::RunHeadless() {
     if (status == kExitOk) {
         Audio::SetBackend(nullptr);  // silent: clips keep time, and the channels trace every play
         if (offscreen && offscreen->Metrics()) Engine::Get().SetFontMetrics(offscreen->Metrics());
+        InstallServices();
         LoadFirstScreen();
         status = StartBot();
     }

@@ -8,6 +8,8 @@
 #include "app/DealCommand.h"
 #include "backends/headless/OffscreenRenderer.h"
 #include "backends/headless/TraceWriter.h"
+#include "platform/AnalyticsServices.h"
+#include "platform/Http.h"
 #include "platform/Preferences.h"
 
 namespace lm::app {
@@ -46,7 +48,9 @@ private:
     int OpenPreferences();
     int StartGameServer();
     int StartBot();
+    void CreateOffscreenRenderer();
     void InstallAssetRoots();
+    void InstallServices();
     void LoadFirstScreen();
     void EndRun();
 
@@ -56,6 +60,8 @@ private:
     std::unique_ptr<FilePreferenceStore> preferences;
     headless::TraceWriter trace;
     std::unique_ptr<OffscreenRenderer> offscreen;
+    std::unique_ptr<AnalyticsServices> analytics;
+    std::unique_ptr<HttpClient> http;
 };
 
 }  // namespace lm::app

@@ -10,6 +10,7 @@
 
 #include "backends/headless/ExitStatus.h"
 #include "backends/headless/TreeDump.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
 #include "platform/Input.h"
@@ -101,19 +102,22 @@ std::string HeadlessRunner::ActiveName() const {
 void HeadlessRunner::SettleNetwork() {
     HttpClient& http = HttpClient::Get();
     if (http.InFlight() == 0) return;
+    auto* curl = dynamic_cast<CurlHttpClient*>(&http);
     auto start = std::chrono::steady_clock::now();
-    auto limit = std::chrono::duration<double>(options.networkWaitSeconds);
-    // Replies are delivered by the frame; here we only hold the virtual clock until they are in.
-    while (http.InFlight() > 0) {
+    // Replies are handed over here, before the frame, so the game sees them in the frame that follows
+    // however long the transfer took; the virtual clock stands still meanwhile.
+    for (;;) {
         http.Poll();
-        if (http.InFlight() == 0) break;
-        if (std::chrono::steady_clock::now() - start > limit) {
-            Log::Warning("headless: ", http.InFlight(), " transfer(s) still in flight after ",
-                         options.networkWaitSeconds, " s; the virtual clock goes on");
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (http.InFlight() == 0) return;
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (waited > options.networkWaitSeconds) break;
+        if (curl)
+            curl->WaitForCompletion(std::min(0.25, options.networkWaitSeconds - waited));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    Log::Warning("headless: ", http.InFlight(), " transfer(s) still in flight after ",
+                 options.networkWaitSeconds, " s; the virtual clock goes on");
 }
 
 void HeadlessRunner::Frame() {

@@ -248,7 +248,8 @@ private:
         std::string word;
         if (!Word(word, what)) return false;
         if (!ParseSeconds(word, out))
-            return Fail(std::string(what) + " must be a number of seconds, got \"" + word + "\"");
+            return Fail(std::string(CommandName(cmd.kind)) + " needs a number of seconds, got \"" + word +
+                        "\"");
         return true;
     }
     bool Frames() {

@@ -55,7 +55,7 @@ protected:
 TEST_F(AppConfigTest, EnvironmentOverridesTheFileAndServerFollowsTheMode) {
     WriteConfig(R"({"urlDEV": "http://dev.example:8080", "urlRELEASE": "https://play.example",
                     "secretRELEASE": "fromfile", "httpTimeoutSeconds": 12,
-                    "analytics": {"sink": "none"}, "keys": {"pixabay": "pk-1"}})");
+                    "analytics": {"logFile": "", "rudderWriteKey": "rw-3"}, "keys": {"pixabay": "pk-1"}})");
     env.vars["LUMORA_RELEASE"] = "true";
     env.vars["LUMORA_SERVER"] = "http://127.0.0.1:9000";
     env.vars["LUMORA_SIGNING_SECRET"] = "fromenv";
@@ -69,13 +69,14 @@ TEST_F(AppConfigTest, EnvironmentOverridesTheFileAndServerFollowsTheMode) {
     EXPECT_EQ(c.backend.urlRELEASE, "http://127.0.0.1:9000");
     EXPECT_EQ(c.backend.secretRELEASE, "fromenv");
     EXPECT_DOUBLE_EQ(c.backend.httpTimeoutSeconds, 12);
-    EXPECT_EQ(c.analytics.sink, "none");
+    EXPECT_EQ(c.analytics.logFile, "");
+    EXPECT_EQ(c.analytics.rudderWriteKey, "rw-3");
     EXPECT_EQ(c.keys["pixabay"], "pk-1");
     EXPECT_EQ(c.keys["rudderstack_write_key"], "rk-2");
     EXPECT_TRUE(c.ServerChosen());
     ASSERT_EQ(c.warnings.size(), 1u);
     EXPECT_NE(c.warnings[0].find("LUMORA_SERVR"), std::string::npos);
-    for (const char* secret : {"fromenv", "pk-1", "rk-2"})
+    for (const char* secret : {"fromenv", "pk-1", "rk-2", "rw-3"})
         EXPECT_EQ(c.Describe().find(secret), std::string::npos) << c.Describe();
 }
 
@@ -96,11 +97,13 @@ TEST_F(AppConfigTest, BadValuesAreNamedAndLooseSecretFilesWarned) {
     } cases[] = {
         {"{not json", nullptr, nullptr, "not a JSON object"},
         {R"({"release": "maybe"})", nullptr, nullptr, "\"release\" must be true or false"},
-        {R"({"urlDEV": "ftp://x"})", nullptr, nullptr, "not an http"},
-        {R"({"keys": {"a": 1}})", nullptr, nullptr, "\"a\" must be a string"},
+        {R"({"urlDEV": "ftp://x"})", nullptr, nullptr, "\"urlDEV\" must be an http:// or https:// address"},
+        {R"({"keys": {"a": 1}})", nullptr, nullptr, "\"keys.a\" must be a string"},
+        {R"({"ads": {"useDirectNetwork": 3}})", nullptr, nullptr,
+         "\"ads.useDirectNetwork\" must be true or false"},
         {"{}", "LUMORA_HTTP_TIMEOUT", "-3", "LUMORA_HTTP_TIMEOUT must be"},
         {"{}", "LUMORA_SERVER", "localhost:80", "LUMORA_SERVER must be"},
-        {"{}", "LUMORA_ANALYTICS_SINK", "cloud", "analytics sink"},
+        {"{}", "LUMORA_RUDDER_DATA_PLANE_URL", "plane", "LUMORA_RUDDER_DATA_PLANE_URL must be"},
     };
     for (const auto& c : cases) {
         WriteConfig(c.file);
