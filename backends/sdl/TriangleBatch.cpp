@@ -60,12 +60,14 @@ void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vect
     }
     if (std::fabs(area) < 1e-4f) return;
     const int base = int(vertices.size());
+    const size_t firstIndex = indices.size();
     if (!feather) {
         for (size_t i = 0; i < n; ++i)
             Add(scratchPoints[i], scratchColors[i], scratchUvs[i]);
         for (size_t i = 1; i + 1 < n; ++i) {
             indices.insert(indices.end(), {base, base + int(i), base + int(i) + 1});
         }
+        if (uvs) SplitLargeTriangles(firstIndex);
         return;
     }
 
@@ -95,6 +97,46 @@ void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vect
         const int in1 = base + 2 * int((i + 1) % n), out1 = in1 + 1;
         indices.insert(indices.end(), {in0, out0, out1, in0, out1, in1});
     }
+    if (uvs) SplitLargeTriangles(firstIndex);
+}
+
+void TriangleBatch::SplitLargeTriangles(size_t first) {
+    std::vector<int> added(indices.begin() + long(first), indices.end());
+    indices.resize(first);
+    for (size_t t = 0; t + 2 < added.size(); t += 3)
+        AddSplit(added[t], added[t + 1], added[t + 2], 0);
+}
+
+void TriangleBatch::AddSplit(int i0, int i1, int i2, int depth) {
+    const SDL_FPoint a = vertices[i0].position, b = vertices[i1].position, c = vertices[i2].position;
+    const float w = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+    const float h = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+    if ((w <= kMaxTexturedExtent && h <= kMaxTexturedExtent) || depth > 12) {
+        indices.insert(indices.end(), {i0, i1, i2});
+        return;
+    }
+    // Halve the longest edge; the new point takes the mean of its ends' colour and texture place.
+    auto len2 = [&](int p, int q) {
+        const float dx = vertices[p].position.x - vertices[q].position.x;
+        const float dy = vertices[p].position.y - vertices[q].position.y;
+        return dx * dx + dy * dy;
+    };
+    int p = i0, q = i1, r = i2;
+    if (len2(i1, i2) >= len2(p, q) && len2(i1, i2) >= len2(i2, i0)) {
+        p = i1, q = i2, r = i0;
+    } else if (len2(i2, i0) >= len2(p, q)) {
+        p = i2, q = i0, r = i1;
+    }
+    const SDL_Vertex vp = vertices[p], vq = vertices[q];
+    SDL_Vertex mid;
+    mid.position = {(vp.position.x + vq.position.x) / 2, (vp.position.y + vq.position.y) / 2};
+    mid.tex_coord = {(vp.tex_coord.x + vq.tex_coord.x) / 2, (vp.tex_coord.y + vq.tex_coord.y) / 2};
+    mid.color = {Uint8((vp.color.r + vq.color.r) / 2), Uint8((vp.color.g + vq.color.g) / 2),
+                 Uint8((vp.color.b + vq.color.b) / 2), Uint8((vp.color.a + vq.color.a) / 2)};
+    vertices.push_back(mid);
+    const int m = int(vertices.size()) - 1;
+    AddSplit(p, m, r, depth + 1);
+    AddSplit(m, q, r, depth + 1);
 }
 
 void TriangleBatch::FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>& b,
@@ -127,11 +169,16 @@ void TriangleBatch::FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>
 
 void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color) {
     const int base = int(vertices.size());
+    const size_t firstIndex = indices.size();
     Add(corners[0], color, {0, 0});
     Add(corners[1], color, {1, 0});
     Add(corners[2], color, {1, 1});
     Add(corners[3], color, {0, 1});
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    // An upright quad in this order is copied as a rectangle by SDL's software renderer; a turned one
+    // goes through the triangle path and must stay small.
+    const bool upright = corners[0].y == corners[1].y && corners[1].x == corners[2].x;
+    if (!upright) SplitLargeTriangles(firstIndex);
 }
 
 void TriangleBatch::Flush(SDL_Renderer* renderer, SDL_Texture* texture) {

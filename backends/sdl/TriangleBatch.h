@@ -35,8 +35,14 @@ public:
 
     size_t VertexCount() const { return vertices.size(); }
 
+    // SDL's software rasteriser misbehaves on big textured triangles; larger ones are split.
+    static constexpr float kMaxTexturedExtent = 256;
+
 private:
     int Add(Vec2 p, SDL_Color c, Vec2 uv = {});
+    // Splits the textured triangles from index `first` on until none is wider or taller than the limit.
+    void SplitLargeTriangles(size_t first);
+    void AddSplit(int i0, int i1, int i2, int depth);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<Vec2> scratchPoints, scratchNormals;

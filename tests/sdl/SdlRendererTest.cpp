@@ -254,6 +254,22 @@ TEST_F(PictureTest, PicturesAreTintedAndKeepTheirAspect) {
     EXPECT_TRUE(Near(PixelAt(s, 700, 380), palette::kSkyTop));
 }
 
+TEST_F(PictureTest, LargeTurnedRoundedPictureIsDrawnWhole) {
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 1024, 1024, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(big, nullptr, SDL_MapRGBA(big->format, 0, 0, 255, 255));
+    IMG_SavePNG(big, (dir / "big.png").c_str());
+    SDL_FreeSurface(big);
+    DrawCmd cmd = PictureCmd({540, 960}, "big.png");
+    cmd.size = {1000, 1000};
+    cmd.cornerRadius = 120;
+    cmd.transform = Affine::Translate({540, 960}) * Affine::Rotate(12);
+    list.commands.push_back(cmd);
+    SDL_Surface* s = Draw();
+    for (Vec2 p : {Vec2{540, 960}, Vec2{250, 700}, Vec2{830, 1220}, Vec2{540, 530}}) {
+        EXPECT_TRUE(Near(PixelAt(s, int(p.x), int(p.y)), Color::Hex(0x0000FF))) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(PictureTest, MissingOrBrokenPicturesShowAPlaceholderAndAreLoggedOnce) {
     LogCapture log;
     list.commands.push_back(PictureCmd({300, 300}, "nowhere.png"));
