@@ -60,6 +60,7 @@ std::string RedactedBody(const std::string& body) {
 struct Services::Outcome {
     bool done = false;
     bool registration = false;  // the start-up's guest registration
+    bool login = false;
     std::string operation;
     std::string url;
     lm::HttpResponse response;
@@ -181,6 +182,7 @@ void Services::Send(const std::string& method, const std::string& url, lm::HttpH
     auto outcome = std::make_shared<Outcome>();
     outcome->url = url;
     outcome->registration = registroPendiente && url == BaseUrl("user", "register");
+    outcome->login = url == BaseUrl("user", "login");
     ++pending;
     lm::HttpClient::Get().Send(std::move(request), [outcome](const lm::HttpResponse& response) {
         outcome->response = response;
@@ -190,7 +192,10 @@ void Services::Send(const std::string& method, const std::string& url, lm::HttpH
 }
 
 lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCallback callback) {
-    co_await lm::WaitUntil([outcome] { return outcome->done; });
+    // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
+    // own resources inside a co_await expression).
+    const Outcome* waited = outcome.get();
+    co_await lm::WaitUntil([waited] { return waited->done; });
     --pending;
     const lm::HttpResponse& response = outcome->response;
     lastResponse = response.body;
@@ -226,6 +231,11 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
     }
     if (response.status == 418) {
         hasTryToRestoreSession = true;
+        if (outcome->login) {
+            // The sign-in itself was refused: signing in again would loop for ever.
+            Log::Error("Service unavailable. Please try again later.001 # ", response.error);
+            co_return;
+        }
         Login(false);
         co_return;
     }
@@ -277,7 +287,10 @@ lm::Routine Services::DirectRequest(std::string method, std::string url, std::st
         outcome->response = response;
         outcome->done = true;
     });
-    co_await lm::WaitUntil([outcome] { return outcome->done; });
+    // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
+    // own resources inside a co_await expression).
+    const Outcome* waited = outcome.get();
+    co_await lm::WaitUntil([waited] { return waited->done; });
     --pending;
     if (lm::Trace::Enabled())
         lm::Trace::Emit("http", {{"dir", "reply"},
