@@ -1,7 +1,5 @@
 #include "services/VocesLector.h"
 
-#include "platform/Log.h"
-
 namespace {
 
 const std::string kVoices = "voices/";
@@ -83,11 +81,7 @@ std::string VocesLector::ClipPalabra(std::string_view idioma, Palabra palabra) {
 
 bool VocesLector::Reproduce(lm::AudioChannel& canal, const std::string& clip) {
     if (clip.empty()) return false;
-    if (!lm::Audio::Backend().HasClip(clip)) {
-        // The backend reports each missing clip once; the caller just stays quiet.
-        canal.PlayOneShot(clip);
-        return false;
-    }
+    // A missing clip is reported once by the audio backend and plays as silence.
     canal.PlayOneShot(clip);
-    return true;
+    return lm::Audio::Backend().HasClip(clip);
 }
