@@ -1,0 +1,37 @@
+#pragma once
+// One request as a handler sees it: the checked fields, the caller's device and account, and the open
+// transaction every read and write of the handler goes through.
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "server/RequestFields.h"
+#include "server/Storage.h"
+
+namespace lm::server {
+
+struct Call {
+    const httplib::Request& request;
+    RequestFields fields;
+    std::string device;                // "x-uuid", else the form's "uuid"
+    StorageTransaction* tx = nullptr;  // null on routes that use no storage
+    std::optional<Account> account;    // set on routes that need a session
+    std::string contentType = "application/json";
+    std::string rawBody;  // replies that are not JSON (pictures)
+
+    StorageTransaction& Tx() { return *tx; }
+    Account& Player() { return *account; }
+};
+
+using Handler = std::function<nlohmann::json(Call&)>;
+
+enum class Access {
+    kPublic,     // storage, no session
+    kSession,    // storage and a valid session
+    kStateless,  // neither
+};
+
+}  // namespace lm::server

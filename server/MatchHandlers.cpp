@@ -1,0 +1,368 @@
+#include "server/MatchHandlers.h"
+
+#include <algorithm>
+#include <set>
+
+#include "common/Signatures.h"
+#include "server/ApiError.h"
+#include "server/GameServer.h"
+#include "server/RankingHandlers.h"
+
+namespace lm::server {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int64_t kInt32Max = 2147483647;
+constexpr int64_t kInt32Min = -2147483647 - 1;
+constexpr int64_t kChallengeListDays = 14;
+
+bool IsBoosterList(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; });
+}
+
+int64_t CountEntries(const std::string& list) {
+    if (list.empty()) return 0;
+    return static_cast<int64_t>(std::count(list.begin(), list.end(), ',')) + 1;
+}
+
+json UserRef(const std::optional<Account>& account, int64_t id) {
+    return json{{"id", std::to_string(id)}, {"name", account ? account->name : std::string()}};
+}
+
+json MatchRef(const std::optional<int64_t>& points, int64_t seed) {
+    if (!points) return nullptr;
+    return json{{"points", *points}, {"seed", seed}};
+}
+
+}  // namespace
+
+void MatchHandlers::Register(GameServer& server) {
+    server.Route("GET", "/match", Access::kSession, [this](Call& c) { return NewMatch(c); });
+    server.Route("POST", "/match", Access::kSession, [this](Call& c) { return PostScore(c); });
+    server.Route("GET", "/match/challenge", Access::kSession, [this](Call& c) { return ListChallenges(c); });
+    server.Route("POST", "/match/challenge", Access::kSession, [this](Call& c) { return NewChallenge(c); });
+    server.Route("GET", "/match/challenge/rematch", Access::kSession,
+                 [this](Call& c) { return ListRematches(c); });
+    server.Route("POST", "/match/challenge/seen", Access::kSession, [this](Call& c) { return MarkSeen(c); });
+}
+
+json MatchHandlers::NewMatch(Call& call) {
+    Account& account = call.Player();
+    const GameRules& rules = context_.Rules();
+    const int cards = static_cast<int>(call.fields.Integer("cards", 1, 3));
+    const int casino = static_cast<int>(call.fields.Integer("casino_id", 1, rules.CasinoCount()));
+    const auto config = rules.Match(casino, cards);
+    if (!config)
+        throw ApiError(status::kInvalid, "cards_not_offered", "this casino does not offer that many cards");
+    const auto unlocked = call.Tx().UnlockedCasinos(account.id);
+    if (casino != 1 && std::find(unlocked.begin(), unlocked.end(), casino) == unlocked.end()) {
+        throw ApiError(status::kConflict, "casino_locked", "this casino is not unlocked yet");
+    }
+    if (account.coins < config->coinsToPlay) {
+        throw ApiError(status::kNotEnough, "not_enough_coins", "not enough coins to play here");
+    }
+    PendingMatch match;
+    match.accountId = account.id;
+    match.casino = casino;
+    match.cards = cards;
+    match.seed = context_.RandomBetween(1, kInt32Max);
+    match.rivalName = context_.RivalName();
+    match.rivalPoints = context_.RivalPoints(config->rivalMedian, config->rivalSpread);
+    match.issuedAt = context_.Now();
+    call.Tx().SavePendingMatch(match);
+    return json{{"user", match.rivalName}, {"points", match.rivalPoints}, {"seed", match.seed}};
+}
+
+MatchHandlers::Score MatchHandlers::ReadSignedScore(Call& call) {
+    const RequestFields& f = call.fields;
+    Score score;
+    score.points = f.Integer("points", kInt32Min, kInt32Max);
+    score.seed = f.Integer("seed", kInt32Min, kInt32Max);
+    score.result = f.Text("result", 1);
+    if (score.result != "0" && score.result != "1" && score.result != "2") {
+        throw ApiError(status::kInvalid, "invalid_result", "the result is \"1\", \"0\" or \"2\"");
+    }
+    score.casino = static_cast<int>(f.Integer("casino_id", 0, 1000));
+    score.cards = static_cast<int>(f.Integer("cards", 0, 1000));
+    const int64_t timestamp = f.Integer("timestamp", kInt32Min, kInt32Max);
+    const std::string boostersUsed = f.OptionalText("boosters_used", 512).value_or("");
+    if (!IsBoosterList(boostersUsed)) {
+        throw ApiError(status::kInvalid, "invalid_boosters",
+                       "boosters_used is a comma-separated list of numbers");
+    }
+    const auto challenge = f.OptionalText("challenge_id", 32);
+    const int64_t videos = f.OptionalInteger("videos_watched", 0, 1000).value_or(0);
+    const int64_t notUsed = f.OptionalInteger("number_boosters_not_used", 0, 1000).value_or(0);
+    const std::string signature = f.Text("signature", 64);
+    if (challenge) {
+        const auto id = RequestFields::ParseInteger(*challenge);
+        if (!id || *id <= 0)
+            throw ApiError(status::kInvalid, "invalid_challenge", "challenge_id is not a challenge");
+        score.challengeId = *id;
+    }
+    score.boostersSpent = CountEntries(boostersUsed);
+
+    ScoreSignatureFields signed_;
+    signed_.accountId = std::to_string(call.Player().id);
+    signed_.timestamp = static_cast<int32_t>(timestamp);
+    signed_.points = score.points;
+    signed_.seed = score.seed;
+    signed_.result = score.result;
+    signed_.casino = score.casino;
+    signed_.cards = score.cards;
+    signed_.boostersUsed = boostersUsed;
+    signed_.challengeId = challenge.value_or("");
+    signed_.videosWatched = videos;
+    signed_.boostersNotUsed = notUsed;
+    context_.CheckSignature(
+        call.Tx(), call.Player(), timestamp,
+        [&signed_](const std::string& secret) { return ScoreSignatureInput(signed_, secret); }, signature);
+    if (score.cards < 1 || score.cards > 3) {
+        throw ApiError(status::kInvalid, "invalid_cards", "a match is played on one to three cards");
+    }
+    const int64_t ceiling = context_.Rules()["match"]["max_points_per_card"].get<int64_t>() * score.cards;
+    if (score.points < 0 || score.points > ceiling) {
+        throw ApiError(status::kInvalid, "impossible_score",
+                       "no match on that many cards can yield this score");
+    }
+    return score;
+}
+
+json MatchHandlers::PostScore(Call& call) {
+    const Score score = ReadSignedScore(call);
+    json reply = score.challengeId != 0 ? ScoreChallenge(call, score) : ScoreNormal(call, score);
+    reply["user"] = context_.UserJson(call.Tx(), call.Player());
+    return reply;
+}
+
+bool MatchHandlers::SeedAccepted(const PendingMatch& match, int64_t seed) const {
+    if (seed == match.seed) return true;
+    // A new player's first matches are dealt from seeds built into the client.
+    const json& schedule = context_.Rules()["match"]["client_seed_schedule"];
+    return std::any_of(schedule.begin(), schedule.end(),
+                       [seed](const json& s) { return s.get<int64_t>() == seed; });
+}
+
+void MatchHandlers::SpendBoosters(Call& call, int64_t count, const std::string& reference) {
+    const int64_t spent = std::min(count, call.Player().boosterUses);
+    if (spent > 0)
+        context_.Credit(call.Tx(), call.Player(), LedgerEntry{"match_boosters", 0, 0, -spent, reference});
+}
+
+json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
+    Account& account = call.Player();
+    const json& rules = context_.Rules()["match"];
+    const auto pending = call.Tx().PendingMatchOf(account.id, 0);
+    if (!pending || context_.Now() - pending->issuedAt > rules["lifetime_seconds"].get<int64_t>()) {
+        throw ApiError(status::kConflict, "no_pending_match", "there is no open match to score");
+    }
+    if (pending->casino != score.casino || pending->cards != score.cards) {
+        throw ApiError(status::kConflict, "wrong_match",
+                       "the casino or card count differs from the open match");
+    }
+    if (!SeedAccepted(*pending, score.seed)) {
+        throw ApiError(status::kConflict, "wrong_seed", "the seed is not the open match's");
+    }
+    const MatchConfig config = *context_.Rules().Match(pending->casino, pending->cards);
+    // The server decides the outcome, with the client's rule that lets a new player beat a strong rival.
+    std::string result = score.points > pending->rivalPoints   ? "1"
+                         : score.points < pending->rivalPoints ? "0"
+                                                               : "2";
+    const bool newPlayer = account.matchesScored < rules["new_player_matches"].get<int64_t>();
+    if (result == "0" && newPlayer && pending->rivalPoints > rules["new_player_margin"].get<int64_t>())
+        result = "1";
+
+    const std::string reference = std::to_string(pending->id);
+    if (result == "1") {
+        context_.Credit(call.Tx(), account, LedgerEntry{"match_prize", config.coinsPrize, 0, 0, reference});
+    }
+    if (result != "2") {
+        context_.Credit(call.Tx(), account, LedgerEntry{"match_entry", -config.coinsToPlay, 0, 0, reference});
+    }
+    SpendBoosters(call, score.boostersSpent, reference);
+    json reply = json::object();
+    ++account.matchesScored;
+    if (result == "1") {
+        ++account.matchesWon;
+        RankingHandlers::AddTrophies(context_, call.Tx(), account, config.pointsPrize);
+        for (const json& milestone : context_.Rules()["milestones"]) {
+            if (milestone["wins"].get<int64_t>() != account.matchesWon) continue;
+            const Reward reward{milestone["reward_type"].get<int>(),
+                                milestone["reward_amount"].get<int64_t>()};
+            context_.Pay(call.Tx(), account, reward, "milestone",
+                         std::to_string(milestone["id"].get<int64_t>()));
+            reply["milestone"] = {{"milestone_id", milestone["id"]},
+                                  {"reward_type", reward.type},
+                                  {"reward_amount", reward.amount}};
+        }
+    }
+    call.Tx().SaveAccountState(account);
+    call.Tx().CloseMatch(pending->id, score.points, result, context_.Now());
+    reply["result"] = result;
+    return reply;
+}
+
+json MatchHandlers::ScoreChallenge(Call& call, const Score& score) {
+    Account& account = call.Player();
+    auto challenge = call.Tx().ChallengeById(score.challengeId);
+    if (!challenge || (challenge->challengerId != account.id && challenge->challengedId != account.id)) {
+        throw ApiError(status::kNotFound, "no_such_challenge", "no such challenge for this player");
+    }
+    const bool challenger = challenge->challengerId == account.id;
+    if (challenger ? challenge->challengerPoints.has_value() : challenge->challengedPoints.has_value()) {
+        throw ApiError(status::kConflict, "already_played", "this side of the challenge was already played");
+    }
+    if (!challenger && !challenge->challengerPoints) {
+        throw ApiError(status::kConflict, "challenger_first", "the challenger has not played yet");
+    }
+    if (score.seed != challenge->seed || score.cards != 1) {
+        throw ApiError(status::kConflict, "wrong_seed", "a challenge is played on its own seed and one card");
+    }
+    const std::string reference = std::to_string(challenge->id);
+    context_.Pay(call.Tx(), account, Reward{challenge->rewardType, -challenge->costAmount}, "challenge_stake",
+                 reference);
+    if (challenger) {
+        const auto pending = call.Tx().PendingMatchOf(account.id, challenge->id);
+        if (pending) call.Tx().CloseMatch(pending->id, score.points, score.result, context_.Now());
+        challenge->challengerPoints = score.points;
+    } else {
+        challenge->challengedPoints = score.points;
+        SettleChallenge(call.Tx(), *challenge);
+        account = *call.Tx().AccountById(account.id);  // settlement may have paid this player
+    }
+    SpendBoosters(call, score.boostersSpent, reference);
+    call.Tx().SaveChallenge(*challenge);
+    return json::object();
+}
+
+void MatchHandlers::SettleChallenge(StorageTransaction& tx, Challenge& challenge) {
+    auto challenger = tx.AccountById(challenge.challengerId);
+    auto challenged = tx.AccountById(challenge.challengedId);
+    const std::string reference = std::to_string(challenge.id);
+    if (*challenge.challengerPoints == *challenge.challengedPoints) {
+        context_.Pay(tx, *challenger, Reward{challenge.rewardType, challenge.costAmount}, "challenge_refund",
+                     reference);
+        context_.Pay(tx, *challenged, Reward{challenge.rewardType, challenge.costAmount}, "challenge_refund",
+                     reference);
+        return;
+    }
+    Account& winner = *challenge.challengerPoints > *challenge.challengedPoints ? *challenger : *challenged;
+    context_.Pay(tx, winner, Reward{challenge.rewardType, challenge.rewardAmount}, "challenge_prize",
+                 reference);
+}
+
+json MatchHandlers::NewChallenge(Call& call) {
+    Account& account = call.Player();
+    const int64_t targetId = call.fields.Integer("user_to_challenge_id", 1, INT64_MAX);
+    const int64_t prizeId = call.fields.Integer("challenge_prize_id", 1, INT64_MAX);
+    const json* prize = context_.Rules().FindById("challenge_prizes", prizeId);
+    if (!prize) throw ApiError(status::kInvalid, "unknown_prize", "no such challenge prize");
+    const auto target = call.Tx().AccountById(targetId);
+    if (!target || target->id == account.id) {
+        throw ApiError(status::kNotFound, "unknown_player", "no such player to challenge");
+    }
+    for (const Challenge& open : call.Tx().ChallengesOf(account.id, 0)) {
+        if (open.challengerId == account.id && open.challengedId == targetId && !open.challengedPoints) {
+            throw ApiError(status::kConflict, "already_challenged",
+                           "a challenge to this player is still open");
+        }
+    }
+    Challenge challenge;
+    challenge.challengerId = account.id;
+    challenge.challengedId = target->id;
+    challenge.prizeId = prizeId;
+    challenge.rewardType = (*prize)["reward_type"].get<int>();
+    challenge.costAmount = (*prize)["cost_amount"].get<int64_t>();
+    challenge.rewardAmount = 2 * challenge.costAmount;
+    challenge.seed = context_.RandomBetween(1, kInt32Max);
+    challenge.createdAt = context_.Now();
+    const int64_t balance = challenge.rewardType == 1   ? account.coins
+                            : challenge.rewardType == 2 ? account.gems
+                                                        : account.boosterUses;
+    if (balance < challenge.costAmount) {
+        throw ApiError(status::kNotEnough, challenge.rewardType == 2 ? "not_enough_gems" : "not_enough_coins",
+                       "not enough to stake this challenge");
+    }
+    challenge.id = call.Tx().CreateChallenge(challenge);
+    const json& rival = context_.Rules()["match"]["challenge_casino_rival"];
+    PendingMatch match;
+    match.accountId = account.id;
+    match.casino = 1;
+    match.cards = 1;
+    match.seed = challenge.seed;
+    match.rivalName = target->name;
+    match.rivalPoints =
+        context_.RivalPoints(rival["rival_median"].get<int64_t>(), rival["rival_spread"].get<int64_t>());
+    match.challengeId = challenge.id;
+    match.issuedAt = context_.Now();
+    call.Tx().SavePendingMatch(match);
+    return json{{"challenge_id", std::to_string(challenge.id)},
+                {"match", {{"user", match.rivalName}, {"points", match.rivalPoints}, {"seed", match.seed}}}};
+}
+
+json MatchHandlers::ChallengeJson(StorageTransaction& tx, const Challenge& c, int64_t viewer) {
+    const bool seen = viewer == c.challengerId ? c.challengerSeen : c.challengedSeen;
+    return json{{"id", std::to_string(c.id)},
+                {"challenger_user", UserRef(tx.AccountById(c.challengerId), c.challengerId)},
+                {"challenged_user", UserRef(tx.AccountById(c.challengedId), c.challengedId)},
+                {"challenger_match", MatchRef(c.challengerPoints, c.seed)},
+                {"challenged_match", MatchRef(c.challengedPoints, c.seed)},
+                {"result_seen", seen ? "true" : "false"},
+                {"reward_type", std::to_string(c.rewardType)},
+                {"reward_amount", std::to_string(c.rewardAmount)}};
+}
+
+json MatchHandlers::ListChallenges(Call& call) {
+    const int64_t me = call.Player().id;
+    json made = json::array();
+    json received = json::array();
+    const int64_t since = context_.Now() - kChallengeListDays * 86400;
+    for (const Challenge& c : call.Tx().ChallengesOf(me, since)) {
+        if (c.challengerId == me && !c.challengerSeen) made.push_back(ChallengeJson(call.Tx(), c, me));
+        if (c.challengedId == me && !c.challengedSeen && c.challengerPoints) {
+            received.push_back(ChallengeJson(call.Tx(), c, me));
+        }
+    }
+    return json{{"challenged_users", made}, {"challenged_by_users", received}};
+}
+
+json MatchHandlers::ListRematches(Call& call) {
+    const int64_t me = call.Player().id;
+    json made = json::array();
+    json received = json::array();
+    json ranking = json::array();
+    std::set<int64_t> listed;
+    const int64_t week = RankingHandlers::PeriodStart(1, context_.Now());
+    const int64_t since = context_.Now() - kChallengeListDays * 86400;
+    for (const Challenge& c : call.Tx().ChallengesOf(me, since)) {
+        if (!c.challengerPoints || !c.challengedPoints) continue;
+        const int64_t other = c.challengerId == me ? c.challengedId : c.challengerId;
+        const int64_t points = call.Tx().RankingPoints(other, 1, week);
+        json entry = ChallengeJson(call.Tx(), c, me);
+        entry["points"] = points;
+        (c.challengerId == me ? made : received).push_back(entry);
+        if (listed.insert(other).second) {
+            ranking.push_back({{"user", {{"id", std::to_string(other)}}}, {"points", points}});
+        }
+    }
+    return json{{"challenged_users", made}, {"challenged_by_users", received}, {"users_ranking", ranking}};
+}
+
+json MatchHandlers::MarkSeen(Call& call) {
+    const int64_t me = call.Player().id;
+    const int64_t id = call.fields.Integer("challenge_id", 1, INT64_MAX);
+    auto challenge = call.Tx().ChallengeById(id);
+    if (!challenge || (challenge->challengerId != me && challenge->challengedId != me)) {
+        throw ApiError(status::kNotFound, "no_such_challenge", "no such challenge for this player");
+    }
+    if (!challenge->challengerPoints || !challenge->challengedPoints) {
+        throw ApiError(status::kConflict, "not_finished", "the challenge has no result yet");
+    }
+    (challenge->challengerId == me ? challenge->challengerSeen : challenge->challengedSeen) = true;
+    call.Tx().SaveChallenge(*challenge);
+    return json{{"ok", true}};
+}
+
+}  // namespace lm::server

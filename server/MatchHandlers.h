@@ -1,0 +1,46 @@
+#pragma once
+// Matches and challenges: a match is issued with a rival and a seed, its signed score is checked against
+// the pending match and paid; a challenge pairs two players on one seed and settles the stake once both
+// have played.
+#include "server/Call.h"
+#include "server/ServerContext.h"
+
+namespace lm::server {
+
+class GameServer;
+
+class MatchHandlers {
+public:
+    explicit MatchHandlers(ServerContext& context) : context_(context) {}
+    void Register(GameServer& server);
+
+private:
+    struct Score {
+        int64_t points = 0;
+        int64_t seed = 0;
+        std::string result;
+        int casino = 0;
+        int cards = 0;
+        int64_t challengeId = 0;
+        int64_t boostersSpent = 0;
+    };
+
+    nlohmann::json NewMatch(Call& call);
+    nlohmann::json PostScore(Call& call);
+    nlohmann::json ScoreNormal(Call& call, const Score& score);
+    nlohmann::json ScoreChallenge(Call& call, const Score& score);
+    nlohmann::json NewChallenge(Call& call);
+    nlohmann::json ListChallenges(Call& call);
+    nlohmann::json ListRematches(Call& call);
+    nlohmann::json MarkSeen(Call& call);
+
+    Score ReadSignedScore(Call& call);
+    void SpendBoosters(Call& call, int64_t count, const std::string& reference);
+    void SettleChallenge(StorageTransaction& tx, Challenge& challenge);
+    nlohmann::json ChallengeJson(StorageTransaction& tx, const Challenge& challenge, int64_t viewer);
+    bool SeedAccepted(const PendingMatch& match, int64_t seed) const;
+
+    ServerContext& context_;
+};
+
+}  // namespace lm::server

@@ -1,0 +1,73 @@
+#pragma once
+// What every handler shares: the rules, the storage, the clock and randomness, sessions, signature
+// checks, and the reply pieces many endpoints send (the user object, the profile, the island map).
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "server/GameRules.h"
+#include "server/ServerSettings.h"
+#include "server/Storage.h"
+
+namespace lm::server {
+
+class ServerContext {
+public:
+    ServerContext(ServerSettings settings, GameRules rules, Storage& storage);
+
+    const ServerSettings& Settings() const { return settings_; }
+    const GameRules& Rules() const { return rules_; }
+    Storage& Store() { return storage_; }
+
+    int64_t Now() const;
+    int64_t Today() const { return DayOf(Now()); }
+    static int64_t DayOf(int64_t unixSeconds);
+    int64_t SecondsToMidnight() const;
+
+    int64_t RandomBetween(int64_t low, int64_t high);  // inclusive
+    static std::string RandomHex(size_t bytes);        // from the system's cryptographic source
+    static std::string Sha256Hex(const std::string& text);
+
+    // Sessions: a fresh random token for the account (only its hash is stored), and the account of a token.
+    std::string IssueSession(StorageTransaction& tx, int64_t accountId);
+    Account Authenticate(StorageTransaction& tx, const std::string& token);
+
+    // Accepts a signature made over input(secret) with one of the secrets, at a timestamp inside the window,
+    // seen for the first time; throws ApiError otherwise.
+    void CheckSignature(StorageTransaction& tx, const Account& account, int64_t timestamp,
+                        const std::function<std::string(const std::string& secret)>& input,
+                        const std::string& signature);
+
+    // Balances change only through here, so the ledger always adds up; a change that would leave a balance
+    // below zero is refused.
+    void Credit(StorageTransaction& tx, Account& account, const LedgerEntry& entry);
+    void Pay(StorageTransaction& tx, Account& account, const Reward& reward, const std::string& kind,
+             const std::string& reference);
+
+    nlohmann::json UserJson(StorageTransaction& tx, const Account& account);
+    nlohmann::json ProfileReply(StorageTransaction& tx, Account& account, const std::string& session,
+                                bool signIn);
+    nlohmann::json DailyVideoJson(const Account& account) const;
+    nlohmann::json IslandsJson(StorageTransaction& tx, const Account& account);
+    // Starts the day's daily video series anew when the day has changed.
+    void RefreshDailyVideo(Account& account) const;
+    // The daily bonus on offer today (day of the series, coins), or day 0 when already collected.
+    Reward DailyBonusOffer(const Account& account, int64_t* seriesDay) const;
+
+    std::string RivalName();
+    int64_t RivalPoints(int64_t median, int64_t spread);
+
+private:
+    ServerSettings settings_;
+    GameRules rules_;
+    Storage& storage_;
+    std::mutex randomLock_;
+    std::mt19937_64 random_;
+    int64_t lastSignaturePrune_ = 0;
+    int64_t lastSessionPrune_ = 0;
+};
+
+}  // namespace lm::server

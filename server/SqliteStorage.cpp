@@ -1,0 +1,875 @@
+#include "server/SqliteStorage.h"
+
+#include <stdexcept>
+
+namespace lm::server {
+
+namespace {
+
+// Each step moves the schema one version on; a database is brought up to date when it is opened.
+const char* const kMigrations[] = {
+    R"sql(
+CREATE TABLE accounts (
+  id INTEGER PRIMARY KEY,
+  device TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  facebook_id TEXT NOT NULL DEFAULT '',
+  friend_code TEXT NOT NULL UNIQUE,
+  country TEXT NOT NULL,
+  test_group INTEGER NOT NULL DEFAULT 0,
+  coins INTEGER NOT NULL DEFAULT 0 CHECK (coins >= 0),
+  gems INTEGER NOT NULL DEFAULT 0 CHECK (gems >= 0),
+  booster_uses INTEGER NOT NULL DEFAULT 0 CHECK (booster_uses >= 0),
+  created_at INTEGER NOT NULL,
+  daily_bonus_day INTEGER NOT NULL DEFAULT 0,
+  daily_bonus_last_day INTEGER NOT NULL DEFAULT -1,
+  daily_video_next INTEGER NOT NULL DEFAULT 1,
+  daily_video_day INTEGER NOT NULL DEFAULT -1,
+  roulette_last_day INTEGER NOT NULL DEFAULT -1,
+  daily_match_last_day INTEGER NOT NULL DEFAULT -1,
+  missions_day INTEGER NOT NULL DEFAULT -1,
+  missions_collected INTEGER NOT NULL DEFAULT 0,
+  matches_scored INTEGER NOT NULL DEFAULT 0,
+  matches_won INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX accounts_facebook ON accounts(facebook_id) WHERE facebook_id <> '';
+CREATE TABLE boosters (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  booster_id INTEGER NOT NULL,
+  uses INTEGER NOT NULL CHECK (uses >= 0),
+  PRIMARY KEY (account_id, booster_id)
+) WITHOUT ROWID;
+CREATE TABLE ledger (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  kind TEXT NOT NULL,
+  coins INTEGER NOT NULL,
+  gems INTEGER NOT NULL,
+  booster_uses INTEGER NOT NULL,
+  reference TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_account ON ledger(account_id, kind, created_at);
+CREATE TABLE sessions (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_expiry ON sessions(expires_at);
+CREATE TABLE casinos_unlocked (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  casino INTEGER NOT NULL,
+  unlocked_at INTEGER NOT NULL,
+  PRIMARY KEY (account_id, casino)
+) WITHOUT ROWID;
+CREATE TABLE matches (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  casino INTEGER NOT NULL,
+  cards INTEGER NOT NULL,
+  seed INTEGER NOT NULL,
+  rival_name TEXT NOT NULL,
+  rival_points INTEGER NOT NULL,
+  challenge_id INTEGER NOT NULL DEFAULT 0,
+  issued_at INTEGER NOT NULL,
+  open INTEGER NOT NULL DEFAULT 1,
+  points INTEGER,
+  result TEXT,
+  closed_at INTEGER
+);
+CREATE INDEX matches_open ON matches(account_id, challenge_id) WHERE open = 1;
+CREATE TABLE signatures (
+  signature TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL,
+  used_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX signatures_age ON signatures(used_at);
+CREATE TABLE ranking_points (
+  kind INTEGER NOT NULL,
+  period_start INTEGER NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  country TEXT NOT NULL,
+  points INTEGER NOT NULL,
+  PRIMARY KEY (kind, period_start, account_id)
+) WITHOUT ROWID;
+CREATE INDEX ranking_order ON ranking_points(kind, period_start, points DESC, account_id);
+CREATE INDEX ranking_country ON ranking_points(kind, period_start, country, points DESC, account_id);
+CREATE TABLE ranking_settled (
+  kind INTEGER NOT NULL,
+  period_start INTEGER NOT NULL,
+  PRIMARY KEY (kind, period_start)
+) WITHOUT ROWID;
+CREATE TABLE ranking_prizes (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  kind INTEGER NOT NULL,
+  period_start INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  coins INTEGER NOT NULL,
+  gems INTEGER NOT NULL,
+  boosters INTEGER NOT NULL,
+  reported INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (account_id, kind, period_start)
+);
+CREATE TABLE friends (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  friend_id INTEGER NOT NULL REFERENCES accounts(id),
+  since INTEGER NOT NULL,
+  PRIMARY KEY (account_id, friend_id)
+) WITHOUT ROWID;
+CREATE TABLE invitations (
+  invited_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+  inviter_id INTEGER NOT NULL REFERENCES accounts(id),
+  at INTEGER NOT NULL
+);
+CREATE INDEX invitations_inviter ON invitations(inviter_id);
+CREATE TABLE invitation_prizes (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  prize_id INTEGER NOT NULL,
+  at INTEGER NOT NULL,
+  PRIMARY KEY (account_id, prize_id)
+) WITHOUT ROWID;
+CREATE TABLE challenges (
+  id INTEGER PRIMARY KEY,
+  challenger_id INTEGER NOT NULL REFERENCES accounts(id),
+  challenged_id INTEGER NOT NULL REFERENCES accounts(id),
+  prize_id INTEGER NOT NULL,
+  reward_type INTEGER NOT NULL,
+  cost_amount INTEGER NOT NULL,
+  reward_amount INTEGER NOT NULL,
+  seed INTEGER NOT NULL,
+  challenger_points INTEGER,
+  challenged_points INTEGER,
+  challenger_seen INTEGER NOT NULL DEFAULT 0,
+  challenged_seen INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX challenges_challenger ON challenges(challenger_id, created_at);
+CREATE INDEX challenges_challenged ON challenges(challenged_id, created_at);
+CREATE TABLE presents (
+  id INTEGER PRIMARY KEY,
+  sender_id INTEGER NOT NULL REFERENCES accounts(id),
+  receiver_id INTEGER NOT NULL REFERENCES accounts(id),
+  config_id INTEGER NOT NULL,
+  reward_type INTEGER NOT NULL,
+  reward_amount INTEGER NOT NULL,
+  collected INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX presents_sender ON presents(sender_id, created_at);
+CREATE INDEX presents_receiver ON presents(receiver_id, created_at);
+CREATE TABLE device_tokens (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  type INTEGER NOT NULL,
+  token TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (account_id, type)
+) WITHOUT ROWID;
+CREATE TABLE metrics (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER REFERENCES accounts(id),
+  device TEXT NOT NULL,
+  name TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
+)sql",
+};
+
+class Statement {
+public:
+    Statement(SqliteStorage& storage, const char* sql)
+        : stmt_(storage.Statement(sql)), db_(storage.Handle()) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int64_t value) {
+        Check(sqlite3_bind_int64(stmt_, ++index_, value));
+        return *this;
+    }
+    Statement& Bind(const std::string& value) {
+        Check(sqlite3_bind_text(stmt_, ++index_, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& BindOptional(const std::optional<int64_t>& value) {
+        if (value) return Bind(*value);
+        Check(sqlite3_bind_null(stmt_, ++index_));
+        return *this;
+    }
+    // True while a row is available.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::optional<int64_t> OptionalInt(int column) const {
+        if (IsNull(column)) return std::nullopt;
+        return Int(column);
+    }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3_stmt* stmt_;
+    sqlite3* db_;
+    int index_ = 0;
+};
+
+#define ACCOUNT_COLUMNS                                                                            \
+    "id, device, name, facebook_id, friend_code, country, test_group, coins, gems, booster_uses, " \
+    "created_at, daily_bonus_day, daily_bonus_last_day, daily_video_next, daily_video_day, "       \
+    "roulette_last_day, daily_match_last_day, missions_day, missions_collected, matches_scored, "  \
+    "matches_won"
+
+Account ReadAccount(const Statement& s, int first = 0) {
+    Account a;
+    int c = first;
+    a.id = s.Int(c++);
+    a.device = s.Text(c++);
+    a.name = s.Text(c++);
+    a.facebookId = s.Text(c++);
+    a.friendCode = s.Text(c++);
+    a.country = s.Text(c++);
+    a.testGroup = static_cast<int>(s.Int(c++));
+    a.coins = s.Int(c++);
+    a.gems = s.Int(c++);
+    a.boosterUses = s.Int(c++);
+    a.createdAt = s.Int(c++);
+    a.dailyBonusDay = s.Int(c++);
+    a.dailyBonusLastDay = s.Int(c++);
+    a.dailyVideoNext = s.Int(c++);
+    a.dailyVideoDay = s.Int(c++);
+    a.rouletteLastDay = s.Int(c++);
+    a.dailyMatchLastDay = s.Int(c++);
+    a.missionsDay = s.Int(c++);
+    a.missionsCollected = s.Int(c++);
+    a.matchesScored = s.Int(c++);
+    a.matchesWon = s.Int(c++);
+    return a;
+}
+
+#define CHALLENGE_COLUMNS                                                                         \
+    "id, challenger_id, challenged_id, prize_id, reward_type, cost_amount, reward_amount, seed, " \
+    "challenger_points, challenged_points, challenger_seen, challenged_seen, created_at"
+
+Challenge ReadChallenge(const Statement& s) {
+    Challenge c;
+    c.id = s.Int(0);
+    c.challengerId = s.Int(1);
+    c.challengedId = s.Int(2);
+    c.prizeId = s.Int(3);
+    c.rewardType = static_cast<int>(s.Int(4));
+    c.costAmount = s.Int(5);
+    c.rewardAmount = s.Int(6);
+    c.seed = s.Int(7);
+    c.challengerPoints = s.OptionalInt(8);
+    c.challengedPoints = s.OptionalInt(9);
+    c.challengerSeen = s.Int(10) != 0;
+    c.challengedSeen = s.Int(11) != 0;
+    c.createdAt = s.Int(12);
+    return c;
+}
+
+#define PRESENT_COLUMNS \
+    "id, sender_id, receiver_id, config_id, reward_type, reward_amount, collected, created_at"
+
+Present ReadPresent(const Statement& s) {
+    Present p;
+    p.id = s.Int(0);
+    p.senderId = s.Int(1);
+    p.receiverId = s.Int(2);
+    p.configId = s.Int(3);
+    p.rewardType = static_cast<int>(s.Int(4));
+    p.rewardAmount = s.Int(5);
+    p.collected = s.Int(6) != 0;
+    p.createdAt = s.Int(7);
+    return p;
+}
+
+class SqliteTransaction : public StorageTransaction {
+public:
+    explicit SqliteTransaction(SqliteStorage& storage) : storage_(storage), guard_(storage.Lock()) {
+        storage_.Execute("BEGIN IMMEDIATE");
+    }
+    ~SqliteTransaction() override {
+        if (!committed_) {
+            try {
+                storage_.Execute("ROLLBACK");
+            } catch (...) {
+                // The connection already ended the transaction on its own.
+            }
+        }
+    }
+
+    void Commit() override {
+        storage_.Execute("COMMIT");
+        committed_ = true;
+    }
+
+    std::optional<Account> AccountById(int64_t id) override {
+        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
+        s.Bind(id);
+        if (!s.Step()) return std::nullopt;
+        return ReadAccount(s);
+    }
+    std::optional<Account> AccountByDevice(const std::string& device) override {
+        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE device = ?");
+        s.Bind(device);
+        if (!s.Step()) return std::nullopt;
+        return ReadAccount(s);
+    }
+    std::optional<Account> AccountByFriendCode(const std::string& code) override {
+        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE friend_code = ?");
+        s.Bind(code);
+        if (!s.Step()) return std::nullopt;
+        return ReadAccount(s);
+    }
+    std::vector<Account> AccountsByFacebookIds(const std::vector<std::string>& facebookIds) override {
+        std::vector<Account> found;
+        for (const auto& facebookId : facebookIds) {
+            Statement s(storage_, "SELECT " ACCOUNT_COLUMNS
+                                  " FROM accounts WHERE facebook_id = ? AND "
+                                  "facebook_id <> ''");
+            s.Bind(facebookId);
+            while (s.Step())
+                found.push_back(ReadAccount(s));
+        }
+        return found;
+    }
+    bool FacebookIdTaken(const std::string& facebookId, int64_t exceptAccount) override {
+        Statement s(storage_, "SELECT 1 FROM accounts WHERE facebook_id = ? AND id <> ?");
+        s.Bind(facebookId).Bind(exceptAccount);
+        return s.Step();
+    }
+    bool FriendCodeTaken(const std::string& code) override {
+        Statement s(storage_, "SELECT 1 FROM accounts WHERE friend_code = ?");
+        s.Bind(code);
+        return s.Step();
+    }
+    int64_t CreateAccount(const Account& a) override {
+        Statement s(storage_,
+                    "INSERT INTO accounts (device, name, facebook_id, friend_code, country, test_group, "
+                    "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(a.device).Bind(a.name).Bind(a.facebookId).Bind(a.friendCode).Bind(a.country);
+        s.Bind(a.testGroup).Bind(a.createdAt).Run();
+        return sqlite3_last_insert_rowid(storage_.Handle());
+    }
+    void SaveAccountState(const Account& a) override {
+        Statement s(storage_,
+                    "UPDATE accounts SET name = ?, facebook_id = ?, test_group = ?, daily_bonus_day = ?, "
+                    "daily_bonus_last_day = ?, daily_video_next = ?, daily_video_day = ?, "
+                    "roulette_last_day = ?, daily_match_last_day = ?, missions_day = ?, "
+                    "missions_collected = ?, matches_scored = ?, matches_won = ? WHERE id = ?");
+        s.Bind(a.name).Bind(a.facebookId).Bind(a.testGroup).Bind(a.dailyBonusDay).Bind(a.dailyBonusLastDay);
+        s.Bind(a.dailyVideoNext).Bind(a.dailyVideoDay).Bind(a.rouletteLastDay).Bind(a.dailyMatchLastDay);
+        s.Bind(a.missionsDay).Bind(a.missionsCollected).Bind(a.matchesScored).Bind(a.matchesWon).Bind(a.id);
+        s.Run();
+    }
+    void ApplyLedger(int64_t accountId, const LedgerEntry& e) override {
+        {
+            Statement s(
+                storage_,
+                "UPDATE accounts SET coins = coins + ?, gems = gems + ?, booster_uses = booster_uses + ? "
+                "WHERE id = ?");
+            s.Bind(e.coins).Bind(e.gems).Bind(e.boosterUses).Bind(accountId).Run();
+        }
+        Statement s(storage_,
+                    "INSERT INTO ledger (account_id, kind, coins, gems, booster_uses, reference, created_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(accountId)
+            .Bind(e.kind)
+            .Bind(e.coins)
+            .Bind(e.gems)
+            .Bind(e.boosterUses)
+            .Bind(e.reference)
+            .Bind(e.at);
+        s.Run();
+    }
+    LedgerTotals LedgerTotalsOf(int64_t accountId) override {
+        Statement s(storage_,
+                    "SELECT COALESCE(SUM(coins),0), COALESCE(SUM(gems),0), COALESCE(SUM(booster_uses),0), "
+                    "COUNT(*) FROM ledger WHERE account_id = ?");
+        s.Bind(accountId);
+        s.Step();
+        return LedgerTotals{s.Int(0), s.Int(1), s.Int(2), s.Int(3)};
+    }
+    int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
+                        int64_t since) override {
+        Statement s(storage_,
+                    "SELECT COUNT(*) FROM ledger WHERE account_id = ? AND kind = ? AND reference = ? AND "
+                    "created_at >= ?");
+        s.Bind(accountId).Bind(kind).Bind(reference).Bind(since);
+        s.Step();
+        return s.Int(0);
+    }
+    std::vector<BoosterStock> Boosters(int64_t accountId) override {
+        Statement s(storage_,
+                    "SELECT booster_id, uses FROM boosters WHERE account_id = ? ORDER BY booster_id");
+        s.Bind(accountId);
+        std::vector<BoosterStock> list;
+        while (s.Step())
+            list.push_back(BoosterStock{static_cast<int>(s.Int(0)), s.Int(1)});
+        return list;
+    }
+    void AddBoosters(int64_t accountId, int boosterId, int64_t uses) override {
+        Statement s(storage_,
+                    "INSERT INTO boosters (account_id, booster_id, uses) VALUES (?, ?, ?) "
+                    "ON CONFLICT (account_id, booster_id) DO UPDATE SET uses = uses + excluded.uses");
+        s.Bind(accountId).Bind(boosterId).Bind(uses).Run();
+    }
+
+    void SaveSession(const std::string& tokenHash, int64_t accountId, int64_t expiresAt) override {
+        Statement s(storage_, "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
+        s.Bind(tokenHash).Bind(accountId).Bind(expiresAt).Run();
+    }
+    std::optional<int64_t> SessionAccount(const std::string& tokenHash, int64_t now) override {
+        Statement s(storage_, "SELECT account_id FROM sessions WHERE token_hash = ? AND expires_at > ?");
+        s.Bind(tokenHash).Bind(now);
+        if (!s.Step()) return std::nullopt;
+        return s.Int(0);
+    }
+    void DeleteExpiredSessions(int64_t now) override {
+        Statement s(storage_, "DELETE FROM sessions WHERE expires_at <= ?");
+        s.Bind(now).Run();
+    }
+
+    std::vector<int> UnlockedCasinos(int64_t accountId) override {
+        Statement s(storage_, "SELECT casino FROM casinos_unlocked WHERE account_id = ? ORDER BY casino");
+        s.Bind(accountId);
+        std::vector<int> list;
+        while (s.Step())
+            list.push_back(static_cast<int>(s.Int(0)));
+        return list;
+    }
+    void UnlockCasino(int64_t accountId, int casino, int64_t at) override {
+        Statement s(storage_,
+                    "INSERT INTO casinos_unlocked (account_id, casino, unlocked_at) VALUES (?, ?, ?)");
+        s.Bind(accountId).Bind(casino).Bind(at).Run();
+    }
+
+    int64_t SavePendingMatch(const PendingMatch& m) override {
+        if (m.challengeId == 0) {
+            Statement s(storage_,
+                        "UPDATE matches SET open = 0 WHERE account_id = ? AND challenge_id = 0 AND open = 1");
+            s.Bind(m.accountId).Run();
+        }
+        Statement s(
+            storage_,
+            "INSERT INTO matches (account_id, casino, cards, seed, rival_name, rival_points, challenge_id, "
+            "issued_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(m.accountId).Bind(m.casino).Bind(m.cards).Bind(m.seed).Bind(m.rivalName).Bind(m.rivalPoints);
+        s.Bind(m.challengeId).Bind(m.issuedAt).Run();
+        return sqlite3_last_insert_rowid(storage_.Handle());
+    }
+    std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) override {
+        Statement s(
+            storage_,
+            "SELECT id, account_id, casino, cards, seed, rival_name, rival_points, challenge_id, issued_at "
+            "FROM matches WHERE account_id = ? AND challenge_id = ? AND open = 1 ORDER BY id DESC LIMIT 1");
+        s.Bind(accountId).Bind(challengeId);
+        if (!s.Step()) return std::nullopt;
+        PendingMatch m;
+        m.id = s.Int(0);
+        m.accountId = s.Int(1);
+        m.casino = static_cast<int>(s.Int(2));
+        m.cards = static_cast<int>(s.Int(3));
+        m.seed = s.Int(4);
+        m.rivalName = s.Text(5);
+        m.rivalPoints = s.Int(6);
+        m.challengeId = s.Int(7);
+        m.issuedAt = s.Int(8);
+        return m;
+    }
+    void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) override {
+        Statement s(storage_,
+                    "UPDATE matches SET open = 0, points = ?, result = ?, closed_at = ? WHERE id = ?");
+        s.Bind(points).Bind(result).Bind(at).Bind(matchId).Run();
+    }
+    int64_t PlayedMatches(int64_t accountId) override {
+        Statement s(storage_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND points IS NOT NULL");
+        s.Bind(accountId);
+        s.Step();
+        return s.Int(0);
+    }
+
+    bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) override {
+        Statement s(storage_,
+                    "INSERT OR IGNORE INTO signatures (signature, account_id, used_at) VALUES (?, ?, ?)");
+        s.Bind(signature).Bind(accountId).Bind(at).Run();
+        return sqlite3_changes(storage_.Handle()) == 1;
+    }
+    void ForgetSignaturesBefore(int64_t at) override {
+        Statement s(storage_, "DELETE FROM signatures WHERE used_at < ?");
+        s.Bind(at).Run();
+    }
+
+    void AddRankingPoints(int64_t accountId, int kind, int64_t periodStart, const std::string& country,
+                          int64_t points) override {
+        Statement s(
+            storage_,
+            "INSERT INTO ranking_points (kind, period_start, account_id, country, points) VALUES (?, ?, ?, "
+            "?, ?) ON CONFLICT (kind, period_start, account_id) DO UPDATE SET points = points + "
+            "excluded.points");
+        s.Bind(kind).Bind(periodStart).Bind(accountId).Bind(country).Bind(points).Run();
+    }
+    std::vector<RankingRow> RankingTop(int kind, int64_t periodStart, const std::string& country,
+                                       int limit) override {
+        std::vector<RankingRow> rows;
+        auto read = [&rows](Statement& s) {
+            while (s.Step()) {
+                rows.push_back(
+                    RankingRow{s.Int(0), s.Text(1), s.Int(2), static_cast<int64_t>(rows.size()) + 1});
+            }
+        };
+        if (country.empty()) {
+            Statement s(
+                storage_,
+                "SELECT r.account_id, a.name, r.points FROM ranking_points r JOIN accounts a ON a.id = "
+                "r.account_id WHERE r.kind = ? AND r.period_start = ? ORDER BY r.points DESC, "
+                "r.account_id LIMIT ?");
+            s.Bind(kind).Bind(periodStart).Bind(limit);
+            read(s);
+        } else {
+            Statement s(
+                storage_,
+                "SELECT r.account_id, a.name, r.points FROM ranking_points r JOIN accounts a ON a.id = "
+                "r.account_id WHERE r.kind = ? AND r.period_start = ? AND r.country = ? ORDER BY "
+                "r.points DESC, r.account_id LIMIT ?");
+            s.Bind(kind).Bind(periodStart).Bind(country).Bind(limit);
+            read(s);
+        }
+        return rows;
+    }
+    std::optional<RankingRow> RankingRowOf(int64_t accountId, int kind, int64_t periodStart,
+                                           const std::string& country) override {
+        int64_t points = 0;
+        std::string name;
+        {
+            Statement s(
+                storage_,
+                "SELECT r.points, a.name FROM ranking_points r JOIN accounts a ON a.id = r.account_id "
+                "WHERE r.kind = ? AND r.period_start = ? AND r.account_id = ?");
+            s.Bind(kind).Bind(periodStart).Bind(accountId);
+            if (!s.Step()) return std::nullopt;
+            points = s.Int(0);
+            name = s.Text(1);
+        }
+        int64_t ahead = 0;
+        if (country.empty()) {
+            Statement s(
+                storage_,
+                "SELECT COUNT(*) FROM ranking_points WHERE kind = ? AND period_start = ? AND (points > ? "
+                "OR (points = ? AND account_id < ?))");
+            s.Bind(kind).Bind(periodStart).Bind(points).Bind(points).Bind(accountId);
+            s.Step();
+            ahead = s.Int(0);
+        } else {
+            Statement s(
+                storage_,
+                "SELECT COUNT(*) FROM ranking_points WHERE kind = ? AND period_start = ? AND country = ? "
+                "AND (points > ? OR (points = ? AND account_id < ?))");
+            s.Bind(kind).Bind(periodStart).Bind(country).Bind(points).Bind(points).Bind(accountId);
+            s.Step();
+            ahead = s.Int(0);
+        }
+        return RankingRow{accountId, name, points, ahead + 1};
+    }
+    int64_t RankingPoints(int64_t accountId, int kind, int64_t periodStart) override {
+        Statement s(
+            storage_,
+            "SELECT points FROM ranking_points WHERE kind = ? AND period_start = ? AND account_id = ?");
+        s.Bind(kind).Bind(periodStart).Bind(accountId);
+        return s.Step() ? s.Int(0) : 0;
+    }
+    std::vector<int64_t> UnsettledPeriods(int kind, int64_t before) override {
+        Statement s(
+            storage_,
+            "SELECT DISTINCT r.period_start FROM ranking_points r WHERE r.kind = ? AND r.period_start < ? "
+            "AND NOT EXISTS (SELECT 1 FROM ranking_settled t WHERE t.kind = r.kind AND t.period_start = "
+            "r.period_start) ORDER BY r.period_start");
+        s.Bind(kind).Bind(before);
+        std::vector<int64_t> list;
+        while (s.Step())
+            list.push_back(s.Int(0));
+        return list;
+    }
+    void MarkPeriodSettled(int kind, int64_t periodStart) override {
+        Statement s(storage_, "INSERT OR IGNORE INTO ranking_settled (kind, period_start) VALUES (?, ?)");
+        s.Bind(kind).Bind(periodStart).Run();
+    }
+    void SaveRankingPrize(const RankingPrize& p) override {
+        Statement s(
+            storage_,
+            "INSERT INTO ranking_prizes (account_id, kind, period_start, position, coins, gems, boosters) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(p.accountId)
+            .Bind(p.periodKind)
+            .Bind(p.periodStart)
+            .Bind(p.position)
+            .Bind(p.coins)
+            .Bind(p.gems);
+        s.Bind(p.boosters).Run();
+    }
+    std::vector<RankingPrize> UnreportedRankingPrizes(int64_t accountId) override {
+        Statement s(
+            storage_,
+            "SELECT id, account_id, kind, period_start, position, coins, gems, boosters FROM ranking_prizes "
+            "WHERE account_id = ? AND reported = 0 ORDER BY period_start");
+        s.Bind(accountId);
+        std::vector<RankingPrize> list;
+        while (s.Step()) {
+            list.push_back(RankingPrize{s.Int(0), s.Int(1), static_cast<int>(s.Int(2)), s.Int(3), s.Int(4),
+                                        s.Int(5), s.Int(6), s.Int(7)});
+        }
+        return list;
+    }
+    void MarkRankingPrizeReported(int64_t prizeId) override {
+        Statement s(storage_, "UPDATE ranking_prizes SET reported = 1 WHERE id = ?");
+        s.Bind(prizeId).Run();
+    }
+
+    void AddFriendship(int64_t a, int64_t b, int64_t at) override {
+        for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+            Statement s(storage_,
+                        "INSERT OR IGNORE INTO friends (account_id, friend_id, since) VALUES (?, ?, ?)");
+            s.Bind(x).Bind(y).Bind(at).Run();
+        }
+    }
+    bool AreFriends(int64_t a, int64_t b) override {
+        Statement s(storage_, "SELECT 1 FROM friends WHERE account_id = ? AND friend_id = ?");
+        s.Bind(a).Bind(b);
+        return s.Step();
+    }
+    std::vector<Account> FriendsOf(int64_t accountId) override {
+        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS
+                              " FROM accounts WHERE id IN (SELECT friend_id FROM friends "
+                              "WHERE account_id = ?) ORDER BY id");
+        s.Bind(accountId);
+        std::vector<Account> list;
+        while (s.Step())
+            list.push_back(ReadAccount(s));
+        return list;
+    }
+    bool RecordInvitation(int64_t inviterId, int64_t invitedId, int64_t at) override {
+        Statement s(storage_,
+                    "INSERT OR IGNORE INTO invitations (invited_id, inviter_id, at) VALUES (?, ?, ?)");
+        s.Bind(invitedId).Bind(inviterId).Bind(at).Run();
+        return sqlite3_changes(storage_.Handle()) == 1;
+    }
+    int64_t InvitedCount(int64_t inviterId) override {
+        Statement s(storage_, "SELECT COUNT(*) FROM invitations WHERE inviter_id = ?");
+        s.Bind(inviterId);
+        s.Step();
+        return s.Int(0);
+    }
+    bool RecordInvitationPrize(int64_t accountId, int64_t prizeId, int64_t at) override {
+        Statement s(storage_,
+                    "INSERT OR IGNORE INTO invitation_prizes (account_id, prize_id, at) VALUES (?, ?, ?)");
+        s.Bind(accountId).Bind(prizeId).Bind(at).Run();
+        return sqlite3_changes(storage_.Handle()) == 1;
+    }
+    std::vector<int64_t> CollectedInvitationPrizes(int64_t accountId) override {
+        Statement s(storage_,
+                    "SELECT prize_id FROM invitation_prizes WHERE account_id = ? ORDER BY prize_id");
+        s.Bind(accountId);
+        std::vector<int64_t> list;
+        while (s.Step())
+            list.push_back(s.Int(0));
+        return list;
+    }
+
+    int64_t CreateChallenge(const Challenge& c) override {
+        Statement s(
+            storage_,
+            "INSERT INTO challenges (challenger_id, challenged_id, prize_id, reward_type, cost_amount, "
+            "reward_amount, seed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(c.challengerId).Bind(c.challengedId).Bind(c.prizeId).Bind(c.rewardType).Bind(c.costAmount);
+        s.Bind(c.rewardAmount).Bind(c.seed).Bind(c.createdAt).Run();
+        return sqlite3_last_insert_rowid(storage_.Handle());
+    }
+    std::optional<Challenge> ChallengeById(int64_t id) override {
+        Statement s(storage_, "SELECT " CHALLENGE_COLUMNS " FROM challenges WHERE id = ?");
+        s.Bind(id);
+        if (!s.Step()) return std::nullopt;
+        return ReadChallenge(s);
+    }
+    void SaveChallenge(const Challenge& c) override {
+        Statement s(
+            storage_,
+            "UPDATE challenges SET challenger_points = ?, challenged_points = ?, challenger_seen = ?, "
+            "challenged_seen = ? WHERE id = ?");
+        s.BindOptional(c.challengerPoints).BindOptional(c.challengedPoints);
+        s.Bind(c.challengerSeen ? 1 : 0).Bind(c.challengedSeen ? 1 : 0).Bind(c.id).Run();
+    }
+    std::vector<Challenge> ChallengesOf(int64_t accountId, int64_t since) override {
+        Statement s(storage_, "SELECT " CHALLENGE_COLUMNS
+                              " FROM challenges WHERE (challenger_id = ? OR "
+                              "challenged_id = ?) AND created_at >= ? ORDER BY id");
+        s.Bind(accountId).Bind(accountId).Bind(since);
+        std::vector<Challenge> list;
+        while (s.Step())
+            list.push_back(ReadChallenge(s));
+        return list;
+    }
+
+    int64_t CreatePresent(const Present& p) override {
+        Statement s(storage_,
+                    "INSERT INTO presents (sender_id, receiver_id, config_id, reward_type, reward_amount, "
+                    "created_at) VALUES (?, ?, ?, ?, ?, ?)");
+        s.Bind(p.senderId).Bind(p.receiverId).Bind(p.configId).Bind(p.rewardType).Bind(p.rewardAmount);
+        s.Bind(p.createdAt).Run();
+        return sqlite3_last_insert_rowid(storage_.Handle());
+    }
+    std::optional<Present> PresentById(int64_t id) override {
+        Statement s(storage_, "SELECT " PRESENT_COLUMNS " FROM presents WHERE id = ?");
+        s.Bind(id);
+        if (!s.Step()) return std::nullopt;
+        return ReadPresent(s);
+    }
+    void MarkPresentCollected(int64_t id) override {
+        Statement s(storage_, "UPDATE presents SET collected = 1 WHERE id = ?");
+        s.Bind(id).Run();
+    }
+    std::vector<Present> PresentsOf(int64_t accountId, int64_t since) override {
+        Statement s(storage_, "SELECT " PRESENT_COLUMNS
+                              " FROM presents WHERE (sender_id = ? OR receiver_id = ?) "
+                              "AND created_at >= ? ORDER BY id");
+        s.Bind(accountId).Bind(accountId).Bind(since);
+        std::vector<Present> list;
+        while (s.Step())
+            list.push_back(ReadPresent(s));
+        return list;
+    }
+    int64_t PresentsSentSince(int64_t senderId, int64_t since) override {
+        Statement s(storage_, "SELECT COUNT(*) FROM presents WHERE sender_id = ? AND created_at >= ?");
+        s.Bind(senderId).Bind(since);
+        s.Step();
+        return s.Int(0);
+    }
+    bool HasUncollectedPresent(int64_t senderId, int64_t receiverId) override {
+        Statement s(
+            storage_,
+            "SELECT 1 FROM presents WHERE sender_id = ? AND receiver_id = ? AND collected = 0 LIMIT 1");
+        s.Bind(senderId).Bind(receiverId);
+        return s.Step();
+    }
+
+    void SaveDeviceToken(int64_t accountId, int type, const std::string& token, int64_t at) override {
+        Statement s(storage_,
+                    "INSERT INTO device_tokens (account_id, type, token, updated_at) VALUES (?, ?, ?, ?) ON "
+                    "CONFLICT (account_id, type) DO UPDATE SET token = excluded.token, updated_at = "
+                    "excluded.updated_at");
+        s.Bind(accountId).Bind(type).Bind(token).Bind(at).Run();
+    }
+    void SaveMetric(std::optional<int64_t> accountId, const std::string& device, const std::string& name,
+                    int64_t at) override {
+        Statement s(storage_, "INSERT INTO metrics (account_id, device, name, at) VALUES (?, ?, ?, ?)");
+        s.BindOptional(accountId).Bind(device).Bind(name).Bind(at).Run();
+    }
+
+private:
+    SqliteStorage& storage_;
+    std::lock_guard<std::mutex> guard_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::string& path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open database " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    Execute("PRAGMA journal_mode = WAL");
+    // In WAL mode NORMAL keeps every committed transaction through a crash of the process; only a
+    // power loss may take back the last ones.
+    Execute("PRAGMA synchronous = NORMAL");
+    Execute("PRAGMA foreign_keys = ON");
+    Migrate();
+}
+
+SqliteStorage::~SqliteStorage() {
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteStorage::Statement(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+void SqliteStorage::Execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("database: " + message);
+    }
+}
+
+void SqliteStorage::Migrate() {
+    std::lock_guard<std::mutex> guard(lock_);
+    int version = 0;
+    {
+        sqlite3_stmt* stmt = Statement("PRAGMA user_version");
+        if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
+        sqlite3_reset(stmt);
+    }
+    const int latest = static_cast<int>(std::size(kMigrations));
+    if (version > latest) throw std::runtime_error("database was written by a newer server");
+    for (int step = version; step < latest; ++step) {
+        Execute("BEGIN IMMEDIATE");
+        try {
+            Execute(kMigrations[step]);
+            const std::string setVersion = "PRAGMA user_version = " + std::to_string(step + 1);
+            Execute(setVersion.c_str());
+            Execute("COMMIT");
+        } catch (...) {
+            Execute("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+std::unique_ptr<StorageTransaction> SqliteStorage::Begin() {
+    return std::make_unique<SqliteTransaction>(*this);
+}
+
+bool SqliteStorage::CheckIntegrity() {
+    std::lock_guard<std::mutex> guard(lock_);
+    sqlite3_stmt* stmt = Statement("PRAGMA integrity_check");
+    bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
+              std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_reset(stmt);
+    return ok;
+}
+
+}  // namespace lm::server

@@ -1,0 +1,133 @@
+// lumora-server: the game server as a service an operator runs.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "server/GameRules.h"
+#include "server/GameServer.h"
+#include "server/SecretFile.h"
+#include "server/SqliteStorage.h"
+
+namespace {
+
+bool SplitListen(const std::string& listen, std::string* host, int* port) {
+    const size_t colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    *host = listen.substr(0, colon);
+    try {
+        size_t used = 0;
+        *port = std::stoi(listen.substr(colon + 1), &used);
+        return used == listen.size() - colon - 1 && *port >= 0 && *port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace lm::server;
+    CLI::App app{"lumora-server: the Bingo Lumora game server"};
+    ServerSettings settings;
+    std::string listen = "127.0.0.1:8080";
+    std::string secretFile;
+    std::string logPath = "-";
+    bool quiet = false;
+    app.add_option("--listen", listen, "address and port to listen on, HOST:PORT (port 0 picks a free one)")
+        ->capture_default_str();
+    app.add_option("--db", settings.databasePath, "SQLite database file (created when absent)")
+        ->capture_default_str();
+    app.add_option("--config", settings.rulesPath, "game rules JSON replacing the built-in defaults");
+    app.add_option(
+        "--secret-file", secretFile,
+        "file (mode 0600) holding the signing secret; default: $LUMORA_SIGNING_SECRET, else DB.secret, "
+        "created on first run");
+    app.add_option("--public-url", settings.publicUrl, "base address clients are told to use");
+    app.add_option("--session-lifetime", settings.sessionLifetimeSeconds,
+                   "seconds a session token stays valid")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--rate-limit", settings.requestsPerSecondPerDevice,
+                   "sustained requests per second allowed per device (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--rate-burst", settings.requestBurstPerDevice, "requests a device may send in a burst")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-body", settings.maxBodyBytes, "largest request body accepted, in bytes")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--threads", settings.threads, "worker threads")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--log", logPath, "request log file, one JSON line per request ('-': standard error)")
+        ->capture_default_str();
+    app.add_flag("--quiet", quiet, "write no request log");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!SplitListen(listen, &settings.host, &settings.port)) {
+        std::cerr << "lumora-server: --listen takes HOST:PORT\n";
+        return 2;
+    }
+    try {
+        if (!secretFile.empty()) {
+            settings.signingSecrets = {ReadSecretFile(secretFile)};
+        } else if (const char* fromEnvironment = std::getenv("LUMORA_SIGNING_SECRET");
+                   fromEnvironment && *fromEnvironment) {
+            if (!IsValidSecret(fromEnvironment))
+                throw std::runtime_error("LUMORA_SIGNING_SECRET must hold 16 to 128 letters and digits");
+            settings.signingSecrets = {fromEnvironment};
+        } else {
+            const std::string path = settings.databasePath + ".secret";
+            settings.signingSecrets = {LoadOrCreateSecretFile(path)};
+            std::cerr << "lumora-server: signing secret kept in " << path << "\n";
+        }
+
+        std::ofstream logFile;
+        std::mutex logLock;
+        if (!quiet) {
+            if (logPath != "-") {
+                logFile.open(logPath, std::ios::app);
+                if (!logFile) throw std::runtime_error("cannot open log file " + logPath);
+            }
+            std::ostream& out = logPath == "-" ? std::cerr : logFile;
+            settings.requestLog = [&out, &logLock](const std::string& line) {
+                std::lock_guard<std::mutex> guard(logLock);
+                out << line << '\n';
+                out.flush();
+            };
+        }
+
+        GameRules rules =
+            settings.rulesPath.empty() ? GameRules::Defaults() : GameRules::FromFile(settings.rulesPath);
+        SqliteStorage storage(settings.databasePath);
+
+        // Shutdown signals are taken by this thread alone, so every worker runs undisturbed.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+        GameServer server(settings, std::move(rules), storage);
+        const int port = server.Bind();
+        std::cout << "lumora-server listening on http://" << settings.host << ":" << port << std::endl;
+        std::thread serving([&server] { server.Serve(); });
+        int received = 0;
+        sigwait(&signals, &received);
+        std::cerr << "lumora-server: stopping\n";
+        while (!server.IsRunning())
+            std::this_thread::yield();
+        server.Stop();
+        serving.join();
+    } catch (const std::exception& error) {
+        std::cerr << "lumora-server: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
