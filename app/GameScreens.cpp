@@ -2,6 +2,7 @@
 
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
+#include "match/MatchScreens.h"
 #include "platform/Scene.h"
 
 namespace lm::app {
@@ -9,6 +10,7 @@ namespace lm::app {
 void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();
+    RegisterMatchScreens();
     // Each subsystem's screens join here as they land (RegisterMatchScreens(), …).
 }
 

@@ -157,4 +157,17 @@ TEST_F(LumoraCommand, BadArgumentsAndUnusableFoldersGetClearErrors) {
     EXPECT_NE(version.out.find("lumora "), std::string::npos);
 }
 
+TEST_F(LumoraCommand, DealPrintsOneDeterministicMatchSetUp) {
+    Outcome first = Run("deal --seed 12345 --casino 3 --cards 2 --games-played 4");
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto deal = nlohmann::json::parse(first.out);
+    EXPECT_EQ(deal["seed"], 12345);
+    EXPECT_EQ(deal["casino"], 3);
+    EXPECT_EQ(deal["cards"], 2);
+    EXPECT_EQ(deal["screen"], "GameMulticarton");
+    EXPECT_EQ(deal["balls"].size(), 75u);
+    EXPECT_EQ(Run("deal --seed 12345 --casino 3 --cards 2 --games-played 4").out, first.out);
+    EXPECT_NE(Run("deal --seed 12346 --casino 3 --cards 2 --games-played 4").out, first.out);
+}
+
 }  // namespace
