@@ -1,0 +1,120 @@
+#include <mutex>
+
+#include "ServerFixture.h"
+
+namespace lm::server::test {
+
+class Robustness : public ServerFixture {
+protected:
+    void Configure(ServerSettings& settings) override {
+        settings.maxBodyBytes = 4096;
+        settings.requestLog = [this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(logLock_);
+            log_ += line + "\n";
+        };
+    }
+    std::mutex logLock_;
+    std::string log_;
+};
+
+TEST_F(Robustness, MalformedRequestsAreRefusedWithJsonErrors) {
+    Player p = SignUp("b-1");
+    const std::string big(10000, 'a');
+    const Reply huge =
+        Read(client_->Post("/metric", Identity(p), "name=" + big, "application/x-www-form-urlencoded"));
+    EXPECT_EQ(huge.status, 413);
+    EXPECT_EQ(huge.body["error"], "body_too_large");
+    struct Case {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"", "missing_field"},           {"name=%ZZ", "malformed_form"}, {"name=a&name=b", "duplicate_field"},
+        {"name=%C0%AF", "invalid_text"}, {"name=%00x", "invalid_text"},
+    };
+    for (const Case& c : cases) {
+        const Reply r =
+            Read(client_->Post("/metric", Identity(p), c.body, "application/x-www-form-urlencoded"));
+        EXPECT_EQ(r.status, 422) << c.body;
+        EXPECT_EQ(r.body["error"], c.error) << c.body;
+    }
+    for (const char* amount : {"-1", "1e9", "99999999999999999999999", "12abc", "' OR 1=1 --"}) {
+        const Reply r = Post(p, "/casino/unlock", {{"casino_id", amount}});
+        EXPECT_EQ(r.status, 422) << amount;
+    }
+    EXPECT_EQ(Get(p, "/match?cards=x&casino_id=1").status, 422);
+    EXPECT_EQ(Get(p, "/no/such/endpoint").status, 404);
+    EXPECT_EQ(Coins(p), 1500);
+}
+
+TEST_F(Robustness, RequestLogNeverHoldsSessionsOrSignatures) {
+    Player p = SignUp("b-2");
+    const Reply match = Get(p, "/match?cards=1&casino_id=1");
+    const httplib::Params form = ScoreForm(p, 100, match.body["seed"], "0", 1, 1, now_);
+    ASSERT_EQ(Post(p, "/match", form).status, 200);
+    std::lock_guard<std::mutex> guard(logLock_);
+    EXPECT_EQ(log_.find(p.session), std::string::npos);
+    EXPECT_EQ(log_.find(form.find("signature")->second), std::string::npos);
+    EXPECT_NE(log_.find("\"path\":\"/match\""), std::string::npos);
+    EXPECT_NE(log_.find("[redacted]"), std::string::npos);
+}
+
+TEST_F(Robustness, ConcurrentPlayersLoseNoUpdate) {
+    constexpr int kPlayers = 8;
+    constexpr int kMatches = 6;
+    std::vector<Player> players;
+    for (int i = 0; i < kPlayers; ++i)
+        players.push_back(SignUp("load-" + std::to_string(i)));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (const Player& p : players) {
+        threads.emplace_back([&, p] {
+            httplib::Client client("127.0.0.1", port_);
+            for (int m = 0; m < kMatches; ++m) {
+                auto match = client.Get("/match?cards=1&casino_id=1", Identity(p));
+                if (!match || match->status != 200) {
+                    ++failures;
+                    continue;
+                }
+                const json body = json::parse(match->body);
+                const int64_t points = m % 2 == 0 ? 59000 : 0;
+                const httplib::Params form =
+                    ScoreForm(p, points, body["seed"], m % 2 == 0 ? "1" : "0", 1, 1, now_ + m);
+                std::string text;
+                for (const auto& [k, v] : form)
+                    text += (text.empty() ? "" : "&") + k + "=" + v;
+                auto score = client.Post("/match", Identity(p), text, "application/x-www-form-urlencoded");
+                if (!score || score->status != 200) ++failures;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    auto tx = storage_->Begin();
+    for (const Player& p : players) {
+        const auto account = tx->AccountById(std::stoll(p.id));
+        const LedgerTotals totals = tx->LedgerTotalsOf(account->id);
+        EXPECT_EQ(account->coins, totals.coins);
+        EXPECT_EQ(account->gems, totals.gems);
+        EXPECT_EQ(tx->PlayedMatches(account->id), kMatches);
+    }
+}
+
+class RateLimited : public ServerFixture {
+protected:
+    void Configure(ServerSettings& settings) override {
+        settings.requestsPerSecondPerDevice = 0.001;
+        settings.requestBurstPerDevice = 3;
+    }
+};
+
+TEST_F(RateLimited, ADeviceBeyondItsBurstIsAskedToSlowDown) {
+    const Player p{"busy-device", "", ""};
+    int refused = 0;
+    for (int i = 0; i < 5; ++i)
+        refused += Get(p, "/config").status == 429;
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(Get(Player{"calm-device", "", ""}, "/config").status, 200);
+}
+
+}  // namespace lm::server::test
