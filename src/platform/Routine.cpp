@@ -81,6 +81,9 @@ struct RoutineScheduler::Impl {
         if (st->done) return;
         if (st->running) {
             st->killed = true;
+            // The owner may be on its way out (its destructor stops its routines): forget it now.
+            if (st->owner) --st->owner->routineCount;
+            st->owner = nullptr;
             return;
         }
         Finish(st);

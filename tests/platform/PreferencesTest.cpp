@@ -124,14 +124,28 @@ TEST_F(PreferencesTest, AKillDuringASaveNeverLeavesATornFile) {
                 for (int i = 0; i < 200; ++i)
                     store.SetString("key" + std::to_string(i), std::string(50, 'a' + g % 26));
                 store.SetInt("generation", g);
+                if (write(ready[1], "b", 1) != 1) _exit(1);  // a save begins
                 store.Save();
-                if (write(ready[1], "s", 1) != 1) _exit(1);  // tells the parent a save went through
+                if (write(ready[1], "s", 1) != 1) _exit(1);  // and went through
             }
         }
         close(ready[1]);
-        char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);  // the first save is done; the next ones are under way
-        usleep(static_cast<useconds_t>((round * 7919) % 2000));
+        // Once a first save went through, strike at a varying moment after the next one begins.
+        bool saved = false;
+        char byte = 0;
+        while (read(ready[0], &byte, 1) == 1) {
+            if (byte == 's') saved = true;
+            if (saved && byte == 'b') break;
+        }
+        ASSERT_TRUE(saved);
+        // Most kills wait for the temporary file to appear, then strike at once or a little later.
+        for (int spin = 0; spin < 20000 && round % 5 != 0; ++spin) {
+            bool writing = false;
+            for (auto& e : fs::directory_iterator(folder))
+                writing = writing || e.path().filename().string().rfind("prefs.json.tmp-", 0) == 0;
+            if (writing) break;
+        }
+        usleep(static_cast<useconds_t>((round % 3) * 150));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
