@@ -63,6 +63,10 @@ AnalyticsHttpSink::AnalyticsHttpSink(Options options_) : options(std::move(optio
     if (options.queueLimit == 0) options.queueLimit = 1;
     if (options.maxAttempts < 1) options.maxAttempts = 1;
     anonymousId = Device::UniqueIdentifier();
+    // Message ids must not repeat across runs: the data plane drops repeated ids as duplicates.
+    auto started = std::chrono::system_clock::now().time_since_epoch();
+    runId = anonymousId + "-" +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(started).count());
     lastFlush = Now();
 }
 
@@ -72,7 +76,7 @@ AnalyticsHttpSink::~AnalyticsHttpSink() {
 
 nlohmann::json AnalyticsHttpSink::ToMessage(const AnalyticsEvent& event) {
     nlohmann::json message = {{"type", event.kind},
-                              {"messageId", anonymousId + "-" + std::to_string(++messageCounter)},
+                              {"messageId", runId + "-" + std::to_string(++messageCounter)},
                               {"anonymousId", anonymousId},
                               {"channel", "mobile"},
                               {"originalTimestamp", IsoNow()},

@@ -51,7 +51,7 @@ private:
     double lastFlush = 0, retryAt = -1;
     size_t dropped = 0, delivered = 0;
     uint64_t messageCounter = 0;
-    std::string anonymousId, userId;
+    std::string anonymousId, userId, runId;
 };
 
 }  // namespace lm

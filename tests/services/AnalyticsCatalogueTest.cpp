@@ -1,4 +1,8 @@
 // The catalogue's counted and once-only rules, the score bands and the play-time clock.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "ServicesFixture.h"
@@ -192,6 +196,48 @@ TEST_F(AnalyticsCatalogue, MatchRewardsWaitForTheFirstMatchToEnd) {
     za->MandaRecompensaFinalPartida(100, 0);  // no cups: the service drops zero amounts
     EXPECT_EQ(sink->Count("firebase", "first_game_started"), 1);
     EXPECT_EQ(sink->Names("gameanalytics", "resource"), (std::vector<std::string>{"reward:endGame"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyticsCatalogue, OperatorLogHoldsEveryEventButNoSecret) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("lumora-analytics-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string previous = lm::Paths::DataFolder();
+    lm::Paths::SetDataFolder(folder.string());
+    lm::AnalyticsSettings settings;
+    settings.logFile = "analytics.jsonl";
+    settings.rudderWriteKey = "very-secret-key";
+    settings.adjustTokens = {{"level_up", "abc123"}};
+    {
+        lm::AnalyticsLocalServices local(settings);
+        local.AddStandardSinks();
+        lm::AnalyticsServices::Set(&local);
+        za->Start();  // RudderStack set-up with the write key
+        za->levelUp();
+        za->SendMilestone("spin_wheel", true);
+        lm::AnalyticsServices::Set(&analytics);
+    }
+    std::ifstream in(folder / "analytics.jsonl");
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.find("very-secret-key"), std::string::npos);
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    auto has = [&](const char* destination, const char* name) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& l) { return l["destination"] == destination && l["name"] == name; });
+    };
+    EXPECT_TRUE(has("firebase", "level_up"));
+    EXPECT_TRUE(has("adjust", "level_up"));
+    EXPECT_TRUE(has("firebase", "spin_wheel"));
+    EXPECT_TRUE(has("rudderstack", "spin_wheel"));
+    lm::Paths::SetDataFolder(previous);
+    fs::remove_all(folder);
 }
 
 }  // namespace
