@@ -85,14 +85,16 @@ void GameManager::Open() {
     ActualizaBoostersRestantes();
     pref::cadenaBoosters.Set("");
     aperturaHecha = true;
-    // Players with stock choose their boxes before the match, except where the boxes are dealt.
-    if (seleccionBoosters && seleccionBoosters->DebeMostrarseAlAbrir()) {
-        esperandoSeleccion = true;
-        seleccionBoosters->Mostrar();
-    }
 }
 
 void GameManager::Start() {
+    // Players with stock choose their boxes before the match, except where the boxes are dealt; closing
+    // the selection runs this start.
+    if (!arranqueHecho && seleccionBoosters && seleccionBoosters->DebeMostrarseAlAbrir()) {
+        esperandoSeleccion = true;
+        seleccionBoosters->Mostrar();
+        return;
+    }
     ArrancaPartida();
 }
 

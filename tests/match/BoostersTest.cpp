@@ -1,0 +1,351 @@
+// Booster boxes, bar rewards, the use window, the selection panel and the golden ball.
+#include <stdexcept>
+
+#include "MatchFixture.h"
+#include "match/BotonBooster.h"
+#include "match/SeleccionBoosters.h"
+#include "match/UsosBoosterComunes.h"
+
+namespace {
+int Codigo(TipoBooster t) {
+    return static_cast<int>(t) + 1;
+}
+}  // namespace
+
+TEST_F(MatchTest, BoxesFillFromTheListAndOverwriteBoxOneWhenFull) {
+    GameManager* gm = Abre({.casino = 5});
+    const auto& lista = gm->listadoBoosters;
+    EXPECT_EQ(pref::Booster.Get(1), Codigo(lista[1]));
+    EXPECT_EQ(pref::Booster.Get(2), Codigo(lista[2]));
+    EXPECT_EQ(pref::Booster.Get(3), Codigo(lista[3]));
+    EXPECT_EQ(gm->boostersAcumulados.size(), 3u);
+    EXPECT_EQ(gm->cuentaBoosters, 3);
+
+    // Boxes that already hold codes: box 1 is overwritten three times and ends with entry 3.
+    TearDown();
+    SetUp();
+    pref::Booster.Set(1, 9);
+    pref::Booster.Set(2, 7);
+    pref::Booster.Set(3, 5);
+    gm = Abre({.casino = 5});
+    EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->listadoBoosters[3]));
+    EXPECT_EQ(pref::Booster.Get(2), 7);
+    EXPECT_EQ(pref::Booster.Get(3), 5);
+}
+
+TEST_F(MatchTest, LowCasinosAndCompulsoryBoostersResetTheBoxes) {
+    for (auto [casino, obligatorios] : {std::pair{2, false}, std::pair{6, true}}) {
+        TearDown();
+        SetUp();
+        flags->boostersObligatorios = obligatorios;
+        pref::Booster.Set(1, 9);
+        pref::Booster.Set(5, 9);
+        GameManager* gm = Abre({.casino = casino});
+        EXPECT_EQ(pref::Booster.Get(5), 0);
+        EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->listadoBoosters[1]));
+        EXPECT_EQ(Nodo("zonaBoosters/abrirPanelBoosters")->Button().interactable, !obligatorios);
+    }
+}
+
+TEST_F(MatchTest, BoxPressesByCode) {
+    struct Caso {
+        int codigo;
+        bool trasElFinal;    // the clock already reached zero
+        bool ventana;        // the use window opens
+        TipoBooster tipo;    // ...for this kind
+        const char* cadena;  // what the press records
+    };
+    for (Caso c : {Caso{1, false, true, TipoBooster::bolaDeOro, "x"}, Caso{4, true, false, {}, ""},
+                   Caso{4, false, true, TipoBooster::boosterTiempo, "x"},
+                   Caso{6, false, true, TipoBooster::doblePuntos, "x"}, Caso{6, true, false, {}, ""},
+                   Caso{5, true, false, {}, ""}}) {
+        SCOPED_TRACE(testing::Message() << "code " << c.codigo << " after end " << c.trasElFinal);
+        TearDown();
+        SetUp();
+        services->usosBooster = 3;
+        GameManager* gm = AbreYEmpieza({.casino = 6});
+        pref::Booster.Set(2, c.codigo);
+        gm->noAdmitasBoosterTiempo = c.trasElFinal;
+        gm->BotonBoost(2);
+        EXPECT_EQ(gm->usosBoosterComunes->Visible(), c.ventana);
+        if (c.ventana) {
+            EXPECT_EQ(gm->boosterPreparado, c.tipo);
+            EXPECT_TRUE(gm->tiempoParado);
+            EXPECT_EQ(pref::cadenaBoosters.Get(), std::to_string(static_cast<int>(gm->boost2->tipoBooster)));
+        } else {
+            EXPECT_EQ(pref::cadenaBoosters.Get(), "");
+            EXPECT_FALSE(gm->boosterTiempoEpicoActivado);
+        }
+    }
+}
+
+TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    gm->DoblePuntos();
+    EXPECT_TRUE(gm->doblePuntos);
+    pref::Booster.Set(1, 8);
+    gm->BotonBoost(1);
+    EXPECT_FALSE(gm->triplePuntos);
+    EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
+    EXPECT_EQ(pref::cadenaBoosters.Get(), "");
+    // Extending double points adds 10 s and counts one more activation.
+    float resto = gm->timerDoblePuntos;
+    gm->DoblePuntos();
+    EXPECT_FLOAT_EQ(gm->timerDoblePuntos, resto + 10);
+    EXPECT_EQ(gm->bonificacionesDoblesPuntos, 2);
+    Segundos(21);
+    EXPECT_FALSE(gm->doblePuntos);
+    gm->TriplePuntos();
+    gm->DoblePuntos();
+    EXPECT_FALSE(gm->doblePuntos);
+    EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
+}
+
+TEST_F(MatchTest, ABarRewardWithEveryBoxFreeGivesAnotherReward) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    gm->boost1->MarcaBoosterGratis();
+    gm->boost2->MarcaBoosterGratis();
+    gm->boost3->MarcaBoosterGratis();
+    int antes = gm->numeroRegalos;
+    lm::Random::Shared().Seed(4);
+    gm->BoosterGratis();
+    EXPECT_GE(gm->numeroRegalos, antes + 1);
+    EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
+}
+
+TEST_F(MatchTest, FirstMatchRewardsFollowTheGuidedRhythm) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    gm->firstGame = true;
+    std::vector<bool> gratis;
+    for (int i = 0; i < 8; ++i) {
+        gm->boost1->isFree = gm->boost2->isFree = gm->boost3->isFree = false;
+        gm->RegaloConseguido();
+        gratis.push_back(gm->boost1->isFree);
+    }
+    EXPECT_EQ(gratis, (std::vector<bool>{true, false, false, true, false, false, false, true}));
+}
+
+TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
+    // No uses and a paid box: the no-uses view, no countdown; closing gives the clock back.
+    services->usosBooster = 0;
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    UsosBoosterComunes* v = gm->usosBoosterComunes;
+    pref::Booster.Set(1, 1);
+    gm->BotonBoost(1);
+    EXPECT_TRUE(v->sinBoosters->ActiveSelf());
+    EXPECT_FALSE(v->cuentaAtras.Running());
+    v->Cerrar(false);
+    EXPECT_FALSE(gm->tiempoParado);
+    EXPECT_EQ(pref::number_boosters_not_used.Get(), 1);
+
+    // A free box: the use costs nothing and records nothing.
+    gm->boost1->MarcaBoosterGratis();
+    pref::cadenaBoosters.Set("");
+    gm->BotonBoost(1);
+    EXPECT_TRUE(v->tiradaNormal->ActiveSelf());
+    EXPECT_TRUE(v->botonFree->ActiveSelf());
+    v->TiraBooster();
+    EXPECT_EQ(services->usosBooster, 0);
+    EXPECT_EQ(pref::cadenaBoosters.Get(), "");
+    EXPECT_EQ(pref::number_boosters_not_used.Get(), 2);
+    EXPECT_TRUE(gm->BolaDeOroActiva());  // the golden ball owns the clock now
+    EXPECT_TRUE(gm->tiempoParado);
+    gm->bolaDeOroManager->TerminaBolaDeOro();
+    EXPECT_FALSE(gm->tiempoParado);
+
+    // A paid use with uses: the window times out after 10 s and lets the clock run.
+    services->usosBooster = 2;
+    pref::Booster.Set(2, 3);
+    gm->boost2->isFree = false;
+    gm->BotonBoost(2);
+    EXPECT_TRUE(v->cuentaAtras.Running());
+    Segundos(9.9f);
+    EXPECT_TRUE(v->Visible());
+    Segundos(0.3f);
+    EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->tiempoParado);
+    EXPECT_EQ(pref::number_boosters_not_used.Get(), 3);
+}
+
+TEST_F(MatchTest, SpendingAUseTakesStockInOrderOrStoresZero) {
+    services->usosBooster = 3;
+    services->usosDoblePuntos = 1;
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    UsosBoosterComunes* v = gm->usosBoosterComunes;
+    for (int n = 1; n <= 8; ++n)
+        pref::Booster.Set(n, n <= 3 ? 1 : 0);
+    v->RestarUsoBooster();
+    EXPECT_EQ(pref::Booster.Get(4), 3);
+    EXPECT_EQ(services->usosDoblePuntos, 0);
+    EXPECT_EQ(services->usosBooster, 2);
+    v->RestarUsoBooster();  // all stock at 0
+    EXPECT_EQ(pref::Booster.Get(5), 0);
+    EXPECT_EQ(services->usosBooster, 1);
+    EXPECT_EQ(Nodo("usosBoosterTxt")->GetText(), "1");
+}
+
+TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
+    services->usosBolaDeOro = 3;
+    services->usosTriplePuntos = 2;
+    GameManager* gm = Abre({.casino = 6});
+    SeleccionBoosters* sel = lm::SceneManager::Get().Active()->GetController<SeleccionBoosters>();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_TRUE(sel->DebeMostrarseAlAbrir()) << (gm->seleccionBoosters == sel);
+    ASSERT_TRUE(sel->Visible());
+    EXPECT_TRUE(gm->numerosCarton.empty());
+    Segundos(5);
+    EXPECT_FALSE(gm->gameStarted);
+    for (int i = 0; i < 3; ++i)
+        sel->SumarBolaDeOro();
+    sel->SumarBolaDeOro();  // the stock is 3
+    EXPECT_EQ(sel->cuentaBolaDeOro, 3);
+    sel->SumarTriplePuntos();
+    sel->SumarTriplePuntos();  // a fifth choice: refused with the message
+    EXPECT_EQ(sel->cuentaGeneral, 4);
+    EXPECT_TRUE(sel->mensaje->ActiveSelf());
+    sel->Cerrar();
+    EXPECT_EQ(pref::Booster.Get(4), 8);
+    EXPECT_FALSE(sel->Visible());
+    ASSERT_EQ(gm->numerosCarton.size(), 24u);
+    std::vector<ParNumero> cartas = gm->numerosCarton;
+    int cuenta = gm->cuentaBoosters;
+    gm->TerminadaSeleccionDeBoosters();  // a second start changes nothing
+    gm->TutorialSiguiente();
+    EXPECT_EQ(gm->numerosCarton, cartas);
+    EXPECT_EQ(gm->cuentaBoosters, cuenta);
+    Segundos(3.6f);
+    EXPECT_TRUE(gm->gameStarted);
+}
+
+TEST(GenerateRandom, ErrorsAndDistinctValues) {
+    struct Caso {
+        int count, min, max;
+        bool valido;
+    };
+    for (Caso c : {Caso{4, 0, 10, true}, Caso{4, 0, 4, true}, Caso{0, 0, 3, true}, Caso{5, 0, 4, false},
+                   Caso{1, 3, 3, false}, Caso{-1, 0, 5, false}, Caso{2, 5, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.min << " " << c.max);
+        if (!c.valido) {
+            EXPECT_THROW(BolaDeOroManager::GenerateRandom(c.count, c.min, c.max), std::invalid_argument);
+            continue;
+        }
+        std::vector<int> v = BolaDeOroManager::GenerateRandom(c.count, c.min, c.max);
+        ASSERT_EQ(static_cast<int>(v.size()), c.count);
+        std::set<int> s(v.begin(), v.end());
+        EXPECT_EQ(s.size(), v.size());
+        for (int x : v) {
+            EXPECT_GE(x, c.min);
+            EXPECT_LT(x, c.max);
+        }
+    }
+    try {
+        BolaDeOroManager::GenerateRandom(5, 0, 4);
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Range 0 to 4 (4 values), or count 5 is illegal");
+    }
+    // Floyd's sampling then a Fisher-Yates shuffle, in that order of draws.
+    lm::Random::Shared().Seed(42);
+    std::vector<int> v = BolaDeOroManager::GenerateRandom(3, 0, 10);
+    lm::Random r(42);
+    std::vector<int> esperado;
+    for (int i = 7; i < 10; ++i) {
+        int x = r.Range(0, i);
+        esperado.push_back(std::find(esperado.begin(), esperado.end(), x) == esperado.end() ? x : i);
+    }
+    for (int j = 3; j >= 2; --j)
+        std::swap(esperado[r.Range(0, j - 1)], esperado[j - 1]);
+    EXPECT_EQ(v, esperado);
+}
+
+TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    BolaDeOroManager* oro = gm->bolaDeOroManager;
+    gm->BolaDeOro();
+    ASSERT_TRUE(oro->bolaDeOroactiva);
+    EXPECT_TRUE(gm->tiempoParado);
+    for (Casilla* c : oro->casillasLibres) {
+        EXPECT_FALSE(c->yaPulsada);
+        EXPECT_EQ(c->carton, 1);
+    }
+    ASSERT_GT(oro->casillasLibres.size(), 3u);
+    Casilla* elegida = oro->uno;
+    oro->BolaPulsada(0);
+    EXPECT_TRUE(gm->NumeroUsado(elegida->Par()));
+    EXPECT_TRUE(oro->marcaAhora->ActiveSelf());
+    elegida->PulsaCasilla();
+    EXPECT_EQ(gm->puntosAcumulados, 150);
+    EXPECT_FALSE(oro->bolaDeOroactiva);
+    EXPECT_FALSE(gm->tiempoParado);
+    // The picked number is not called again by the ball order.
+    for (int i = 0; i < 60 * 40; ++i)
+        Frame();
+    EXPECT_EQ(std::count(gm->numerosUsadosBolas.begin(), gm->numerosUsadosBolas.end(), elegida->Par()), 1);
+}
+
+TEST_F(MatchTest, GoldenBallWrongTapEndsItWithoutPenalty) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    gm->BolaDeOro();
+    BolaDeOroManager* oro = gm->bolaDeOroManager;
+    oro->BolaPulsada(0);
+    Casilla* otra = oro->dos;
+    otra->PulsaCasilla();
+    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_FALSE(otra->yaPulsada);
+    EXPECT_FALSE(oro->bolaDeOroactiva);
+}
+
+TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    BolaDeOroManager* oro = gm->bolaDeOroManager;
+    pref::Booster.Set(1, 7);
+    gm->BotonBoost(1);
+    ASSERT_TRUE(oro->boladoble);
+    Casilla* extra = oro->uno;
+    Casilla* normal = oro->dos;
+    oro->BolaPulsada(0);  // the extra pick
+    EXPECT_EQ(oro->numeroSeleccionado2, extra->numero);
+    EXPECT_TRUE(oro->holder->ActiveSelf());
+    oro->BolaPulsada(1);  // the ordinary pick
+    EXPECT_EQ(oro->numeroSeleccionado, normal->numero);
+    normal->PulsaCasilla();
+    EXPECT_TRUE(oro->bolaDeOroactiva);  // the first daub only turns the double off
+    EXPECT_FALSE(gm->bolaDeOroDoble);
+    extra->PulsaCasilla();
+    EXPECT_FALSE(oro->bolaDeOroactiva);
+    EXPECT_EQ(gm->puntosAcumulados, 300);
+    EXPECT_FALSE(gm->tiempoParado);
+}
+
+TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    for (int col = 0; col < 5; ++col)
+        for (Casilla* c : gm->Columna(1, col))
+            c->yaPulsada = true;
+    int usos = services->usosBooster;
+    gm->BolaDeOro();
+    BolaDeOroManager* oro = gm->bolaDeOroManager;
+    EXPECT_TRUE(oro->casillasLibres.empty());
+    EXPECT_TRUE(Nodo("BolaDeOro/holder/sinCandidatos")->ActiveSelf());
+    Segundos(1.6f);
+    EXPECT_FALSE(oro->bolaDeOroactiva);
+    EXPECT_FALSE(gm->tiempoParado);
+    EXPECT_EQ(services->usosBooster, usos);
+}
+
+TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    gm->MarcaLibre();
+    EXPECT_TRUE(gm->marcaLibreActiva);
+    EXPECT_TRUE(gm->tiempoParado);
+    gm->PausePulsado();  // ignored during the free daub
+    EXPECT_FALSE(gm->pauseManager->Visible());
+    Casilla* c = nullptr;
+    for (Casilla* x : gm->casillasG)
+        if (!gm->NumeroUsado(x->Par())) c = x;
+    ASSERT_NE(c, nullptr);
+    c->PulsaCasilla();
+    EXPECT_TRUE(c->yaPulsada);
+    EXPECT_EQ(gm->puntosAcumulados, 150);
+    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->tiempoParado);
+}

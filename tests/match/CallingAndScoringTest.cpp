@@ -1,0 +1,224 @@
+// Ball calling and daub scoring on a running match screen.
+#include "MatchFixture.h"
+#include "match/Casilla.h"
+
+TEST_F(MatchTest, FullTimeOfABallByCardsAndDoubleSpeed) {
+    struct Caso {
+        int cartones;
+        bool doble;
+        float tiempo;
+    };
+    for (Caso c : {Caso{1, false, 2}, Caso{2, false, 3}, Caso{3, false, 4}, Caso{1, true, 1},
+                   Caso{2, true, 1.5f}, Caso{3, true, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.cartones << " cards, double " << c.doble);
+        TearDown();
+        SetUp();
+        GameManager* gm = Abre({.cartones = c.cartones});
+        Segundos(3.0f);
+        gm->dobleVelocidadBolas = c.doble;
+        Segundos(0.6f);
+        Bola* b = BolaActual(*gm);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FLOAT_EQ(b->tiempoCompleto, c.tiempo);
+        gm->dobleVelocidadBolas = false;
+        // One ball follows the other after the lead-in second plus the full time.
+        size_t llamadas = gm->numerosUsadosBolas.size();
+        Segundos(1.0f + c.tiempo - 0.1f);
+        EXPECT_EQ(gm->numerosUsadosBolas.size(), llamadas);
+        Segundos(0.2f);
+        EXPECT_EQ(gm->numerosUsadosBolas.size(), llamadas + 1);
+    }
+}
+
+TEST_F(MatchTest, ABallDueWhileTheClockIsStoppedComesOnTheFirstRunningFrame) {
+    GameManager* gm = AbreYEmpieza({});
+    ASSERT_EQ(gm->numerosUsadosBolas.size(), 1u);
+    gm->tiempoParado = true;
+    Segundos(10);
+    EXPECT_EQ(gm->numerosUsadosBolas.size(), 1u);
+    float reloj = gm->timer;
+    Segundos(10);
+    EXPECT_FLOAT_EQ(gm->timer, reloj);  // the clock does not move either
+    gm->tiempoParado = false;
+    Frame();
+    EXPECT_EQ(gm->numerosUsadosBolas.size(), 1u);  // the ball's own countdown runs out first
+    Segundos(2.1f);
+    EXPECT_EQ(gm->numerosUsadosBolas.size(), 2u);
+}
+
+TEST_F(MatchTest, TheFirstBallDueDuringAPauseComesWhenTheClockRunsAgain) {
+    GameManager* gm = Abre({});
+    Segundos(1.0f);
+    gm->PausePulsado();
+    Segundos(5.0f);
+    EXPECT_TRUE(gm->gameStarted);
+    EXPECT_TRUE(gm->bolaEnCola);
+    EXPECT_TRUE(gm->numerosUsadosBolas.empty());
+    gm->ReanudarJuego();
+    Frame();
+    EXPECT_FALSE(gm->bolaEnCola);
+    EXPECT_EQ(gm->numerosUsadosBolas.size(), 1u);
+}
+
+TEST_F(MatchTest, NumbersCalledByTheGoldenBallAreSkippedLater) {
+    GameManager* gm = AbreYEmpieza({});
+    int siguiente = gm->listadoDeNumeros[gm->numeroActual];
+    int despues = gm->listadoDeNumeros[gm->numeroActual + 1];
+    gm->IntroducirNumeroUsado({Bola::LetraDe(siguiente), siguiente});
+    Segundos(3.0f);
+    ASSERT_EQ(gm->numerosUsadosBolas.size(), 3u);
+    EXPECT_EQ(gm->numerosUsadosBolas.back().numero, despues);
+    EXPECT_EQ(std::count(gm->numerosUsadosBolas.begin(), gm->numerosUsadosBolas.end(),
+                         ParNumero{Bola::LetraDe(siguiente), siguiente}),
+              1);
+}
+
+TEST_F(MatchTest, CallingStopsAfterAllSeventyFiveAndTheClockRunsOn) {
+    GameManager* gm = AbreYEmpieza({});
+    for (int n : gm->listadoDeNumeros)
+        gm->IntroducirNumeroUsado({Bola::LetraDe(n), n});
+    Segundos(3.0f);
+    EXPECT_TRUE(gm->paraBolas);
+    float reloj = gm->timer;
+    Segundos(1.0f);
+    EXPECT_LT(gm->timer, reloj);
+    EXPECT_FALSE(gm->gameEnded);
+}
+
+TEST_F(MatchTest, DuringDoubleSpeedEveryPoolBallReportsTwoSeconds) {
+    GameManager* gm = AbreYEmpieza({.cartones = 3});
+    Segundos(12);
+    gm->dobleVelocidadBolas = true;
+    for (auto& b : gm->bolas)
+        EXPECT_FLOAT_EQ(b->GetRestTime(), 2.0f);
+    gm->dobleVelocidadBolas = false;
+    bool alguna = false;
+    for (auto& b : gm->bolas)
+        alguna = alguna || b->GetRestTime() != 2.0f;
+    EXPECT_TRUE(alguna);
+}
+
+TEST_F(MatchTest, DaubPointsByTimeLeft) {
+    struct Caso {
+        const char* cuando;
+        float espera;  // after the ball was called
+        int puntos;
+        const char* mensaje;
+        bool tachada;
+    };
+    // One card: lead-in 1 s, then 2 s of countdown.
+    for (Caso c : {Caso{"lead-in", 0.5f, 150, "marcaPerfecta", false},
+                   Caso{"0.4 s left", 2.6f, 137, "buenaMarca", false},
+                   Caso{"long ago", 8.0f, 100, "buenaMarca", true}}) {
+        SCOPED_TRACE(c.cuando);
+        TearDown();
+        SetUp();
+        GameManager* gm = AbreYEmpieza({});
+        Bola* b = BolaActual(*gm);
+        ASSERT_NE(b, nullptr);
+        Bola& llamada = *b;
+        Casilla* celda = CeldaCon(*gm, llamada);
+        Segundos(c.espera - 0.05f);
+        celda->PulsaCasilla();
+        EXPECT_EQ(gm->puntosAcumulados, c.puntos);
+        EXPECT_TRUE(celda->yaPulsada);
+        EXPECT_EQ(gm->marcasCorrectas, 1);
+        EXPECT_EQ(gm->marcasCorrectasPuntos, 100);
+        EXPECT_EQ(gm->bonificacionesVelocidad, c.puntos > 100 ? 1 : 0);
+        EXPECT_EQ(gm->bonificacionesVelocidadPuntos, c.puntos == 150 ? 50 : c.puntos == 137 ? 37 : 0);
+        EXPECT_EQ(gm->mensajesMarcas->GetText(), c.mensaje);
+        EXPECT_EQ(llamada.bolaTachada, c.tachada);
+        EXPECT_FLOAT_EQ(gm->expAcumulada, c.puntos == 150 ? 0.5f : c.puntos == 137 ? 0.375f : 0.25f);
+        // A second tap on the same cell changes nothing.
+        celda->PulsaCasilla();
+        EXPECT_EQ(gm->puntosAcumulados, c.puntos);
+    }
+}
+
+TEST_F(MatchTest, WrongDaubCostsTwentyFiveButTheScoreStaysAtZeroOrAbove) {
+    GameManager* gm = AbreYEmpieza({});
+    gm->AcumularPuntos(10);
+    Casilla* celda = nullptr;
+    for (Casilla* c : gm->casillasO)
+        if (!gm->NumeroUsado(c->Par()) && !c->casillaEstrella) celda = c;
+    ASSERT_NE(celda, nullptr);
+    celda->PulsaCasilla();
+    EXPECT_EQ(gm->puntosAcumulados, 0);
+    Segundos(0.5f);
+    EXPECT_EQ(gm->puntosAcumuladosTxt->GetText(), "0");
+    EXPECT_EQ(gm->penalizaciones, 1);
+    EXPECT_EQ(gm->penalizacionesPuntos, -25);
+    EXPECT_FALSE(celda->yaPulsada);
+    EXPECT_EQ(gm->mensajesMarcas->GetText(), "ups");
+}
+
+TEST_F(MatchTest, MessagesAndMultipliers) {
+    struct Caso {
+        bool doble, triple;
+        int p, score;
+        const char* mensaje;
+        int bonificacion;
+    };
+    for (Caso c :
+         {Caso{false, false, 150, 150, "marcaPerfecta", 0}, Caso{true, false, 150, 300, "marcaExpress", 150},
+          Caso{false, true, 150, 450, "marcaExpress", 0}, Caso{false, false, 137, 137, "buenaMarca", 0},
+          Caso{true, false, 100, 200, "marcaExpress", 100}, Caso{false, false, 60, 60, "", 0},
+          Caso{true, false, -25, 0, "ups", 0}}) {
+        SCOPED_TRACE(c.p);
+        TearDown();
+        SetUp();
+        GameManager* gm = AbreYEmpieza({});
+        gm->mensajesMarcas->SetText("");
+        gm->doblePuntos = c.doble;
+        gm->triplePuntos = c.triple;
+        gm->AcumularPuntos(c.p);
+        EXPECT_EQ(gm->puntosAcumulados, c.score);
+        EXPECT_EQ(gm->bonificacionesDobles, c.bonificacion);
+        EXPECT_EQ(gm->mensajesMarcas->GetText(), c.mensaje);
+    }
+}
+
+TEST_F(MatchTest, EnergyRulesAndDoubleExperience) {
+    GameManager* gm = AbreYEmpieza({});
+    gm->SumarExp(-0.25f);
+    EXPECT_FLOAT_EQ(gm->expAcumulada, 0);
+    gm->SumarExp(0.5f);
+    gm->dobleExpActivado = true;
+    gm->SumarExp(-0.25f);
+    EXPECT_FLOAT_EQ(gm->expAcumulada, 0);
+    gm->SumarExp(0.375f);
+    EXPECT_FLOAT_EQ(gm->expAcumulada, 0.75f);
+    gm->dobleExpActivado = false;
+    for (int i = 0; i < 2; ++i)
+        gm->SumarExp(0.5f);  // 1.25: full, the excess is dropped
+    EXPECT_FLOAT_EQ(gm->expAcumulada, 0.5f);
+    EXPECT_GE(gm->numeroRegalos, 1);
+}
+
+TEST_F(MatchTest, ChestAndCoinCellsGivePrizesOnce) {
+    GameManager* gm = AbreYEmpieza({.gamesPlayed = 1});
+    Casilla* cofre = nullptr;
+    Casilla* coin = nullptr;
+    for (int col = 0; col < 5; ++col)
+        for (Casilla* c : gm->Columna(1, col)) {
+            if (c->TieneCofre()) cofre = c;
+            if (c->TieneCoin()) coin = c;
+        }
+    ASSERT_NE(cofre, nullptr);
+    ASSERT_NE(coin, nullptr);
+    int coins = services->userCoins;
+    gm->IntroducirNumeroUsado(coin->Par());
+    coin->PulsaCasilla();
+    EXPECT_EQ(services->userCoins, coins + 1);
+    EXPECT_EQ(gm->mensajesMarcas->GetText(), "coinConseguida");
+    Segundos(1.1f);
+    int puntos = services->tusPuntos, gemas = services->usergems, regalos = gm->numeroRegalos;
+    gm->IntroducirNumeroUsado(cofre->Par());
+    cofre->PulsaCasilla();
+    bool premio = services->tusPuntos > puntos || services->usergems == gemas + 1 ||
+                  gm->numeroRegalos > regalos || gm->boost1->isFree || gm->boost2->isFree ||
+                  gm->boost3->isFree;
+    EXPECT_TRUE(premio);
+    Segundos(1.0f);
+    EXPECT_FALSE(cofre->TieneCofre());
+}
