@@ -9,10 +9,13 @@
 
 #include "app/DataFolder.h"
 #include "app/GameScreens.h"
+#include "app/ServerSecret.h"
 #include "backend/BackendScreens.h"
 #include "backends/headless/ExitStatus.h"
 #include "backends/headless/HeadlessRunner.h"
 #include "backends/headless/Script.h"
+#include "backends/sdl/SdlApp.h"
+#include "backends/sdl/SdlOffscreenRenderer.h"
 #include "platform/AdsServices.h"
 #include "platform/AnalyticsLocalServices.h"
 #include "platform/Audio.h"
@@ -24,10 +27,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
-
-#if LUMORA_HAVE_SDL
-#include "backends/sdl/SdlOffscreenRenderer.h"
-#endif
+#include "server/EmbeddedServer.h"
 
 namespace lm::app {
 
@@ -59,12 +59,6 @@ void ApplyLogLevel(const EnvLookup& env) {
         Log::SetConsoleLevel(LogLevel::Error);
     else
         Complain("LUMORA_LOG_LEVEL must be debug, info, warning or error; keeping info");
-}
-
-bool HasDisplay(const EnvLookup& env) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (auto v = env(name); v && !v->empty()) return true;
-    return false;
 }
 
 }  // namespace
@@ -149,16 +143,19 @@ int LumoraApp::Main(int argc, char** argv) {
     if (finished) return status;
     if (args.deal) return RunDeal(args.dealArgs);
     if ((status = LoadConfiguration()) != kExitOk) return status;
+    if ((status = CheckBot()) != kExitOk) return status;
     try {
-        return args.headless ? RunHeadless() : RunDesktop();
+        status = args.headless ? RunHeadless() : RunDesktop();
     } catch (const std::exception& e) {
         Complain(std::string("stopped by an unexpected error: ") + e.what());
-        EndRun();
-        return kExitRuntime;
+        status = kExitRuntime;
     }
+    EndRun();
+    return status;
 }
 
-int LumoraApp::PrepareDataFolder() {
+int LumoraApp::PrepareRun() {
+    if (prepared) return kExitOk;
     std::string error;
     dataFolder = DataFolder::Resolve(args.data, ProcessEnvironment(), error);
     if (dataFolder.empty() || !DataFolder::Prepare(dataFolder, error)) {
@@ -166,6 +163,10 @@ int LumoraApp::PrepareDataFolder() {
         return kExitDataFolder;
     }
     Paths::SetDataFolder(dataFolder);
+    InstallAssetRoots();
+    if (int status = OpenPreferences(); status != kExitOk) return status;
+    if (int status = StartGameServer(); status != kExitOk) return status;
+    prepared = true;
     return kExitOk;
 }
 
@@ -194,12 +195,28 @@ int LumoraApp::StartGameServer() {
         Log::Info("playing against the game server at ", config.ServerUrl());
         return kExitOk;
     }
-    // The embedded server is started here once server/ provides it.
-    Log::Warning("this build has no embedded game server; requests go to ", config.ServerUrl());
+    std::string secret, error;
+    if (!ServerSecret::LoadOrCreate(Paths::DataFile("server-secret"), secret, error)) {
+        Complain("the embedded game server has no secret: " + error);
+        return kExitDataFolder;
+    }
+    embeddedServer = std::make_unique<server::EmbeddedServer>(
+        server::EmbeddedServer::Defaults(Paths::DataFile("lumora-server.db"), secret));
+    try {
+        embeddedServer->Start();
+    } catch (const std::exception& e) {
+        embeddedServer.reset();
+        Complain(std::string("the embedded game server could not start: ") + e.what());
+        return kExitRuntime;
+    }
+    config.ServerUrl() = embeddedServer->BaseUrl();
+    config.SigningSecret() = secret;
+    trace.AddSecret(secret);
+    Log::Info("embedded game server at ", config.ServerUrl());
     return kExitOk;
 }
 
-int LumoraApp::StartBot() {
+int LumoraApp::CheckBot() {
     if (!args.bot) return kExitOk;
     // The match engine's bot player is started here once it is part of the build.
     Complain("--bot: this build has no bot player yet");
@@ -236,12 +253,16 @@ void LumoraApp::InstallServices() {
 void LumoraApp::LoadFirstScreen() {
     RegisterGameScreens();
     std::string first = FirstScreen();
-    Trace::Emit("run",
-                {{"version", LUMORA_VERSION}, {"first", first}, {"dt", args.dt}, {"data", dataFolder}});
+    Trace::Emit("run", {{"version", LUMORA_VERSION},
+                        {"first", first},
+                        {"data", dataFolder},
+                        {"server", config.ServerUrl()},
+                        {"embeddedServer", embeddedServer != nullptr}});
     SceneManager::Get().Load(first);
 }
 
 void LumoraApp::EndRun() {
+    // Screens and persistents go first (they may still send or save), then what they used.
     Engine::Get().Shutdown();
     Audio::SetBackend(nullptr);
     if (analytics) {
@@ -252,22 +273,27 @@ void LumoraApp::EndRun() {
         HttpClient::Set(nullptr);
         http.reset();
     }
+    if (embeddedServer) {
+        embeddedServer->Stop();
+        embeddedServer.reset();
+    }
     if (preferences) {
         Prefs::SetStore(nullptr);
         preferences.reset();
     }
+    Engine::Get().SetFontMetrics(nullptr);
+    offscreen.reset();
     trace.Close();
+    prepared = false;
 }
 
 void LumoraApp::CreateOffscreenRenderer() {
-#if LUMORA_HAVE_SDL
     auto renderer = std::make_unique<sdl::SdlOffscreenRenderer>();
     std::string error;
     if (renderer->Init(error))
         offscreen = std::move(renderer);
     else
         Log::Warning("no off-screen renderer (", error, "); texts are measured approximately");
-#endif
 }
 
 int LumoraApp::RunHeadless() {
@@ -284,6 +310,7 @@ int LumoraApp::RunHeadless() {
         if (!script.Ok()) return kExitUsage;
     }
 
+    InstallAssetRoots();  // the renderer's fonts are assets
     CreateOffscreenRenderer();
     headless::HeadlessOptions options;
     options.dt = args.dt;
@@ -307,34 +334,26 @@ int LumoraApp::RunHeadless() {
             trace.AddSecret(secret);
         trace.Install();
     }
-    if (int status = PrepareDataFolder(); status != kExitOk) {
-        EndRun();
-        return status;
-    }
     Time::Reset();
-    InstallAssetRoots();
-    int status = OpenPreferences();
-    if (status == kExitOk) status = StartGameServer();
-    if (status == kExitOk) {
-        Audio::SetBackend(nullptr);  // silent: clips keep time, and the channels trace every play
-        if (offscreen && offscreen->Metrics()) Engine::Get().SetFontMetrics(offscreen->Metrics());
-        InstallServices();
-        LoadFirstScreen();
-        status = StartBot();
-    }
-    if (status == kExitOk) status = args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
-    EndRun();
-    return status;
+    if (int status = PrepareRun(); status != kExitOk) return status;
+    Audio::SetBackend(nullptr);  // silent: clips keep time, and the channels trace every play
+    if (offscreen && offscreen->Metrics()) Engine::Get().SetFontMetrics(offscreen->Metrics());
+    InstallServices();
+    LoadFirstScreen();
+    return args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
 }
 
 int LumoraApp::RunDesktop() {
-    EnvLookup env = ProcessEnvironment();
-    if (!HasDisplay(env))
-        return RunWithoutDisplay("no display found (DISPLAY and WAYLAND_DISPLAY are unset)");
+    if (int status = PrepareRun(); status != kExitOk) return status;
     Random::Shared().Seed(static_cast<int32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    // The desktop front end (backends/sdl) is started here once it is part of the build.
-    Complain("this build has no desktop front end yet; run lumora --headless");
-    return kExitRuntime;
+    sdl::DesktopOptions options;
+    options.onReady = [this] {
+        InstallServices();
+        LoadFirstScreen();
+    };
+    int status = sdl::RunDesktop(options);
+    if (status == sdl::kDesktopNoDisplay) return RunWithoutDisplay("no window could be opened (no display)");
+    return status == sdl::kDesktopOk ? kExitOk : kExitRuntime;
 }
 
 int LumoraApp::RunWithoutDisplay(const std::string& reason) {
@@ -342,6 +361,7 @@ int LumoraApp::RunWithoutDisplay(const std::string& reason) {
     args.headless = true;
     args.bot = true;
     args.script.clear();
+    if (int status = CheckBot(); status != kExitOk) return status;
     return RunHeadless();
 }
 

@@ -12,6 +12,10 @@
 #include "platform/Http.h"
 #include "platform/Preferences.h"
 
+namespace lm::server {
+class EmbeddedServer;
+}
+
 namespace lm::app {
 
 struct CommandLine {
@@ -43,11 +47,11 @@ private:
     int RunHeadless();
     int RunDesktop();
 
-    // Shared by both front ends, in this order; each returns kExitOk or the status to stop with.
-    int PrepareDataFolder();
+    // Shared by both front ends: data folder, asset roots, preferences, the game server (once a run).
+    int PrepareRun();
     int OpenPreferences();
     int StartGameServer();
-    int StartBot();
+    int CheckBot();
     void CreateOffscreenRenderer();
     void InstallAssetRoots();
     void InstallServices();
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<OffscreenRenderer> offscreen;
     std::unique_ptr<AnalyticsServices> analytics;
     std::unique_ptr<HttpClient> http;
+    std::unique_ptr<server::EmbeddedServer> embeddedServer;
+    bool prepared = false;
 };
 
 }  // namespace lm::app
