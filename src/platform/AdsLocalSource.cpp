@@ -83,9 +83,11 @@ void AdsLocalSource::ShowRewarded(const std::string& adUnit, const std::string& 
     showing = placement;
     Node* overlay = SceneManager::Get().Overlay();
     panel = ui::Box(overlay, "AdPanel", {0, 0}, {1080, 1920}, Color::Hex(0x1B1030), 0);
-    ui::Label(panel, "Titulo", {0, -300}, {900, 120}, "Video", 72, Color::Hex(0xFFFFFF));
-    ui::Label(panel, "Countdown", {0, 0}, {600, 240},
-              std::to_string(static_cast<int>(std::ceil(videoSeconds))), 160, Color::Hex(0xFFD54A));
+    ui::Label(panel, "Titulo", {0, -300}, {900, 120}, AdsPlatform::PanelText("anuncioTitulo", 0), 72,
+              Color::Hex(0xFFFFFF));
+    ui::Label(panel, "Countdown", {0, 0}, {900, 200},
+              AdsPlatform::PanelText("anuncioCuentaAtras", static_cast<int>(std::ceil(videoSeconds))), 96,
+              Color::Hex(0xFFD54A));
     ui::Button(panel, "Cerrar", {440, -860}, {120, 120}, Color::Hex(0x5B4A7A), "X",
                [this] { ClosePanelEarly(); });
     Notify([&](Listener& l) {
@@ -111,7 +113,8 @@ Routine AdsLocalSource::Countdown(std::string placement) {
         left -= step;
         if (panel)
             if (Node* label = panel->Child("Countdown"))
-                label->SetText(std::to_string(static_cast<int>(std::ceil(left > 0 ? left : 0))));
+                label->SetText(AdsPlatform::PanelText("anuncioCuentaAtras",
+                                                      static_cast<int>(std::ceil(left > 0 ? left : 0))));
     }
     Finish(placement, true);
 }

@@ -23,6 +23,7 @@ struct AdsState {
     RewardedAdSource* mediation = nullptr;
     RewardedAdSource* direct = nullptr;
     std::unique_ptr<AdsLocalSource> ownMediation, ownDirect;
+    AdsPlatform::PanelTexts texts;
 };
 
 AdsState& State() {
@@ -76,6 +77,16 @@ void AdsPlatform::Reset() {
     s.ownMediation.reset();
     s.ownDirect.reset();
     s.settings = {};
+    s.texts = nullptr;
+}
+
+void AdsPlatform::SetPanelTexts(PanelTexts texts) {
+    State().texts = std::move(texts);
+}
+
+std::string AdsPlatform::PanelText(const std::string& key, int seconds) {
+    if (State().texts) return State().texts(key, seconds);
+    return key == "anuncioTitulo" ? "Video" : std::to_string(seconds);
 }
 
 }  // namespace lm

@@ -70,6 +70,12 @@ public:
     static void SetDirectNetwork(RewardedAdSource* source);  // not owned; null removes it
     static RewardedAdSource& EnsureDirectNetwork();          // creates the local stand-in when absent
     static void Reset();                                     // tests: back to nothing installed
+
+    // Texts of the stand-in's video panel by key ("anuncioTitulo", "anuncioCuentaAtras" with the seconds
+    // left); the game installs its translations. Without a provider the panel shows plain defaults.
+    using PanelTexts = std::function<std::string(const std::string& key, int seconds)>;
+    static void SetPanelTexts(PanelTexts texts);
+    static std::string PanelText(const std::string& key, int seconds);
 };
 
 }  // namespace lm

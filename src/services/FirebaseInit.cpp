@@ -36,10 +36,11 @@ FirebaseInit::~FirebaseInit() {
 }
 
 void FirebaseInit::Start() {
-    // The answer comes later; the object lives for the whole run, so the callback may reach it.
-    lm::FirebaseServices::Get().CheckAndFixDependencies([this](lm::FirebaseDependencyStatus status) {
-        DependenciasResueltas(status == lm::FirebaseDependencyStatus::Available,
-                              lm::FirebaseDependencyStatusName(status));
+    // Answers come later: they go to whichever object is the instance then, if any.
+    lm::FirebaseServices::Get().CheckAndFixDependencies([](lm::FirebaseDependencyStatus status) {
+        if (instance)
+            instance->DependenciasResueltas(status == lm::FirebaseDependencyStatus::Available,
+                                            lm::FirebaseDependencyStatusName(status));
     });
 }
 
@@ -64,8 +65,9 @@ void FirebaseInit::InicializaRemoteConfig() {
                                      [] { lm::Log::Info("RemoteConfig configured and ready!"); });
     lm::Log::Info("Antes de FetchDataAsync");
     lm::Log::Info("Fetching data...");
-    firebase.RemoteConfigFetch(
-        0, [this](lm::FetchTaskOutcome outcome) { FetchTerminado(static_cast<int>(outcome)); });
+    firebase.RemoteConfigFetch(0, [](lm::FetchTaskOutcome outcome) {
+        if (instance) instance->FetchTerminado(static_cast<int>(outcome));
+    });
 }
 
 void FirebaseInit::FetchTerminado(int outcome) {

@@ -6,6 +6,7 @@
 #include "platform/AdsServices.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "services/I18NDictionary.h"
 #include "services/ZebAnalytics.h"
 
 ZebAds* ZebAds::instance = nullptr;
@@ -31,6 +32,8 @@ void ZebAds::Open() {
     const lm::AdsSettings& settings = lm::AdsPlatform::Settings();
     useTappxDirect = settings.useDirectNetwork;
     IDRewarded = settings.rewardedAdUnit;
+    lm::AdsPlatform::SetPanelTexts(
+        [](const std::string& key, int seconds) { return I18NDictionary::GetText(key, seconds); });
 }
 
 void ZebAds::Start() {
