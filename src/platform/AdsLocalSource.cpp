@@ -29,7 +29,17 @@ const char* ModeName(AdsLocalSource::Mode mode) {
 }  // namespace
 
 AdsLocalSource::AdsLocalSource(Kind kind_, Mode mode_)
-    : mode(mode_), reloadAfterShow(kind_ == Kind::Mediation), kind(kind_), ready(mode_ != Mode::NotReady) {}
+    : mode(mode_),
+      reloadAfterShow(kind_ == Kind::Mediation),
+      kind(kind_),
+      ready(mode_ != Mode::NotReady),
+      panelName(kind_ == Kind::Mediation ? "AdPanelMediation" : "AdPanelDirect") {}
+
+Node* AdsLocalSource::Panel() const {
+    Node* overlay = SceneManager::Get().Overlay();
+    Node* node = overlay ? overlay->Child(panelName) : nullptr;
+    return node && !node->PendingDestroy() ? node : nullptr;
+}
 
 AdsLocalSource::~AdsLocalSource() {
     StopAllRoutines();
@@ -66,7 +76,7 @@ void AdsLocalSource::LoadRewarded(const std::string& adUnit) {
 }
 
 bool AdsLocalSource::IsRewardedReady(const std::string&) {
-    return ready && mode != Mode::NotReady && !panel;
+    return ready && mode != Mode::NotReady && !Panel();
 }
 
 void AdsLocalSource::ShowRewarded(const std::string& adUnit, const std::string& placement) {
@@ -82,7 +92,7 @@ void AdsLocalSource::ShowRewarded(const std::string& adUnit, const std::string& 
     ++shows;
     showing = placement;
     Node* overlay = SceneManager::Get().Overlay();
-    panel = ui::Box(overlay, "AdPanel", {0, 0}, {1080, 1920}, Color::Hex(0x1B1030), 0);
+    Node* panel = ui::Box(overlay, panelName, {0, 0}, {1080, 1920}, Color::Hex(0x1B1030), 0);
     ui::Label(panel, "Titulo", {0, -300}, {900, 120}, AdsPlatform::PanelText("anuncioTitulo", 0), 72,
               Color::Hex(0xFFFFFF));
     ui::Label(panel, "Countdown", {0, 0}, {900, 200},
@@ -111,7 +121,7 @@ Routine AdsLocalSource::Countdown(std::string placement) {
         co_await WaitRealtime(step);
         elapsed += step;
         left -= step;
-        if (panel)
+        if (Node* panel = Panel())
             if (Node* label = panel->Child("Countdown"))
                 label->SetText(AdsPlatform::PanelText("anuncioCuentaAtras",
                                                       static_cast<int>(std::ceil(left > 0 ? left : 0))));
@@ -120,14 +130,13 @@ Routine AdsLocalSource::Countdown(std::string placement) {
 }
 
 void AdsLocalSource::ClosePanelEarly() {
-    if (!panel) return;
+    if (!Panel()) return;
     countdown.Stop();
     Finish(showing, false);
 }
 
 void AdsLocalSource::ClosePanel() {
-    if (panel) panel->Destroy();
-    panel = nullptr;
+    if (Node* panel = Panel()) panel->Destroy();
 }
 
 void AdsLocalSource::Finish(const std::string& placement, bool rewarded) {

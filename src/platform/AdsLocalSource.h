@@ -31,8 +31,9 @@ public:
     bool IsRewardedReady(const std::string& adUnit) override;
     void ShowRewarded(const std::string& adUnit, const std::string& placement) override;
 
-    // The panel while a video shows; null otherwise.
-    Node* Panel() const { return panel; }
+    // The panel while a video shows; null otherwise. Looked up on the overlay each time, since the
+    // overlay may be rebuilt (end of run) while a video shows.
+    Node* Panel() const;
     void ClosePanelEarly();  // what the panel's close button does
     bool Initialised() const { return initialised; }
     const MediationInitOptions& InitOptions() const { return initOptions; }
@@ -46,7 +47,7 @@ private:
     Kind kind;
     bool ready = false, loading = false, initialised = false;
     MediationInitOptions initOptions;
-    Node* panel = nullptr;
+    std::string panelName;
     std::string showing;
     int shows = 0;
     RoutineHandle countdown;
