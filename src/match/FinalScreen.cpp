@@ -189,6 +189,13 @@ void FinalScreen::Init(int marcasCorrectas, int puntosTotalesMarcasCorrectas, in
                        int puntosTotalesPenalizaciones, int puntosTotalesFinal, bool partidaQuitada) {
     if (iniciado) return;  // one summary per match
     iniciado = true;
+    resumen = {marcasCorrectas,       puntosTotalesMarcasCorrectas,
+               bonificacionVelocidad, puntosTotalesBonificacionVelocidad,
+               bingostotales,         puntosTotalesBingos,
+               multibingosTotales,    puntosMultibingo,
+               bonificacionesTotales, puntosTotalesBonificaciones,
+               penalizacionesTotales, puntosTotalesPenalizaciones,
+               puntosTotalesFinal,    partidaQuitada};
     salirPartida = partidaQuitada;
     if (auto* za = ZebAnalytics::instance) {
         za->MandaPuntuacionFinal(puntosTotalesFinal, false);
@@ -322,7 +329,8 @@ void FinalScreen::SendScore() {
     else
         lm::Log::Warning("match summary: no backend client, the score ", totalPuntos, " was not posted");
     pref::partidasCambioDeNombre.Add(1);
-    EligeSiguienteEscena();
+    EligeSiguienteEscena();  // the load itself happens at the next frame
+    if (alEnviarPuntuacion) alEnviarPuntuacion(*this);
 }
 
 void FinalScreen::EligeSiguienteEscena() {

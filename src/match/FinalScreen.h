@@ -1,6 +1,7 @@
 #pragma once
 // The match summary: a panel inside the match screen that lists what the player scored, counts the total
 // up, applies the new-player rule to the rival's score, posts the score and chooses the next screen.
+#include <functional>
 #include <string>
 
 #include "match/MatchHooks.h"
@@ -56,6 +57,11 @@ public:
     // What the summary decided, once the score was posted ("1", "0" or "2"; empty before).
     const std::string& Resultado() const { return resultado; }
     bool PuntuacionEnviada() const { return !resultado.empty(); }
+    // The fourteen values as handed over.
+    const ResumenPartida& Resumen() const { return resumen; }
+    // Runs once the score was posted, before the next screen is loaded (the bot prints the summary).
+    std::function<void(const FinalScreen&)> alEnviarPuntuacion;
+
     // The scene the summary chose (empty before the score was posted).
     const std::string& SiguienteEscena() const { return siguienteEscena; }
 
@@ -68,6 +74,7 @@ private:
     void EligeSiguienteEscena();
 
     bool iniciado = false;
+    ResumenPartida resumen;
     std::string resultado;
     std::string siguienteEscena;
 };

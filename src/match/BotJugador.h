@@ -1,0 +1,105 @@
+#pragma once
+// A bot player for the headless demo, the benchmarks and end-to-end runs. It plays through the screen's
+// own taps: it daubs called numbers after a human-like delay drawn from its own generator (never the
+// shared one, so the match deals the same with or without it), claims when the BINGO button turns gold,
+// presses a booster box now and then and answers the booster windows. Kept for the whole run, it can
+// also drive the road into the match: wait for sign-in, ask for a match, pass the rival search.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "match/MatchHooks.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+
+class GameManager;
+class Casilla;
+class FinalScreen;
+
+class BotJugador : public lm::Controller {
+public:
+    struct Opciones {
+        int32_t semilla = 20261223;                 // the bot's own generator
+        int cartones = 3;                           // cards asked for when it drives the road
+        int casino = 0;                             // 0: the last unlocked casino
+        bool conduce = true;                        // drive from start-up to the match
+        bool imprimeResumen = true;                 // print the summary on stdout
+        bool salirAlTerminar = true;                // end the run once the score went out
+        float demoraMin = 0.35f, demoraMax = 1.3f;  // seconds from a call to its daub
+        float probDespiste = 0.1f;                  // chance a daub comes a good deal later
+        float probError = 0.02f;                    // chance of tapping a number that was not called
+        float intervaloBooster = 12;                // mean seconds between looks at the booster boxes
+        int maxBoosters = 6;                        // presses of booster boxes in one match
+    };
+
+    // What one match came to, for tests and benchmarks.
+    struct Resultado {
+        bool terminada = false;
+        ResumenPartida resumen;
+        int rival = 0;
+        std::string resultado;  // "1", "0", "2"
+        std::string siguienteEscena;
+        int toquesCasilla = 0, toquesBingo = 0, toquesBooster = 0, toquesVentana = 0;
+        int64_t frames = 0;
+    };
+
+    static BotJugador* instance;
+
+    explicit BotJugador(Opciones opciones);
+    ~BotJugador() override;
+
+    // Starts the bot for the run (`lumora --headless --bot`): a persistent object that plays the next
+    // match and, when it drives, the road into it.
+    static BotJugador* Instala(Opciones opciones);
+    static BotJugador* Instala() { return Instala(Opciones{}); }
+
+    // Plays one match of `cartones` cards straight from its screen (no road), frame by frame at `dt`,
+    // until the score was posted or `limite` seconds passed. Registers the screens it needs; the runtime
+    // should be fresh (the bot stays among the persistents until the engine shuts down).
+    static Resultado JuegaPartida(Opciones opciones, int cartones, double dt, double limite = 300);
+
+    void Open() override;
+    void Update() override;
+
+    const Resultado& Ultimo() const { return resultado; }
+    bool Terminado() const { return resultado.terminada; }
+
+    // The summary as printed: rows without markup, total, rival and result.
+    static std::string TextoResumen(const FinalScreen& resumen, const std::string& rival, int puntosRival);
+
+private:
+    struct Marca {
+        Casilla* casilla;
+        double cuando;
+        int intentos = 0;
+    };
+
+    void Conduce();
+    void PasaBuscarRival();
+    void Juega(GameManager& gm);
+    bool AtiendeVentanas(GameManager& gm);
+    void PlanificaMarcas(GameManager& gm);
+    bool EjecutaMarca(GameManager& gm);
+    bool Reclama(GameManager& gm);
+    bool PulsaBooster(GameManager& gm);
+    bool MarcaLibre(GameManager& gm);
+    void QuizaUnError(GameManager& gm);
+    bool Toca(lm::Node* nodo);
+    static std::vector<lm::Node*> Pulsables(lm::Node* raiz);
+    static Casilla* CasillaDorada(GameManager& gm);
+    void AlEnviar(const FinalScreen& resumen);
+    float Demora();
+    double Ahora() const;
+
+    Opciones opciones;
+    lm::Random rng;
+    Resultado resultado;
+    GameManager* partida = nullptr;
+    std::vector<Marca> marcas;
+    std::vector<Casilla*> planeadas;
+    double reclamoEn = -1, boosterEn = -1, ventanaEn = -1, continuarEn = -1, libreEn = -1;
+    double inicioCamino = -1, pedidoEn = -1;
+    bool pedido = false, buscando = false, terminadoEnviado = false;
+    double salirEn = -1;
+};
