@@ -1,5 +1,7 @@
 #include "server/GameServer.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 #include "server/AccountHandlers.h"
@@ -34,6 +36,14 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
       limiter_(context_.Settings().requestsPerSecondPerDevice, context_.Settings().requestBurstPerDevice) {
     const int threads = std::max(1, context_.Settings().threads);
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // The socket is kept so that its connection queue can be lengthened once it listens: players who all
+    // connect at once must wait in the queue, not be turned away.
+    http_.set_socket_options([this](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = socket;
+    });
+    http_.set_tcp_nodelay(true);
     http_.set_payload_max_length(context_.Settings().maxBodyBytes);
     http_.set_keep_alive_max_count(1000);
     http_.set_keep_alive_timeout(2);

@@ -52,6 +52,7 @@ private:
     std::unique_ptr<ImageSearch> imageSearch_;
     httplib::Server http_;
     int port_ = 0;
+    int listenSocket_ = -1;
 };
 
 }  // namespace lm::server

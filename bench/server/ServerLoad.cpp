@@ -1,0 +1,174 @@
+// Load on the game server over loopback: many players sign in and play matches at once (match request,
+// signed score post, ranking read). Reports requests per second, latency percentiles, and whether every
+// account's coins equal the sum of its ledger.
+#include <httplib.h>
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "common/Signatures.h"
+#include "server/GameRules.h"
+#include "server/GameServer.h"
+#include "server/SqliteStorage.h"
+
+using namespace lm::server;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kSecret = "LoadSecret0123456789abcdefABCDEF";
+
+struct PlayerResult {
+    std::vector<double> latencies;  // milliseconds
+    int failures = 0;
+    std::string id;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"server_load: players playing matches against the game server on loopback"};
+    int players = 200;
+    int matches = 20;
+    int threads = 256;
+    double limitSeconds = 120;
+    app.add_option("--players", players)->capture_default_str();
+    app.add_option("--matches", matches, "matches per player")->capture_default_str();
+    app.add_option("--threads", threads, "server worker threads")->capture_default_str();
+    app.add_option("--time-limit", limitSeconds, "seconds the whole run may take")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("lumora-load-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ServerSettings settings;
+    settings.port = 0;
+    settings.databasePath = (dir / "load.db").string();
+    settings.signingSecrets = {kSecret};
+    settings.threads = threads;
+    settings.requestsPerSecondPerDevice = 0;  // every player here is a distinct device at full speed
+    SqliteStorage storage(settings.databasePath);
+    GameServer server(settings, GameRules::Defaults(), storage);
+    const int port = server.Bind();
+    std::thread serving([&server] { server.Serve(); });
+
+    const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
+    std::vector<PlayerResult> results(static_cast<size_t>(players));
+    std::atomic<bool> late{false};
+    const auto started = Clock::now();
+    std::vector<std::thread> clients;
+    for (int i = 0; i < players; ++i) {
+        clients.emplace_back([&, i] {
+            PlayerResult& result = results[static_cast<size_t>(i)];
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            const std::string device = "load-device-" + std::to_string(i);
+            httplib::Headers headers{{"x-uuid", device}, {"x-version", "1.0.0"}, {"User-Agent", "Android"}};
+            auto timed = [&](auto&& request) {
+                const auto t0 = Clock::now();
+                auto response = request();
+                result.latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (!response || response->status != 200) {
+                    ++result.failures;
+                    return json();
+                }
+                return json::parse(response->body, nullptr, false);
+            };
+            const json profile = timed([&] {
+                return client.Post("/user/register", headers, "uuid=" + device,
+                                   "application/x-www-form-urlencoded");
+            });
+            if (!profile.is_object()) return;
+            result.id = profile["user"]["id"];
+            headers.emplace("x-session", profile["session"].get<std::string>());
+            for (int m = 0; m < matches; ++m) {
+                if (Clock::now() > deadline) {
+                    late = true;
+                    return;
+                }
+                const json match = timed([&] { return client.Get("/match?cards=1&casino_id=1", headers); });
+                if (!match.is_object()) continue;
+                lm::ScoreSignatureFields f;
+                f.accountId = result.id;
+                f.timestamp = static_cast<int32_t>(time(nullptr));
+                f.points = (m % 3 == 0) ? 30000 : 1000;
+                f.seed = match["seed"];
+                f.result = f.points > match["points"].get<int64_t>() ? "1" : "0";
+                f.casino = 1;
+                f.cards = 1;
+                const std::string form =
+                    "points=" + std::to_string(f.points) + "&seed=" + std::to_string(f.seed) +
+                    "&result=" + f.result + "&casino_id=1&timestamp=" + std::to_string(f.timestamp) +
+                    "&cards=1&signature=" + lm::SignatureOf(lm::ScoreSignatureInput(f, kSecret)) +
+                    "&videos_watched=0&number_boosters_not_used=0";
+                timed([&] {
+                    return client.Post("/match", headers, form, "application/x-www-form-urlencoded");
+                });
+                timed([&] { return client.Get("/ranking?cards=1&casino_id=1", headers); });
+            }
+        });
+    }
+    for (auto& c : clients)
+        c.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+
+    std::vector<double> all;
+    int failures = 0;
+    for (const auto& r : results) {
+        all.insert(all.end(), r.latencies.begin(), r.latencies.end());
+        failures += r.failures;
+    }
+    std::sort(all.begin(), all.end());
+    auto percentile = [&all](double q) {
+        return all.empty()
+                   ? 0.0
+                   : all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))];
+    };
+
+    int inconsistent = 0;
+    int64_t scored = 0;
+    {
+        auto tx = storage.Begin();
+        for (const auto& r : results) {
+            if (r.id.empty()) continue;
+            const auto account = tx->AccountById(std::stoll(r.id));
+            const LedgerTotals totals = tx->LedgerTotalsOf(account->id);
+            if (account->coins != totals.coins || account->gems != totals.gems ||
+                account->boosterUses != totals.boosterUses) {
+                ++inconsistent;
+            }
+            scored += tx->PlayedMatches(account->id);
+        }
+    }
+    const bool intact = storage.CheckIntegrity();
+    while (!server.IsRunning())
+        std::this_thread::yield();
+    server.Stop();
+    serving.join();
+    std::filesystem::remove_all(dir);
+
+    const double rate = static_cast<double>(all.size()) / seconds;
+    std::cout << "players " << players << ", matches each " << matches << ", server threads " << threads
+              << "\n"
+              << "requests " << all.size() << " in " << seconds << " s: " << rate << " req/s\n"
+              << "latency p50 " << percentile(0.50) << " ms, p99 " << percentile(0.99) << " ms, max "
+              << (all.empty() ? 0 : all.back()) << " ms\n"
+              << "failed requests " << failures << ", matches scored " << scored << " of "
+              << static_cast<int64_t>(players) * matches << "\n"
+              << "accounts whose coins differ from their ledger: " << inconsistent << "\n"
+              << "integrity check: " << (intact ? "ok" : "FAILED") << "\n"
+              << "budget (>= 2000 req/s, p99 < 20 ms): "
+              << (rate >= 2000 && percentile(0.99) < 20 ? "met" : "NOT met") << "\n";
+    const bool ok = !late && failures == 0 && inconsistent == 0 && intact &&
+                    scored == static_cast<int64_t>(players) * matches;
+    return ok ? 0 : 1;
+}
