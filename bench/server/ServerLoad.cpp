@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,7 @@ struct PlayerResult {
     std::vector<double> latencies;  // milliseconds
     int failures = 0;
     std::string id;
+    std::map<std::string, int> failureKinds;  // HTTP status or transport error
 };
 
 }  // namespace
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 if (!response || response->status != 200) {
                     ++result.failures;
+                    ++result.failureKinds[response ? std::to_string(response->status)
+                                                   : httplib::to_string(response.error())];
                     return json();
                 }
                 return json::parse(response->body, nullptr, false);
@@ -127,6 +131,13 @@ int main(int argc, char** argv) {
         all.insert(all.end(), r.latencies.begin(), r.latencies.end());
         failures += r.failures;
     }
+    std::map<std::string, int> kinds;
+    for (const auto& r : results) {
+        for (const auto& [kind, count] : r.failureKinds)
+            kinds[kind] += count;
+    }
+    for (const auto& [kind, count] : kinds)
+        std::cout << "failure " << kind << ": " << count << "\n";
     std::sort(all.begin(), all.end());
     auto percentile = [&all](double q) {
         return all.empty()
