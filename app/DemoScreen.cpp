@@ -11,6 +11,7 @@ namespace lm::app {
 namespace {
 constexpr float kBallStartX = -320, kBallEndX = 320;
 constexpr float kFlightSeconds = 0.6f;
+constexpr int kNameLimit = 8;
 }  // namespace
 
 void BuildDemoScreen(Scene& scene) {
@@ -23,7 +24,9 @@ void BuildDemoScreen(Scene& scene) {
     ui::Circle(panel, "Ball", {kBallStartX, -200}, 140, Color::Hex(0xFF6FA8));
     ui::Label(panel, "Status", {0, 60}, {800, 100}, "Ready", 64, Color::Hex(0xFFFFFF));
 
-    Node* button = ui::Box(panel, "Roll", {0, 300}, {520, 160}, Color::Hex(0xC9A227), 40);
+    ui::TextInput(panel, "Name", {0, 190}, {600, 100}, "Your name", kNameLimit);
+
+    Node* button = ui::Box(panel, "Roll", {0, 330}, {520, 140}, Color::Hex(0xC9A227), 40);
     ui::Label(button, "Label", {0, 0}, {500, 140}, "Roll", 64, Color::Hex(0x2B1055));
 
     auto* controller = scene.AddController<DemoController>();
@@ -38,6 +41,7 @@ void DemoController::Open() {
     ball = Find("Panel/Ball");
     status = Find("Panel/Status");
     rollButton = Find("Panel/Roll");
+    nameInput = Find("Panel/Name");
 }
 
 void DemoController::Roll() {
@@ -53,7 +57,8 @@ void DemoController::Roll() {
 Routine DemoController::RollRoutine() {
     co_await WaitUntil([this] { return !Tweens::IsActive(flight); });
     co_await WaitSeconds(0.25f);
-    status->SetText("Landed " + std::to_string(rolls));
+    const std::string& name = nameInput && nameInput->input ? nameInput->input->text : std::string();
+    status->SetText("Landed " + std::to_string(rolls) + (name.empty() ? "" : " for " + name));
     rollButton->button->interactable = true;
     Prefs::SetInt("demoRolls", rolls);
     Log::Info("Demo: the ball landed (roll ", rolls, ")");

@@ -1,7 +1,7 @@
 #pragma once
 // A small screen that exercises the frame loop end to end: its button starts a tween and a routine, and
-// the routine rewrites the status label once the tween has landed. The headless tests drive it with
-// `tap` and check it with `expect-text`.
+// the routine rewrites the status label (with the name typed in, if any) once the tween has landed. The
+// headless tests drive it with `tap` and check it with `expect-text`.
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
@@ -25,6 +25,7 @@ private:
     Node* ball = nullptr;
     Node* status = nullptr;
     Node* rollButton = nullptr;
+    Node* nameInput = nullptr;
     TweenId flight = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/AppConfig.h"
 #include "app/DataFolder.h"
+#include "app/ServerSecret.h"
 
 namespace lm::app {
 namespace {
@@ -149,6 +150,22 @@ TEST_F(AppConfigTest, DataFolderFollowsItsRulesAndRefusesWhatItCannotWrite) {
     EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
     EXPECT_FALSE(DataFolder::Prepare((dir / "plain").string(), error));
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+}
+
+TEST_F(AppConfigTest, ServerSecretIsMadeOnceOwnerOnlyAndReplacedWhenBroken) {
+    std::string path = (dir / "server-secret").string(), first, again, error;
+    ASSERT_TRUE(ServerSecret::LoadOrCreate(path, first, error)) << error;
+    EXPECT_TRUE(ServerSecret::IsWellFormed(first)) << first;
+    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    ASSERT_TRUE(ServerSecret::LoadOrCreate(path, again, error)) << error;
+    EXPECT_EQ(again, first);
+
+    std::ofstream(path) << "short";
+    ASSERT_TRUE(ServerSecret::LoadOrCreate(path, again, error)) << error;
+    EXPECT_TRUE(ServerSecret::IsWellFormed(again));
+    EXPECT_NE(again, first);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 }  // namespace

@@ -91,10 +91,18 @@ TEST_F(LumoraCommand, DemoScriptPassesAndTheTraceShowsSceneTapAndText) {
     EXPECT_TRUE(Has(events, "log",
                     [](auto& e) { return e["line"].dump().find("ball landed") != std::string::npos; }));
     EXPECT_TRUE(Has(events, "pref", [](auto& e) { return e["key"] == "demoRolls" && e["value"] == 1; }));
-    EXPECT_TRUE(Has(events, "tree", [](auto& e) { return e.dump().find("Landed 1") != std::string::npos; }));
+    EXPECT_TRUE(Has(events, "tree",
+                    [](auto& e) { return e.dump().find("Landed 2 for Ana Mari") != std::string::npos; }));
     EXPECT_TRUE(Has(events, "script", [](auto& e) { return e.value("end", false); }));
     // The run's preferences were saved into the data folder.
     EXPECT_NE(ReadAll(dir / "data" / "preferences.json").find("demoRolls"), std::string::npos);
+    // The embedded server's secret stays in its owner-only file and out of the trace.
+    std::string secret = ReadAll(dir / "data" / "server-secret").substr(0, 32);
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(fs::status(dir / "data" / "server-secret").permissions() & fs::perms::others_all,
+              fs::perms::none);
+    EXPECT_EQ(ReadAll(trace).find(secret), std::string::npos);
+    EXPECT_TRUE(Has(events, "run", [](auto& e) { return e["embeddedServer"] == true; }));
 }
 
 TEST_F(LumoraCommand, FailedExpectationExitsOneNamingTheLine) {
