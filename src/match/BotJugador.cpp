@@ -99,12 +99,11 @@ void BotJugador::Update() {
         return;
     }
     lm::Scene* activa = lm::SceneManager::Get().Active();
-    if (!activa) return;
-    if (GameManager* gm = activa->GetController<GameManager>()) {
+    if (GameManager* gm = activa ? activa->GetController<GameManager>() : nullptr) {
         Juega(*gm);
         return;
     }
-    if (activa->GetController<BuscarRivalManager>()) {
+    if (activa && activa->GetController<BuscarRivalManager>()) {
         PasaBuscarRival();
         return;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,11 +15,14 @@
 #include "backend/Services.h"
 #include "common/Signatures.h"
 #include "match/BotJugador.h"
+#include "match/BuscarRivalManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/SocialNetworkLocal.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "services/I18NDictionary.h"
@@ -193,6 +197,48 @@ TEST_F(BotMatchTest, TheBotPlaysAWholeThreeCardMatchThatTheTraceAndTheSummaryAgr
     f.boostersNotUsed = std::stoll(campos["number_boosters_not_used"]);
     EXPECT_EQ(campos["signature"],
               lm::SignatureOf(lm::ScoreSignatureInput(f, "0123456789abcdefghijABCDEFGHIJ01")));
+}
+
+TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysAndEndsTheRun) {
+    std::string png = lm::SocialNetworkLocal::AvatarPng("rival", 24);
+    http.guion = [&](const lm::HttpRequest& q) {
+        if (q.method == "GET" && q.url.rfind("http://game.test/match?cards=3&casino_id=2", 0) == 0)
+            return FakeHttp::Respuesta(200, "{\"user\": \"Server rival\", \"points\": 3000, \"seed\": 4}");
+        if (q.url.rfind("http://game.test/imagesearch/api/?key=", 0) == 0)
+            return FakeHttp::Respuesta(
+                200,
+                "{\"totalHits\": 3, \"hits\": [{\"previewURL\": \"http://game.test/p.png\"},"
+                "{\"previewURL\": \"http://game.test/p.png\"},"
+                "{\"previewURL\": \"http://game.test/p.png\"}]}");
+        if (q.url == "http://game.test/p.png") return FakeHttp::Respuesta(200, png);
+        return FakeHttp::Respuesta(200, "{}");
+    };
+    lm::Paths::SetDataFolder(std::filesystem::temp_directory_path().string());
+    services->islaOk = true;
+    services->seed = 1;
+    pref::GamesPlayed.Set(5);  // past the first matches' fixed seeds
+    BuscarRivalManager::RegistraPantallas();
+    BotJugador::Opciones o;
+    o.imprimeResumen = false;
+    o.casino = 2;
+    BotJugador* bot = BotJugador::Instala(o);
+    for (int i = 0; i < 60 * 300 && !lm::Engine::Get().QuitRequested(); ++i)
+        lm::Engine::Get().Frame(1.0 / 60);
+    ASSERT_TRUE(lm::Engine::Get().QuitRequested());
+    EXPECT_TRUE(bot->Terminado());
+    std::vector<std::string> escenas;
+    for (const auto& e : De("scene"))
+        escenas.push_back(e.value("name", ""));
+    EXPECT_EQ(escenas, (std::vector<std::string>{"BuscarRival", "GameMulticarton"}));
+    EXPECT_EQ(services->seed, 4);                // the match reply's
+    EXPECT_NE(services->rival, "Server rival");  // an invented name stands for the rival
+    EXPECT_FALSE(services->rivalImage.empty());
+    EXPECT_EQ(pref::buscarRival.Get(), 1);
+    EXPECT_EQ(pref::numeroCartones.Get(), 3);
+    bool enviada = false;
+    for (const auto& q : http.enviadas)
+        enviada |= q.method == "POST" && q.url == "http://game.test/match";
+    EXPECT_TRUE(enviada);
 }
 
 }  // namespace
