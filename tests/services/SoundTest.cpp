@@ -1,5 +1,6 @@
 // The sound player's channels, volumes and timed sounds, and the caller's clip table.
 #include <filesystem>
+#include <functional>
 
 #include "ServicesFixture.h"
 #include "backend/PreferenceKeys.h"
@@ -68,7 +69,7 @@ TEST_F(Sound, EveryEffectPlaysItsClipOnceAtTheEffectsVolume) {
     };
     for (auto& [op, clip] : effects) {
         size_t before = audio.played.size();
-        (sm->*op)();
+        std::invoke(op, *sm);
         ASSERT_EQ(audio.played.size(), before + 1);
         EXPECT_EQ(Last().clip, sm->*clip);
         EXPECT_FLOAT_EQ(Last().volume, 0.8f) << Last().clip;
