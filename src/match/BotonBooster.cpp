@@ -21,7 +21,7 @@ const char* BotonBooster::Icono(TipoBooster tipo) {
         case TipoBooster::bolaDeOro:
             return "\xE2\x97\x8F";
         case TipoBooster::marcaLibre:
-            return "\xE2\x9C\x8E";
+            return "\xE2\x9C\x93";
         case TipoBooster::doblePuntos:
             return "x2";
         case TipoBooster::boosterTiempo:

@@ -313,6 +313,7 @@ private:
     void MuestraGrupoTutorial(bool visible);
     void PuntosTutorial(int encendido);
     void IrAPagina(int n);
+    void TextoPagina(int n, const char* clave);
     bool CajaLibre(int n) const;
     void TickManosBooster(float dt);
     void ColocaCartones();
@@ -333,4 +334,5 @@ private:
     int refrescosStack = 0;
     bool faseFinal = false;  // the clock reached zero
     std::array<lm::Vec2, 3> posicionesCartones{};
+    std::array<float, 3> alturaBotones{};
 };

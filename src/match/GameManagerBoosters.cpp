@@ -343,7 +343,7 @@ void GameManager::ActivaUltimoBotonDeBooster() {
     }
     const char* fichas[3] = {"zonaBoosters/stack/fichaDebajo", "zonaBoosters/stack/fichadebajo1",
                              "zonaBoosters/stack/fichadebajo2"};
-    static constexpr const char* kIconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x8E", "x2", "+10"};
+    static constexpr const char* kIconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x93", "x2", "+10"};
     size_t n = boostersAcumulados.size();
     if (n > 4) return;
     for (size_t i = 0; i < 3; ++i) {

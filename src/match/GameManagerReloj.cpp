@@ -300,11 +300,21 @@ void GameManager::ColocaCartones() {
     if (cartonesEnPantalla != 3) return;
     // Two cards sit side by side in the middle; three fill the grid the layout gives.
     if (modo2Cartones) {
-        if (carton1) carton1->position = {-265, 60};
-        if (carton2) carton2->position = {265, 60};
-        if (cartulina1 && carton1) cartulina1->position = carton1->position + lm::Vec2{-190, -263};
-        if (cartulina2 && carton2) cartulina2->position = carton2->position + lm::Vec2{-190, -263};
+        auto mueve = [](lm::Node* carton, lm::Node* tab, lm::Vec2 destino) {
+            if (!carton) return;
+            if (tab) tab->position = destino + (tab->position - carton->position);
+            carton->position = destino;
+        };
+        mueve(carton1, cartulina1, {-265, 60});
+        mueve(carton2, cartulina2, {265, 60});
+        // The card buttons go in a row under the two cards.
+        for (int i = 1; i <= 2; ++i)
+            if (lm::Node* b = Find("botonCarton" + std::to_string(i)))
+                b->position = {-420.f + (i - 1) * 130, 400};
+        if (lm::Node* completo = Find("botonCartonCompleto")) completo->position = {420, 400};
     }
+    for (int i = 0; i < 3; ++i)
+        if (lm::Node* b = Find("botonCarton" + std::to_string(i + 1))) alturaBotones[i] = b->position.y;
     posicionesCartones = {carton1 ? carton1->position : lm::Vec2{}, carton2 ? carton2->position : lm::Vec2{},
                           carton3 ? carton3->position : lm::Vec2{}};
 }
@@ -312,7 +322,10 @@ void GameManager::ColocaCartones() {
 void GameManager::MueveBotonCarton(lm::Node* boton, bool alto, bool pulsable) {
     if (!boton) return;
     boton->Button().interactable = pulsable;
-    lm::Tweens::MoveX(boton, alto ? -505.0f : -530.0f, 0.3f);
+    // A pressed-in button sits lower; the buttons that may be pressed stand at full height.
+    int i = boton->name.back() - '1';
+    float base = i >= 0 && i < 3 ? alturaBotones[i] : boton->position.y;
+    lm::Tweens::MoveY(boton, alto ? base : base + 22, 0.3f);
 }
 
 void GameManager::Enfoca(lm::Node* carton, int numero) {

@@ -3,6 +3,7 @@
 #include "match/BolaDeOroManager.h"
 #include "match/GameManager.h"
 #include "match/PauseManager.h"
+#include "match/TextosPartida.h"
 #include "platform/Time.h"
 #include "services/VariablesRemotas.h"
 
@@ -30,6 +31,11 @@ void GameManager::PuntosTutorial(int encendido) {
     for (int i = 1; i <= 3; ++i)
         if (lm::Node* p = Find("TutorialGroup/puntos" + std::to_string(i)))
             p->opacity = i == encendido ? 1.0f : 0.3f;
+}
+
+void GameManager::TextoPagina(int n, const char* clave) {
+    if (lm::Node* t = Find("TutorialGroup/tutorial" + std::to_string(n) + "/texto"))
+        t->SetText(Traduce(clave));
 }
 
 void GameManager::IrAPagina(int n) {
@@ -106,6 +112,8 @@ void GameManager::Tutorial() {
         p->position.x = 0;
         if (i >= 2) MostrarPagina(p, false);
     }
+    TextoPagina(2, "tutorial2");
+    TextoPagina(3, "tutorial3");
     PuntosTutorial(1);
     MuestraGrupoTutorial(true);
     MostrarPagina(Pagina(Root(), 1), true);
@@ -137,6 +145,7 @@ lm::Routine GameManager::CheckCasillas(ParNumero bola) {
     }
     MuestraGrupoTutorial(true);
     MostrarPagina(Pagina(Root(), 2), true);
+    TextoPagina(2, "tutorialNumeroCantado");
     lm::Time::SetTimeScale(0);
 }
 
@@ -170,6 +179,7 @@ lm::Routine GameManager::FirstBingo() {
     if (pref::Tutorial3.Get() == 1 || pref::casinoElegido.Get() != 1 || gameEnded) co_return;
     MuestraGrupoTutorial(true);
     MostrarPagina(Pagina(Root(), 3), true);
+    TextoPagina(3, "tutorialPrimerBingo");
     lm::Time::SetTimeScale(0);
 }
 

@@ -133,6 +133,8 @@ void ConstruyeCartonGrande(Node* root) {
         Node* c = SinToques(ui::Box(tablero, std::to_string(k), pos, celda - Vec2{4, 4}, colores::kPanel, 6));
         SinToques(ui::Box(c, "casillaMarcada", {}, celda - Vec2{4, 4}, colores::kColumna[fila], 6))
             ->SetActive(false);
+        // The cover hides the mark until the number is called.
+        SinToques(ui::Box(c, "casillaRoja", {}, celda - Vec2{4, 4}, colores::kPanel, 6));
         Node* t = ui::Label(c, "numeroBlanco", {}, celda, std::to_string(k + 1), 21, colores::kBlanco);
         t->Text().raycastTarget = false;
     }
@@ -157,17 +159,17 @@ void ConstruyeCartones(Node* root, int cartonesEnPantalla) {
         return;
     }
     const Vec2 celda{96, 80};
-    ConstruyeCarton(root, "carton1", {-265, -170}, celda, 1);
-    ConstruyeCarton(root, "carton2", {265, -170}, celda, 2);
-    ConstruyeCarton(root, "carton3", {0, 285}, celda, 3);
+    ConstruyeCarton(root, "carton1", {-265, -158}, celda, 1);
+    ConstruyeCarton(root, "carton2", {265, -158}, celda, 2);
+    ConstruyeCarton(root, "carton3", {0, 298}, celda, 3);
     // Card switching: small tab buttons on the left edge.
     for (int i = 1; i <= 3; ++i) {
-        Node* b = ui::Button(root, "botonCarton" + std::to_string(i), {-505, -220.f + (i - 1) * 120},
+        Node* b = ui::Button(root, "botonCarton" + std::to_string(i), {-400, 190.f + (i - 1) * 120},
                              {70, 100}, colores::kColumna[i - 1], std::to_string(i), {}, 18);
         b->SetActive(false);
     }
     Node* completo =
-        ui::Button(root, "botonCartonCompleto", {505, -220}, {70, 100}, colores::kPanelClaro, "+", {}, 18);
+        ui::Button(root, "botonCartonCompleto", {400, 190}, {110, 100}, colores::kPanelClaro, "+", {}, 18);
     completo->SetActive(true);
 }
 
@@ -181,7 +183,7 @@ void ConstruyeBoosters(Node* root) {
         b->image->outlineColor = colores::kLila;
         b->image->shadowSize = 8;
         Node* fondo = SinToques(ui::Box(b, "fondo", {0, -20}, {170, 120}, colores::kPanel, 20));
-        Etiqueta(fondo, "icono", {}, {150, 100}, "", 60, colores::kOro);
+        Etiqueta(fondo, "icono", {}, {150, 100}, "", 60, colores::kOro)->Text().font = lm::FontFace::Text;
         Etiqueta(b, "etiqueta", {0, 62}, {190, 40}, Traduce("addBosters"), 26, colores::kLetraSinBoost);
         Node* coste = SinToques(ui::Box(b, "coste", {70, -88}, {86, 46}, colores::kPanel, 23));
         Etiqueta(coste, "textoCoste", {}, {80, 40}, "1", 28, colores::kBoosterCost);
@@ -200,10 +202,10 @@ void ConstruyeBoosters(Node* root) {
     for (int i = 0; i < 3; ++i) {
         Node* f = SinToques(ui::Circle(stack, fichas[i], {-60.f + i * 60, 100}, 54, colores::kPanelClaro));
         f->opacity = 0;
-        Etiqueta(f, "icono", {}, {50, 50}, "", 28, colores::kOro);
+        Etiqueta(f, "icono", {}, {50, 50}, "", 28, colores::kOro)->Text().font = lm::FontFace::Text;
     }
     const char* tipos[4] = {"botonBolaDeOro", "botonMarcaLibre", "botonDoblePuntos", "botonTiempo"};
-    const char* iconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x8E", "x2", "+10"};
+    const char* iconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x93", "x2", "+10"};
     const Color fondos[4] = {colores::kOro, colores::kColumna[3], colores::kColumna[1], colores::kColumna[0]};
     for (int i = 0; i < 4; ++i) {
         Node* k = ui::Circle(stack, tipos[i], {}, 170, fondos[i]);
@@ -288,9 +290,9 @@ void ConstruyeBanners(Node* root) {
     Banner(grupo, "cuentaAtras3", "3", 300, colores::kRojo);
     Banner(grupo, "cuentaAtras2", "2", 300, colores::kRojo);
     Banner(grupo, "cuentaAtras1", "1", 300, colores::kRojo);
-    Banner(grupo, "juegoTerminado", Traduce("juegoTerminado"), 120, colores::kBlanco);
+    Banner(grupo, "juegoTerminado", Traduce("gameOver"), 120, colores::kBlanco);
     Banner(grupo, "quedan30segunos", Traduce("quedan30segundos"), 100, colores::kOro);
-    Node* over = Banner(grupo, "gameOverCartel", Traduce("gameOver"), 150, colores::kOro);
+    Node* over = Banner(grupo, "gameOverCartel", Traduce("juegoTerminado"), 150, colores::kOro);
     over->position = {0, 0};
     over->opacity = 0;
     Node* bingo = Banner(grupo, "cartelBingo", "BINGO!", 200, colores::kOro);
@@ -304,7 +306,7 @@ void ConstruyeBanners(Node* root) {
 void ConstruyePanelBoosters(Node* root) {
     Node* velo = Oculto(Velo(root, "panelBoosters"));
     Node* p = Panel(velo, "contenido", {0, 0}, {920, 900}, Traduce("boosters"));
-    Node* t = Etiqueta(p, "descripcion", {0, -40}, {820, 560}, Traduce("boostersDesc"), 40, colores::kBlanco);
+    Node* t = Etiqueta(p, "descripcion", {0, -40}, {820, 560}, Traduce("tutorial4"), 40, colores::kBlanco);
     t->Text().wrap = true;
     ui::Button(p, "cerrarPanelBoosters", {0, 360}, {360, 110}, colores::kLila, Traduce("cerrar"), {}, 40);
 }
@@ -323,9 +325,8 @@ void ConstruyeTutorial(Node* root) {
     const char* titulos[9] = {"tutorial1", "tutorial2", "tutorial3", "tutorial4", "tutorial5",
                               "tutorial6", "tutorial7", "tutorial8", "tutorial9"};
     for (int i = 0; i < 9; ++i) {
-        Node* p = Oculto(
-            Panel(grupo, titulos[i], {0, 250}, {940, 760}, Traduce(std::string(titulos[i]) + "Titulo")));
-        Node* t = Etiqueta(p, "texto", {0, -40}, {840, 460}, Traduce(std::string(titulos[i]) + "Desc"), 42);
+        Node* p = Oculto(Panel(grupo, titulos[i], {0, 250}, {940, 760}, Traduce("comoJugar")));
+        Node* t = Etiqueta(p, "texto", {0, -40}, {840, 460}, Traduce(titulos[i]), 42);
         t->Text().wrap = true;
         ui::Button(p, "siguiente", {0, 290}, {380, 110}, colores::kLila, Traduce("continuar"), {}, 40);
     }
@@ -338,11 +339,10 @@ void ConstruyeTutorial(Node* root) {
     mano->Text().raycastTarget = false;
     Etiqueta(mano, "casillaTutorialText", {0, -110}, {140, 70}, "", 56, colores::kOro);
     Oculto(SinToques(ui::Ring(grupo, "tutorialShine", {}, 220, 10, colores::kOro)));
-    Node* fb = Oculto(Panel(grupo, "firstBingo", {0, 250}, {940, 700}, Traduce("firstBingoTitulo")));
-    Etiqueta(fb, "texto", {0, -40}, {840, 400}, Traduce("firstBingoDesc"), 42)->Text().wrap = true;
+    Node* fb = Oculto(Panel(grupo, "firstBingo", {0, 250}, {940, 700}, "BINGO!"));
+    Etiqueta(fb, "texto", {0, -40}, {840, 400}, Traduce("tutorial9"), 42)->Text().wrap = true;
     ui::Button(fb, "siguiente", {0, 260}, {380, 110}, colores::kLila, Traduce("continuar"), {}, 40);
-    Node* sb = Oculto(
-        Panel(grupo, "tutorialSe_alarBooster", {0, 200}, {940, 640}, Traduce("tutorialBoosterTitulo")));
+    Node* sb = Oculto(Panel(grupo, "tutorialSe_alarBooster", {0, 200}, {940, 640}, Traduce("boosters")));
     const char* objetos[4] = {"bolaDeOroObject", "marcaLibreObject", "doblePuntosObject", "timeObject"};
     const char* claves[4] = {"bolaDeOroDesc", "marcaLibreDesc", "doblePuntosDesc", "tiempoDesc"};
     for (int i = 0; i < 4; ++i)
@@ -353,21 +353,21 @@ void ConstruyeTutorial(Node* root) {
     Node* holder = Oculto(Velo(root, "boosterTutorial", 0.55f));
     const char* tips[6] = {"tutorialBoost",      "tutorialPrimerBoost", "tutorialBolaDeOro",
                            "tutorialMarcaLibre", "tutorialTiempo",      "tutorialX2"};
-    for (const char* tip : tips) {
-        Node* p = Oculto(Panel(holder, tip, {0, 100}, {900, 640}, Traduce(std::string(tip) + "Titulo")));
+    const char* titulosTips[6] = {"boosters", "boosters", "bolaDeOro", "marcaLibre", "time", "doblePuntos"};
+    const char* textosTips[6] = {"primerBoosterTip", "primerBoosterTip", "bolaDeOroDesc",
+                                 "marcaLibreDesc",   "tiempoDesc",       "doblePuntosDesc"};
+    for (int i = 0; i < 6; ++i) {
+        Node* p = Oculto(Panel(holder, tips[i], {0, 100}, {900, 640}, Traduce(titulosTips[i])));
         p->opacity = 0;
-        Etiqueta(p, "texto", {0, -30}, {800, 340}, Traduce(std::string(tip) + "Desc"), 40)->Text().wrap =
-            true;
+        Etiqueta(p, "texto", {0, -30}, {800, 340}, Traduce(textosTips[i]), 40)->Text().wrap = true;
         ui::Button(p, "cerrar", {0, 230}, {360, 110}, colores::kLila, Traduce("continuar"), {}, 40);
     }
     // One-time tips of the start.
-    Node* tips2 = Oculto(
-        Panel(root, "tutorialBooster2Cartones", {0, 350}, {900, 420}, Traduce("tutorialBooster2Titulo")));
-    Etiqueta(tips2, "texto", {0, -10}, {800, 200}, Traduce("tutorialBooster2Desc"), 38)->Text().wrap = true;
+    Node* tips2 = Oculto(Panel(root, "tutorialBooster2Cartones", {0, 350}, {900, 420}, Traduce("boosters")));
+    Etiqueta(tips2, "texto", {0, -10}, {800, 200}, Traduce("tutorialBooster"), 38)->Text().wrap = true;
     ui::Button(tips2, "cerrar", {0, 140}, {300, 90}, colores::kLila, "OK", {}, 36);
-    Node* inv =
-        Oculto(Panel(root, "inventarioBoosterTip", {0, 350}, {900, 420}, Traduce("inventarioBoosterTitulo")));
-    Etiqueta(inv, "texto", {0, -10}, {800, 200}, Traduce("inventarioBoosterDesc"), 38)->Text().wrap = true;
+    Node* inv = Oculto(Panel(root, "inventarioBoosterTip", {0, 350}, {900, 420}, Traduce("boosters")));
+    Etiqueta(inv, "texto", {0, -10}, {800, 200}, Traduce("elegirBoosters"), 38)->Text().wrap = true;
     ui::Button(inv, "cerrar", {0, 140}, {300, 90}, colores::kLila, "OK", {}, 36);
 }
 

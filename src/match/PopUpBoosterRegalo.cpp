@@ -10,7 +10,7 @@
 namespace {
 constexpr const char* kImagenes[8] = {"bolaDeOro", "marcaLibre",     "doblePuntos", "tiempo",
                                       "congelada", "lineaCongelada", "robo",        "dobleVelocidad"};
-constexpr const char* kDibujos[8] = {"\xE2\x97\x8F",  "\xE2\x9C\x8E", "x2",
+constexpr const char* kDibujos[8] = {"\xE2\x97\x8F",  "\xE2\x9C\x93", "x2",
                                      "+10",           "\xE2\x9D\x84", "\xE2\x9D\x84\xE2\x9D\x84",
                                      "-\xE2\x98\x85", "\xE2\x8F\xA9"};
 }  // namespace

@@ -47,7 +47,7 @@ lm::Node* SeleccionBoosters::Construye(lm::Node* root) {
     lm::Node* velo = match_layout::Velo(root, "SeleccionBoosters");
     velo->SetActive(false);
     lm::Node* p = match_layout::Panel(velo, "panel", {}, {1000, 1700}, Traduce("boosters"));
-    ui::Label(p, "subtitulo", {0, -700}, {900, 60}, Traduce("eligeBoosters"), 38, colores::kBlanco);
+    ui::Label(p, "subtitulo", {0, -700}, {900, 60}, Traduce("elegirBoosters"), 38, colores::kBlanco);
     for (int c = 1; c <= kTipos; ++c) {
         float y = -580.f + (c - 1) * 130;
         lm::Node* fila = match_layout::SinToques(
@@ -70,7 +70,7 @@ lm::Node* SeleccionBoosters::Construye(lm::Node* root) {
     tip->SetActive(false);
     lm::Node* inv = match_layout::SinToques(
         ui::Box(p, "inventarioBoosterTutorial", {0, 540}, {900, 70}, colores::kLila, 30));
-    ui::Label(inv, "texto", {}, {880, 64}, Traduce("inventarioBoosterDesc"), 32, colores::kBlanco)
+    ui::Label(inv, "texto", {}, {880, 64}, Traduce("elegirBoostersDesc"), 32, colores::kBlanco)
         ->Text()
         .autoFit = true;
     inv->SetActive(false);
@@ -166,7 +166,7 @@ void SeleccionBoosters::Mostrar() {
         clave->Set(1);
         if (lm::Node* tip = panel->Find("panel/tip")) {
             tip->SetActive(true);
-            tip->Child("texto")->SetText(Traduce(std::string(kNombres[c]) + "Tip"));
+            tip->Child("texto")->SetText(Traduce(kNombres[c]));
         }
     }
     for (int c = 1; c <= kTipos; ++c)

@@ -44,8 +44,7 @@ lm::Node* UsosBoosterComunes::Construye(lm::Node* root) {
     ui::Button(sin, "botonVideo", {0, 250}, {520, 130}, colores::kColumna[0], Traduce("verVideo"), {}, 40);
     lm::Node* tut = ui::Empty(p, "tutorial", {}, {940, 1100});
     tut->SetActive(false);
-    ui::Label(tut, "texto", {0, -60}, {820, 400}, Traduce("tutorialBoostersObligatoriosDesc"), 42,
-              colores::kBlanco)
+    ui::Label(tut, "texto", {0, -60}, {820, 400}, Traduce("primerBoosterTip"), 42, colores::kBlanco)
         ->Text()
         .wrap = true;
     ui::Button(tut, "continuar", {0, 300}, {460, 120}, colores::kLila, Traduce("continuar"), {}, 40);
@@ -55,7 +54,7 @@ lm::Node* UsosBoosterComunes::Construye(lm::Node* root) {
     ya->SetActive(false);
     lm::Node* tip =
         match_layout::SinToques(ui::Box(p, "tutorialPrimerBooster", {0, 470}, {800, 90}, colores::kLila, 40));
-    ui::Label(tip, "texto", {}, {780, 80}, Traduce("tutorialPrimerBooster"), 34, colores::kBlanco);
+    ui::Label(tip, "texto", {}, {780, 80}, Traduce("primerBoosterTip"), 34, colores::kBlanco);
     tip->SetActive(false);
     ui::Button(p, "cerrar", {400, -480}, {90, 90}, colores::kColumna[1], "X", {}, 45);
     return velo;
