@@ -88,7 +88,8 @@ int HeadlessRunner::Preflight(const Script& script, std::string& message) const 
             return kExitUsage;
         }
         if (!options.renderer) {
-            message = where + "screenshot cannot be taken: this build has no off-screen renderer built in";
+            message = where +
+                      "screenshot cannot be taken: no off-screen renderer is available in this build or run";
             return kExitRuntime;
         }
     }
@@ -359,7 +360,8 @@ bool HeadlessRunner::Screenshot(const ScriptCommand& cmd) {
     if (options.screenshotDir.empty())
         return Fail(cmd, "screenshot needs a folder: run with --screenshots DIR", kExitUsage);
     if (!options.renderer)
-        return Fail(cmd, "screenshot cannot be taken: this build has no off-screen renderer built in",
+        return Fail(cmd,
+                    "screenshot cannot be taken: no off-screen renderer is available in this build or run",
                     kExitRuntime);
     std::error_code ec;
     std::filesystem::create_directories(options.screenshotDir, ec);

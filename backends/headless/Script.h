@@ -2,6 +2,24 @@
 // The headless script: one command a line, `#` starts a comment (at the start of a line or after a
 // blank). Texts that hold a " #" or leading blanks are written in double quotes ("a \"b\" c").
 // The whole script is parsed before the run starts, so a malformed line anywhere stops it at once.
+//
+//   wait SECONDS                 advance the virtual clock frame by frame (time scale does not matter)
+//   frames N                     advance N frames
+//   until-scene NAME [SECONDS]   advance until NAME is the active screen (fails after SECONDS, default 30)
+//   load-scene NAME              load a registered screen and run one frame
+//   tap PATH                     tap the centre of the node through hit-testing, then run one frame
+//   type PATH TEXT               focus the text input (by a tap) and type TEXT into it
+//   key NAME                     press a key ("Escape", "Enter", "Backspace", "F11")
+//   expect-text PATH TEXT        the node's text (or its input's text) equals TEXT
+//   expect-scene NAME            NAME is the active screen
+//   expect-pref KEY VALUE        the stored preference equals VALUE (compared as its stored type)
+//   set-pref int|float|string KEY VALUE
+//   dump-tree [PATH]             the node tree (names, active flags, texts) into the trace
+//   dump-prefs                   every preference into the trace
+//   screenshot NAME              NAME.png rendered off-screen into the --screenshots folder
+//
+// PATH is a node path below the active screen's root (it may start with the root's name), else below
+// the overlay.
 #include <cstdint>
 #include <string>
 #include <string_view>

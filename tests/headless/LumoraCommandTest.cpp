@@ -119,6 +119,21 @@ TEST_F(LumoraCommand, FailedExpectationExitsOneNamingTheLine) {
     EXPECT_NE(o.err.find("\"Ready\""), std::string::npos) << o.err;
 }
 
+TEST_F(LumoraCommand, ScreenshotIsAPngOfTheScreen) {
+    fs::path script = Write("shot.script", "load-scene Demo\nscreenshot demo-1\n");
+    Outcome missingFolder = Run("--headless --script '" + script.string() + "' --data '" + Data() + "'");
+    EXPECT_EQ(missingFolder.status, 2);
+    EXPECT_NE(missingFolder.err.find("shot.script:2: screenshot needs a folder"), std::string::npos)
+        << missingFolder.err;
+
+    Outcome o = Run("--headless --script '" + script.string() + "' --data '" + Data() + "' --screenshots '" +
+                    (dir / "shots").string() + "'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::string png = ReadAll(dir / "shots" / "demo-1.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
 TEST_F(LumoraCommand, MalformedScriptExitsTwoBeforeAnythingRuns) {
     fs::path script = Write("bad.script", "load-scene Demo\nframes 10\nwait later\n");
     Outcome o = Run("--headless --script '" + script.string() + "' --data '" + Data() + "'");
