@@ -2,6 +2,8 @@
 // rhythm, the score and counters against the summary, and the signed score post.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -213,7 +215,10 @@ TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysA
         if (q.url == "http://game.test/p.png") return FakeHttp::Respuesta(200, png);
         return FakeHttp::Respuesta(200, "{}");
     };
-    lm::Paths::SetDataFolder(std::filesystem::temp_directory_path().string());
+    std::filesystem::path carpeta =
+        std::filesystem::temp_directory_path() / ("lumora-bot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(carpeta);
+    lm::Paths::SetDataFolder(carpeta.string());
     services->islaOk = true;
     services->seed = 1;
     pref::GamesPlayed.Set(5);  // past the first matches' fixed seeds
@@ -239,6 +244,8 @@ TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysA
     for (const auto& q : http.enviadas)
         enviada |= q.method == "POST" && q.url == "http://game.test/match";
     EXPECT_TRUE(enviada);
+    std::error_code ec;
+    std::filesystem::remove_all(carpeta, ec);
 }
 
 }  // namespace
