@@ -25,7 +25,7 @@ AnalyticsServices& Default() {
 nlohmann::json AnalyticsEvent::ToJson() const {
     nlohmann::json out = {{"destination", destination}, {"kind", kind}, {"name", name}};
     if (!params.is_null() && !params.empty()) out["params"] = params;
-    if (destination == "adjust") out["token"] = token;
+    if (destination == "adjust" && kind == "event") out["token"] = token;
     if (!user.is_null() && !user.empty()) out["user"] = user;
     return out;
 }
