@@ -77,6 +77,7 @@ void Juega(GameManager& gm, int frame) {
 }
 
 void BM_FrameOfABusyThreeCardMatch(benchmark::State& state) {
+    const bool conListaDeDibujo = state.range(0) != 0;
     Banco banco;
     int seed = 1;
     GameManager* gm = banco.Nueva(seed);
@@ -84,6 +85,7 @@ void BM_FrameOfABusyThreeCardMatch(benchmark::State& state) {
     for (auto _ : state) {
         Juega(*gm, frame++);
         lm::Engine::Get().Frame(kDt);
+        if (conListaDeDibujo) benchmark::DoNotOptimize(lm::Engine::Get().BuildDrawList().commands.size());
         if (gm->gameEnded) {
             state.PauseTiming();
             gm = banco.Nueva(++seed);
@@ -99,7 +101,8 @@ void BM_FrameOfABusyThreeCardMatch(benchmark::State& state) {
     };
     state.counters["nodes"] = cuenta(*lm::SceneManager::Get().Active()->Root());
 }
-BENCHMARK(BM_FrameOfABusyThreeCardMatch)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Arg 0: logic, routines, tweens and the node tree; arg 1: the same plus the walk into a draw list.
+BENCHMARK(BM_FrameOfABusyThreeCardMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
