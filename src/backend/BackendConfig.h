@@ -1,6 +1,8 @@
 #pragma once
 // Deployment settings of the backend client. The app fills this from its configuration file and the
 // LUMORA_* environment; the two signing secrets never have a value in code.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,4 +26,6 @@ struct BackendConfig {
     size_t maxReplyBytes = 4 * 1024 * 1024;
     // Seconds the loading screen waits on one start-up step before it offers a retry.
     float loadingTimeoutSeconds = 20;
+    // Unix seconds for signatures and calendar rules; empty: the device clock. Tests and tools pin it.
+    std::function<int64_t()> unixClock;
 };

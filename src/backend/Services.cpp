@@ -72,7 +72,7 @@ Services::Services(BackendConfig config_) : settings(std::move(config_)) {
     release = settings.release;
     firstSeed = settings.firstSeed;
     modifiedSeeds = settings.modifiedSeeds;
-    clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    clock = settings.unixClock ? settings.unixClock : [] { return static_cast<int64_t>(std::time(nullptr)); };
 }
 
 Services::~Services() {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,11 +41,15 @@ protected:
     LoopbackServer server;
     std::unique_ptr<lm::CurlHttpClient> http;
     Services* services = nullptr;
-    int64_t now = 1700000000;  // 14 Nov 2023, pinned
+    int64_t now = 1699963200;  // 14 Nov 2023 12:00 UTC, pinned
     std::string dataFolder;
 
     void SetUp() override {
-        lm::Log::SetConsoleLevel(lm::LogLevel::Error);
+        // Calendar rules are checked in UTC whatever the machine's zone.
+        setenv("TZ", "UTC", 1);
+        tzset();
+        // Failures are the point of many cases here: keep them off the console (captures still see them).
+        lm::Log::SetConsoleLevel(static_cast<lm::LogLevel>(99));
         ResetRuntime();
         lm::Device::SetUniqueIdentifier(kDevice);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -64,6 +70,13 @@ protected:
         http.reset();
     }
 
+    // Ends the run (Services and the screens go) but keeps the device's preferences, as a restart does.
+    void Restart() {
+        lm::Engine::Get().Shutdown();
+        lm::Time::Reset();
+        services = nullptr;
+    }
+
     static void ResetRuntime() {
         lm::Engine::Get().Shutdown();
         lm::Prefs::SetStore(nullptr);
@@ -80,6 +93,8 @@ protected:
         c.firstSeed = 111;
         c.modifiedSeeds = {201, 202, 203, 204, 205};
         c.httpTimeoutSeconds = 5;
+        c.loadingTimeoutSeconds = 1;
+        c.unixClock = [this] { return now; };
         return c;
     }
 

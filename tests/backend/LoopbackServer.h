@@ -57,6 +57,9 @@ public:
         server.Put(".*", handle);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // stop() only reaches a server that is already accepting.
+        while (!server.is_running())
+            std::this_thread::yield();
     }
     ~LoopbackServer() {
         server.stop();
@@ -73,6 +76,14 @@ public:
     }
     void On(const std::string& method, const std::string& path, int status, const std::string& body) {
         On(method, path, ScriptedReply{status, body, "application/json"});
+    }
+    // Drops what was scripted for the route, then queues `reply`.
+    void Replace(const std::string& method, const std::string& path, int status, const std::string& body) {
+        {
+            std::lock_guard lock(mutex);
+            script.erase(method + " " + path);
+        }
+        On(method, path, status, body);
     }
     // A route answered by code (slow replies, redirects, binary bodies).
     void OnHandler(const std::string& method, const std::string& path, Handler handler) {

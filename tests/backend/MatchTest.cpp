@@ -1,0 +1,147 @@
+// Match requests, the seed schedule, challenge matches and the score reply.
+#include "BackendFixture.h"
+#include "backend/ReplyTargets.h"
+
+using lm::Json;
+
+class MatchTest : public BackendTest {};
+
+TEST_F(MatchTest, SeedSchedule) {
+    Services& s = Start();
+    struct Case {
+        bool tutorialDone;
+        int gamesPlayed;
+        const char* reply;
+        int seed;
+    };
+    const Case cases[] = {
+        {false, 0, R"({"user":"Eva","points":250})", 111},  // first match: the reply's seed is not read
+        {false, 3, R"({"user":"Eva","points":250,"seed":9})", 111},  //
+        {true, 0, R"({"user":"Eva","points":250,"seed":9})", 201},
+        {true, 2, R"({"user":"Eva","points":250,"seed":9})", 203},
+        {true, 4, R"({"user":"Eva","points":250,"seed":9})", 205},
+        {true, 5, R"({"user":"Eva","points":250,"seed":9})", 9},  // the schedule is over
+        {true, 8, R"({"user":"Eva","points":250,"seed":"12"})", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gamesPlayed) + (c.tutorialDone ? " after the tutorial" : ""));
+        if (c.tutorialDone)
+            pref::Tutorial1.Set(1);
+        else
+            pref::Tutorial1.Delete();
+        pref::GamesPlayed.Set(c.gamesPlayed);
+        s.seed = -1;
+        s.match = true;
+        s.partidaReto = true;
+        lm::LogCapture log;
+        s.GetMatchCB(Json::parse(c.reply));
+        EXPECT_EQ(s.seed, c.seed);
+        EXPECT_EQ(s.rival, "Eva");
+        EXPECT_EQ(s.puntosRival, 250);
+        EXPECT_FALSE(s.match);
+        EXPECT_FALSE(s.partidaReto);
+        EXPECT_EQ(s.allModifiedGamesPlayed(), c.gamesPlayed >= 5);
+        if (c.tutorialDone && c.gamesPlayed < 5) {
+            EXPECT_TRUE(log.Contains("GAMESPLAYED " + std::to_string(c.gamesPlayed)));
+        }
+    }
+}
+
+TEST_F(MatchTest, AReplyWithoutPointsStopsBeforeTheSeed) {
+    Services& s = Start();
+    s.seed = 5;
+    s.match = true;
+    EXPECT_THROW(s.GetMatchCB(Json::parse(R"({"user":"Eva","seed":9})")), lm::JsonError);
+    EXPECT_EQ(s.rival, "Eva");
+    EXPECT_EQ(s.seed, 5);
+    EXPECT_TRUE(s.match);  // the requesting screen keeps waiting
+}
+
+TEST_F(MatchTest, WhereTheMatchReplyLands) {
+    Services& s = Start();
+    server.On("GET", "/match", 200, R"({"user":"Eva","points":250,"seed":9})");
+    for (const char* results : {"ResultadosNew", "Resultados"}) {
+        Show(results);
+        s.GetMatch();
+        EXPECT_TRUE(s.match);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(Screen(), "Modalidad") << results;
+    }
+
+    struct Modalidad : lm::Controller, MatchReplyTarget {
+        int ready = 0;
+        void GetMatchCallback() override { ++ready; }
+    };
+    Modalidad* mode = nullptr;
+    lm::SceneManager::Get().Register("Modalidad",
+                                     [&](lm::Scene& scene) { mode = scene.AddController<Modalidad>(); });
+    Show("Modalidad");
+    s.GetMatch();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(mode->ready, 1);
+    EXPECT_EQ(Screen(), "Modalidad");
+}
+
+TEST_F(MatchTest, AChallengeIsPlayedOnOneCardWithTheServersSeed) {
+    Services& s = Start();
+    pref::numeroCartones.Set(3);
+    server.On("POST", "/match/challenge", 200,
+              R"({"challenge_id":"ch-9","match":{"user":"Iker","points":"410","seed":"31337"}})");
+    s.GetMatchChallenge("u-5", "2");
+    EXPECT_TRUE(s.match);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(server.Last("POST", "/match/challenge").body,
+              std::string("user_to_challenge_id=u-5&challenge_prize_id=2&uuid=") + kDevice);
+    EXPECT_EQ(s.challenge_id, "ch-9");
+    EXPECT_EQ(s.rival, "Iker");
+    EXPECT_EQ(s.puntosRival, 410);
+    EXPECT_EQ(s.seed, 31337);  // no schedule for challenges, tutorial or not
+    EXPECT_TRUE(s.partidaReto);
+    EXPECT_FALSE(s.match);
+    EXPECT_EQ(pref::numeroCartones.Get(), 1);
+    EXPECT_EQ(Screen(), "Game1Carton");
+
+    // Its score post carries the challenge id; the next normal match ends the challenge.
+    s.SendScore(500, "1");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Field(server.Last("POST", "/match").body, "challenge_id"), "ch-9");
+    s.GetMatchCB(Json::parse(R"({"user":"Eva","points":1})"));
+    EXPECT_FALSE(s.partidaReto);
+}
+
+TEST_F(MatchTest, ScoreReplyMilestone) {
+    Services& s = Start();
+    s.scoreCall = true;
+    s.SendScoreCB(Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3},
+        "milestone":{"milestone_id":4,"reward_type":"2","reward_amount":25}})"));
+    EXPECT_FALSE(s.scoreCall);
+    EXPECT_EQ(s.milestoneType, 2);
+    EXPECT_EQ(s.milestoneReward, 25);
+    s.SendScoreCB(Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3}})"));
+    EXPECT_EQ(s.milestoneType, 0);
+    EXPECT_EQ(s.milestoneReward, 0);
+    s.SendScoreCB(
+        Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3},"milestone":null})"));
+    EXPECT_EQ(s.milestoneType, 0);
+}
+
+TEST_F(MatchTest, AFailedScorePostStaysPendingForTheNextSignIn) {
+    Services& s = Start();
+    server.On("POST", "/match", ScriptedReply{503, "{}"});
+    server.On("POST", "/match",
+              ScriptedReply{200, R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3}})"});
+    server.On("POST", "/user/login", 200, Profile());
+    server.On("GET", "/island", 200, Islands(3));
+    s.SendScore(700, "0");
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(s.scoreCall);
+    EXPECT_EQ(s.ganado, "0");
+    EXPECT_EQ(s.tusPuntos, 700);
+    s.Login(false);
+    ASSERT_TRUE(Settle());
+    auto posts = server.RequestsTo("POST", "/match");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(Field(posts[1].body, "points"), "700");
+    EXPECT_EQ(Field(posts[1].body, "result"), "0");
+    EXPECT_FALSE(s.scoreCall);
+}
