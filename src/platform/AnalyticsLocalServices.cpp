@@ -1,5 +1,7 @@
 #include "platform/AnalyticsLocalServices.h"
 
+#include <algorithm>
+
 #include "platform/AnalyticsFileSink.h"
 #include "platform/AnalyticsHttpSink.h"
 #include "platform/AnalyticsTraceSink.h"
@@ -107,6 +109,16 @@ void AnalyticsLocalServices::GameAnalyticsResourceEvent(ResourceFlow flow, const
                                                         const std::string& itemId) {
     if (amount <= 0) {
         Log::Debug("GameAnalytics drops the resource event ", itemType, ":", itemId, " of amount ", amount);
+        return;
+    }
+    auto declared = [](const std::vector<std::string>& list, const std::string& value) {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    };
+    // Like the service, refuse what the settings do not declare, and say so: it is a fault of ours.
+    if (!declared(settings.gameAnalyticsCurrencies, currency) ||
+        !declared(settings.gameAnalyticsItemTypes, itemType)) {
+        Log::Warning("GameAnalytics drops the resource event ", itemType, ":", itemId, ": currency \"",
+                     currency, "\" or item type \"", itemType, "\" is not declared");
         return;
     }
     AnalyticsEvent event{"gameanalytics", "resource", itemType + ":" + itemId};

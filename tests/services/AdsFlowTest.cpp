@@ -3,6 +3,7 @@
 #include "backend/Services.h"
 #include "platform/AdsLocalSource.h"
 #include "platform/Node.h"
+#include "services/PublicidadTemporal.h"
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
@@ -166,6 +167,34 @@ TEST_F(AdsFlow, ASecondRequestRedirectsTheFirstReward) {
     Run(2.1);
     ASSERT_EQ(Claims().size(), 1u);
     EXPECT_TRUE(Has(Claims()[0], "type=free_gems"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, BillboardsTakeTurnsForAsLongAsTheScreenIsOpen) {
+    lm::Node root("Isla2");
+    PublicidadTemporal billboards;
+    billboards.Valla1 = root.AddChild("Valla1");
+    billboards.Valla2 = root.AddChild("Valla2");
+    billboards.Valla3 = root.AddChild("Valla3");
+    billboards.Valla2->SetActive(false);
+    billboards.Valla3->SetActive(false);
+    billboards.DelayTime = 2;
+    billboards.Start();
+    auto shown = [&] {
+        return std::string{billboards.Valla1->ActiveSelf() ? '1' : '0',
+                           billboards.Valla2->ActiveSelf() ? '1' : '0',
+                           billboards.Valla3->ActiveSelf() ? '1' : '0'};
+    };
+    std::vector<std::string> seen;
+    for (int step = 0; step < 4; ++step) {
+        Run(2);
+        seen.push_back(shown());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"010", "001", "100", "010"}));
+    billboards.StopAllRoutines();
 }
 
 }  // namespace
