@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace lm {
@@ -8,6 +9,7 @@ namespace lm {
 namespace {
 
 struct LogState {
+    std::mutex mutex;  // a worker thread may log while the main thread changes listeners
     LogLevel consoleLevel = LogLevel::Info;
     int nextId = 1;
     std::vector<std::pair<int, Log::Listener>> listeners;
@@ -36,27 +38,35 @@ const char* LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view line) {
     LogState& state = State();
-    if (level >= state.consoleLevel)
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(line.size()), line.data());
-    if (state.listeners.empty()) return;
-    // A listener may add or remove listeners (or log) while it runs, so walk a copy.
-    auto listeners = state.listeners;
+    std::vector<std::pair<int, Log::Listener>> listeners;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (level >= state.consoleLevel)
+            std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(line.size()),
+                         line.data());
+        if (state.listeners.empty()) return;
+        // A listener may add or remove listeners (or log) while it runs, so walk a copy.
+        listeners = state.listeners;
+    }
     for (auto& entry : listeners)
         entry.second(level, line);
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
+    std::lock_guard<std::mutex> lock(State().mutex);
     State().consoleLevel = level;
 }
 
 int Log::AddListener(Listener listener) {
     LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
     int id = state.nextId++;
     state.listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void Log::RemoveListener(int id) {
+    std::lock_guard<std::mutex> lock(State().mutex);
     auto& listeners = State().listeners;
     for (auto it = listeners.begin(); it != listeners.end(); ++it) {
         if (it->first == id) {

@@ -1,6 +1,7 @@
 #pragma once
 // One logger for the whole game. Lines go to stderr (from the level set) and to every listener:
-// the headless trace and tests that capture lines.
+// the headless trace and tests that capture lines. Write is safe from any thread; listeners run on the
+// thread that logged.
 #include <functional>
 #include <sstream>
 #include <string>

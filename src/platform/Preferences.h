@@ -58,7 +58,7 @@ private:
 class Prefs {
 public:
     static PreferenceStore& Store();
-    static void SetStore(PreferenceStore* store);  // not owned; null installs a memory store
+    static void SetStore(PreferenceStore* store);  // not owned; null installs a fresh, empty memory store
 
     static int GetInt(std::string_view key, int absent = 0) { return Store().GetInt(key, absent); }
     static float GetFloat(std::string_view key, float absent = 0) { return Store().GetFloat(key, absent); }

@@ -179,10 +179,19 @@ bool Routine::await_suspend(coro::coroutine_handle<promise_type> parent) {
     RoutineState* ps = parent.promise().state;
     awaitingParent = parent;
     auto& impl = *RoutineScheduler::Get().impl;
+    if (ps && ps->killed) {
+        // Stopped already (its owner is gone): the child never starts, and the parent suspends to be
+        // destroyed.
+        if (Handle h = Release()) h.destroy();
+        return true;
+    }
     RoutineState* child = impl.Register(ps ? ps->owner : nullptr, Release(), ps ? ps->name : std::string());
     child->parent = ps;
     impl.Resume(child);
-    if (ps && ps->killed) return true;  // the owner went away meanwhile: suspend and be destroyed
+    if (ps && ps->killed) {
+        impl.Kill(child);
+        return true;  // the owner went away meanwhile: suspend and be destroyed
+    }
     if (child->done) {
         if (ps) ps->pendingError = child->error;
         return false;  // the child ended without waiting: carry on at once

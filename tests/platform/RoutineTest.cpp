@@ -152,18 +152,22 @@ TEST_F(RoutineTest, EndsWithItsOwnerEvenWhenTheOwnerIsDestroyedFromInside) {
 TEST_F(RoutineTest, DeletingTheOwnerWhileItsRoutineRunsIsSafe) {
     auto root = std::make_unique<Node>("Root");
     root->AddChild("Child");
-    int after = 0;
+    int after = 0, childRan = 0;
+    auto child = [&]() -> Routine {
+        ++childRan;
+        co_await NextFrame();
+    };
     auto deleter = [&](Node* r) -> Routine {
         co_await NextFrame();
-        Node* c = r->Child("Child");
-        std::unique_ptr<Node> gone = c->Detach();
-        gone.reset();  // the routine's own owner, while the routine is on the stack
-        co_await NextFrame();
+        std::unique_ptr<Node> gone = r->Child("Child")->Detach();
+        gone.reset();      // the routine's own owner, while the routine is on the stack
+        co_await child();  // a stopped routine starts nothing more
         ++after;
     };
     root->Child("Child")->StartRoutine(deleter(root.get()));
     Frames(3);
     EXPECT_EQ(after, 0);
+    EXPECT_EQ(childRan, 0);
     EXPECT_EQ(RoutineScheduler::Get().Count(), 0u);
 }
 
