@@ -173,3 +173,32 @@ TEST_F(NodeTest, TogglesSlidersInputsAndScrollListsRespondToThePointer) {
     EXPECT_FLOAT_EQ(list->scroll->offset.y, list->scroll->ScrollLimit());
     EXPECT_FLOAT_EQ(list->scroll->ScrollLimit(), 600);
 }
+
+TEST_F(NodeTest, APagedListTurnsAPageOnASwipeAndSnapsBackOnAShortDrag) {
+    int shown = -1;
+    Scene* scene = Show("S", [&shown](Scene& s) {
+        Node* list = ui::Box(s.Root(), "Pages", {0, 0}, {1080, 600}, Color(1, 1, 1, 0));
+        Node* content = ui::Empty(list, "Content", {0, 0}, {3240, 600});
+        list->paged = std::make_unique<PagedListComponent>();
+        list->paged->content = content;
+        list->paged->pageCount = 3;
+        list->paged->onPageChanged = [&shown](int page) { shown = page; };
+    });
+    Node* pages = scene->Find("Pages");
+    Input::PointerDown({800, 960});
+    Input::PointerMove({500, 960});
+    Input::PointerUp({500, 960});
+    Frames(30);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FLOAT_EQ(pages->paged->content->position.x, -1080);
+    Input::PointerDown({500, 960});
+    Input::PointerMove({540, 960});
+    Input::PointerUp({540, 960});
+    Time::SetTimeScale(0);  // pages move in real time
+    Frames(30);
+    EXPECT_EQ(pages->paged->page, 1);
+    EXPECT_FLOAT_EQ(pages->paged->content->position.x, -1080);
+    pages->paged->GoTo(7, false);  // clamped to the last page
+    EXPECT_EQ(shown, 2);
+    EXPECT_FLOAT_EQ(pages->paged->content->position.x, -2160);
+}
