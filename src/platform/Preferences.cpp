@@ -106,6 +106,10 @@ bool ParseStore(const std::string& text, std::map<std::string, PreferenceStore::
         why = "not a JSON object";
         return false;
     }
+    if (!doc.empty() && !doc.contains("ints") && !doc.contains("floats") && !doc.contains("strings")) {
+        why = "not a preferences file";  // loading it as empty would lose whatever it holds
+        return false;
+    }
     for (auto& [section, entries] : doc.items()) {
         if (section != "ints" && section != "floats" && section != "strings") continue;  // newer sections
         if (!entries.is_object()) {
@@ -122,6 +126,8 @@ bool ParseStore(const std::string& text, std::map<std::string, PreferenceStore::
                 out[key] = static_cast<int>(v);
             } else if (section == "floats" && value.is_number()) {
                 out[key] = value.get<float>();
+            } else if (section == "floats" && value.is_null()) {
+                continue;  // a float that was not a number (JSON writes it as null): absent
             } else if (section == "strings" && value.is_string()) {
                 out[key] = value.get<std::string>();
             } else {

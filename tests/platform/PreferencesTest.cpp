@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -75,17 +76,33 @@ TEST_F(PreferencesTest, AFileRoundTripKeepsTypesAndLeavesNoTemporaries) {
 }
 
 TEST_F(PreferencesTest, ACorruptFileIsReportedAndKeptAside) {
-    std::ofstream(file) << "{\"ints\":{\"Booster1\":";
-    LogCapture capture;
+    for (std::string damaged : {"{\"ints\":{\"Booster1\":", "", "[1,2]", "{\"casinoElegido\":3}",
+                                "{\"ints\":{\"a\":\"x\"}}", "{\"strings\":[]}"}) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(file) << damaged;
+        LogCapture capture;
+        FilePreferenceStore store(file);
+        EXPECT_EQ(store.Load(), FilePreferenceStore::LoadResult::CorruptKeptAside) << damaged;
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "damaged")) << damaged;
+        ASSERT_FALSE(store.KeptAsidePath().empty());
+        EXPECT_EQ(Read(store.KeptAsidePath()), damaged);
+        EXPECT_FALSE(fs::exists(file));
+        store.SetInt("k", 1);
+        EXPECT_TRUE(store.Save());
+        EXPECT_EQ(Read(store.KeptAsidePath()), damaged);  // the damaged copy stays
+    }
+}
+
+TEST_F(PreferencesTest, AFloatThatIsNotANumberDoesNotSpoilTheFile) {
     FilePreferenceStore store(file);
-    EXPECT_EQ(store.Load(), FilePreferenceStore::LoadResult::CorruptKeptAside);
-    EXPECT_TRUE(capture.Contains(LogLevel::Error, "damaged"));
-    ASSERT_FALSE(store.KeptAsidePath().empty());
-    EXPECT_EQ(Read(store.KeptAsidePath()), "{\"ints\":{\"Booster1\":");
-    EXPECT_FALSE(fs::exists(file));
-    store.SetInt("k", 1);
-    EXPECT_TRUE(store.Save());
-    EXPECT_EQ(Read(store.KeptAsidePath()), "{\"ints\":{\"Booster1\":");  // the damaged copy stays
+    store.SetFloat("volumenMusica", std::nanf(""));
+    store.SetInt("casinoElegido", 5);
+    ASSERT_TRUE(store.Save());
+    FilePreferenceStore reread(file);
+    ASSERT_EQ(reread.Load(), FilePreferenceStore::LoadResult::Loaded);
+    EXPECT_EQ(reread.GetInt("casinoElegido"), 5);
+    EXPECT_FALSE(reread.HasKey("volumenMusica"));
 }
 
 TEST_F(PreferencesTest, AnUnwritableFolderFailsTheSaveAndSaysSo) {
