@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <zlib.h>
+
 #include "platform/Device.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
@@ -136,12 +138,33 @@ void AnalyticsHttpSink::SendBatch() {
     request.headers = {{"Authorization", "Basic " + Base64(options.writeKey + ":")},
                        {"AnonymousId", Base64(anonymousId)}};
     request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string compressed;
+    if (options.gzip && Gzip(request.body, compressed)) {
+        request.body = std::move(compressed);
+        request.headers.emplace_back("Content-Encoding", "gzip");
+    }
     request.timeoutSeconds = options.timeoutSeconds;
     ++attempts;
     inFlight = HttpClient::Get().Send(std::move(request), [this](const HttpResponse& response) {
         inFlight = 0;
         BatchDone(response.status, response.Ok());
     });
+}
+
+bool AnalyticsHttpSink::Gzip(const std::string& in, std::string& out) {
+    z_stream z{};
+    // 15 window bits plus 16: a gzip wrapper rather than a bare zlib stream.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return result == Z_STREAM_END;
 }
 
 void AnalyticsHttpSink::BatchDone(long status, bool ok) {

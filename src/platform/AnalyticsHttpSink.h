@@ -24,6 +24,7 @@ public:
         int maxAttempts = 3;
         double timeoutSeconds = 10;
         double retryBaseSeconds = 2;
+        bool gzip = true;  // bodies sent gzip-compressed (Content-Encoding: gzip)
     };
     explicit AnalyticsHttpSink(Options options);
     ~AnalyticsHttpSink() override;
@@ -41,6 +42,7 @@ public:
 
 private:
     void SendBatch();
+    static bool Gzip(const std::string& in, std::string& out);
     void BatchDone(long status, bool ok);
     nlohmann::json ToMessage(const AnalyticsEvent& event);
     Options options;

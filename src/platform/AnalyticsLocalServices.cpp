@@ -162,6 +162,7 @@ void AnalyticsLocalServices::RudderInit(const RudderConfig& config) {
         options.batchSize = settings.httpBatchSize;
         options.maxAttempts = settings.httpMaxAttempts;
         options.timeoutSeconds = settings.httpTimeoutSeconds;
+        options.gzip = config.gzip;
         AddSink(std::make_unique<AnalyticsHttpSink>(options));
     }
     if (config.trackLifecycleEvents) RudderTrack("Application Opened", nlohmann::json::object());

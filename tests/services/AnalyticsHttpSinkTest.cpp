@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,12 +18,31 @@
 
 namespace {
 
+// The body as sent: gzip is undone here when the server library has not done it already.
+std::string Gunzip(const std::string& body) {
+    if (body.size() < 2 || static_cast<unsigned char>(body[0]) != 0x1f ||
+        static_cast<unsigned char>(body[1]) != 0x8b)
+        return body;
+    z_stream z{};
+    inflateInit2(&z, 15 + 16);
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    z.avail_in = static_cast<uInt>(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    inflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
 class LoopbackServer {
 public:
     explicit LoopbackServer(int status = 200) {
         server.Post("/v1/batch", [this, status](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mutex);
-            bodies.push_back(req.body);
+            encoding = req.get_header_value("Content-Encoding");
+            bodies.push_back(Gunzip(req.body));
             authorization = req.get_header_value("Authorization");
             res.status = status;
             res.set_content("OK", "text/plain");
@@ -49,6 +69,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return bodies.size();
     }
+    std::string Encoding() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return encoding;
+    }
     std::string Authorization() {
         std::lock_guard<std::mutex> lock(mutex);
         return authorization;
@@ -59,7 +83,7 @@ private:
     std::thread thread;
     std::mutex mutex;
     std::vector<std::string> bodies;
-    std::string authorization;
+    std::string authorization, encoding;
     int port = 0;
 };
 
@@ -170,6 +194,7 @@ TEST_F(AnalyticsHttp, FullBatchesLeaveAtOnceTheRestAfterTheInterval) {
     EXPECT_EQ(batches[0]["batch"][1]["properties"]["inGameSeconds"], 0);
     EXPECT_EQ(batches[2]["batch"].size(), 1u);
     EXPECT_EQ(server.Authorization(), "Basic d3JpdGUta2V5Og==");  // "write-key:"
+    EXPECT_EQ(server.Encoding(), "gzip");
 }
 
 TEST_F(AnalyticsHttp, ServerThatIsDownCostsTheFrameNothingAndIsRetriedABoundedNumberOfTimes) {
