@@ -11,7 +11,8 @@
 //   StartRoutine(CuentaAtras());          // member of RoutineOwner; runs at once up to the first wait
 //
 // A routine belongs to its owner (a node or a controller) and is destroyed with it. An exception that
-// escapes a routine is logged and ends that routine only.
+// escapes a routine is logged and ends that routine only. A wait ends on the first frame at or after its
+// end time, and never in the frame it began (WaitSeconds(0) resumes on the next frame).
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -157,6 +157,8 @@ public:
     static Tween& Delay(float seconds, std::function<void()> fn);  // a callback after a delay
 
     static bool IsActive(TweenId id);
+    // Kills a free tween or a sequence (a tween inside a sequence goes with its sequence); with
+    // `complete` it first jumps to its end value and fires OnComplete.
     static void Kill(TweenId id, bool complete = false);
     static void KillTarget(Node* node, bool complete = false);
     static size_t ActiveCount();
