@@ -1,0 +1,149 @@
+// Further rules: gifts, the free-daub countdown, the first-bingo page, the video in the use window,
+// golden-ball candidates on three cards, and taps while stopped or after the end.
+#include <set>
+
+#include "MatchFixture.h"
+#include "match/UsosBoosterComunes.h"
+#include "platform/Input.h"
+
+TEST_F(MatchTest, GiftsTakeFiftyToOneFiftyFromTheRivalOrDoubleTheBallSpeed) {
+    std::vector<int> robos;
+    GameManager* gm = AbreYEmpieza({}, [&robos](lm::Scene&, GameManager& g) {
+        g.hooks.sumaPuntosRival = [&robos](int p) { robos.push_back(p); };
+    });
+    bool doble = false;
+    for (int i = 0; i < 60; ++i) {
+        gm->RegaloGratis();
+        doble = doble || gm->dobleVelocidadBolas;
+    }
+    ASSERT_FALSE(robos.empty());
+    for (int p : robos)
+        EXPECT_TRUE(p == -50 || p == -100 || p == -150) << p;
+    EXPECT_TRUE(doble);
+    Segundos(10.1f);
+    EXPECT_FALSE(gm->dobleVelocidadBolas);
+}
+
+TEST_F(MatchTest, FreeDaubCountdownWaitsForATapTheFirstTimeItRunsOut) {
+    pref::mostrarGato.Delete();
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    pref::mostrarGato.Delete();
+    gm->MarcaLibre();
+    Segundos(10.2f);
+    EXPECT_TRUE(gm->marcaLibreActiva);  // first time: the free daub stays on
+    EXPECT_TRUE(pref::mostrarGato.Exists());
+    Casilla* c = gm->casillasB[0];
+    c->PulsaCasilla();
+    EXPECT_FALSE(gm->marcaLibreActiva);
+    gm->MarcaLibre();
+    Segundos(10.2f);
+    EXPECT_FALSE(gm->marcaLibreActiva);  // afterwards it ends at zero
+    EXPECT_FALSE(gm->tiempoParado);
+}
+
+TEST_F(MatchTest, TheFirstBingoPageOnlyInCasinoOneOnceAndNotAfterItWasRead) {
+    struct Caso {
+        int casino;
+        int tutorial3;
+        bool pagina;
+    };
+    for (Caso c : {Caso{1, 0, true}, Caso{2, 0, false}, Caso{1, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << "casino " << c.casino << " Tutorial3 " << c.tutorial3);
+        TearDown();
+        SetUp();
+        GameManager* gm = AbreYEmpieza({.casino = c.casino});
+        pref::primerBingo.Set(0);
+        if (c.tutorial3)
+            pref::Tutorial3.Set(1);
+        else
+            pref::Tutorial3.Delete();
+        for (auto [col, i] : {std::pair{0, 0}, {0, 4}, {4, 0}, {4, 4}})
+            gm->Columna(1, col)[i]->yaPulsada = true;
+        gm->ComprobarBingo(true);
+        Segundos(0.35f);
+        EXPECT_EQ(pref::primerBingo.Get(), 1);
+        EXPECT_EQ(Nodo("TutorialGroup/tutorial3")->ActiveSelf(), c.pagina);
+        EXPECT_EQ(lm::Time::TimeScale(), c.pagina ? 0.0f : 1.0f);
+        if (c.pagina) {
+            Nodo("TutorialGroup/tutorial3/siguiente")->button->onClick();  // the page's claim
+            EXPECT_EQ(gm->bingosTotales, 1);
+            EXPECT_EQ(gm->penalizaciones, 0);
+            Segundos(1.3f);
+            EXPECT_TRUE(Nodo("TutorialGroup/firstBingo")->ActiveSelf());
+            EXPECT_EQ(pref::primerBingo.Get(), 2);
+            gm->TutorialSiguiente();
+        }
+        // Once only.
+        gm->ComprobarBingo(true);
+        Segundos(1.5f);
+        EXPECT_FALSE(Nodo("TutorialGroup/tutorial3")->ActiveSelf());
+    }
+}
+
+TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
+    services->usosBooster = 0;
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    UsosBoosterComunes* v = gm->usosBoosterComunes;
+    pref::Booster.Set(1, 3);
+    gm->BotonBoost(1);
+    ASSERT_TRUE(v->sinBoosters->ActiveSelf());
+    v->VerVideo();
+    EXPECT_EQ(pref::videoBoosterVistos.Get(), 1);
+    services->usosBooster = 2;  // what the server grants
+    v->VerVideoCB();
+    EXPECT_TRUE(v->tiradaNormal->ActiveSelf());
+    EXPECT_TRUE(v->yaTienesBoosters->ActiveSelf());
+    EXPECT_EQ(v->tiradasDisponibles->GetText(), "2");
+    EXPECT_EQ(v->tiempo->GetText(), "20s");
+    Segundos(19.5f);
+    EXPECT_TRUE(v->Visible());
+    Segundos(0.7f);
+    EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->tiempoParado);
+}
+
+TEST_F(MatchTest, WithThreeCardsEachNumberIsLookedUpOnOneCardOnly) {
+    GameManager* gm = AbreYEmpieza({.cartones = 3, .casino = 6});
+    gm->BolaDeOro();
+    BolaDeOroManager* oro = gm->bolaDeOroManager;
+    std::set<std::pair<int, int>> pares;
+    std::set<int> cartones;
+    for (Casilla* c : oro->casillasLibres) {
+        EXPECT_FALSE(c->yaPulsada);
+        EXPECT_TRUE(pares.insert({c->columna, c->numero}).second);
+        cartones.insert(c->carton);
+    }
+    EXPECT_GT(cartones.size(), 1u);
+    // Fewer candidates than the free cells of all three cards together, as a free number on another
+    // card may be missed.
+    size_t libres = 0;
+    for (int k = 1; k <= 3; ++k)
+        for (int col = 0; col < 5; ++col)
+            for (Casilla* c : gm->Columna(k, col))
+                libres += !c->yaPulsada;
+    EXPECT_LT(oro->casillasLibres.size(), libres);
+}
+
+TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
+    GameManager* gm = AbreYEmpieza({});
+    gm->PausePulsado();
+    float reloj = gm->timer;
+    for (int col = 0; col < 5; ++col)
+        for (Casilla* c : gm->Columna(1, col))
+            lm::Input::TapNode(*c->nodo);
+    lm::Input::TapNode(*gm->bingoButton);
+    Segundos(1);
+    EXPECT_FLOAT_EQ(gm->timer, reloj);
+    EXPECT_EQ(gm->puntosAcumulados, 0);  // the pause menu takes the taps
+    gm->ReanudarJuego();
+    gm->FuerzaFinPartida();
+    for (int col = 0; col < 5; ++col)
+        for (Casilla* c : gm->Columna(1, col))
+            c->PulsaCasilla();
+    gm->ComprobarBingo(false);
+    gm->BotonBoost(1);
+    gm->DispararBooster(TipoBooster::bolaDeOro);
+    EXPECT_EQ(gm->puntosAcumulados, 0);
+    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_FALSE(gm->BolaDeOroActiva());
+}
