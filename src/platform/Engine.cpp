@@ -80,9 +80,9 @@ FontMetrics& Engine::Metrics() {
 }
 
 void Engine::Shutdown() {
+    Tweens::KillAll();  // first, so the nodes going next have no tweens to look for
     SceneManager::Get().Shutdown();
     RoutineScheduler::Get().Clear();
-    Tweens::KillAll();
     NodeReaper::Flush();
     Input::Clear();
     PreferenceStore& store = Prefs::Store();

@@ -481,7 +481,7 @@ void Sequence::Restart() {
             e.tween->elapsed = 0;
             e.tween->loopsDone = 0;
             e.tween->finished = false;
-            if (auto* inner = dynamic_cast<Sequence*>(e.tween.get())) inner->Restart();
+            if (e.tween->isSequence) static_cast<Sequence*>(e.tween.get())->Restart();
         }
     }
 }
@@ -530,7 +530,7 @@ bool Sequence::KillTarget(Node* node, bool complete) {
     for (auto& e : entries) {
         if (!e.tween) continue;
         Tween& child = *e.tween;
-        if (auto* inner = dynamic_cast<Sequence*>(&child)) any = inner->KillTarget(node, complete) || any;
+        if (child.isSequence) any = static_cast<Sequence&>(child).KillTarget(node, complete) || any;
         if (child.target != node) continue;
         if (complete && !child.finished) child.Complete();
         child.finished = true;
@@ -546,8 +546,8 @@ bool Sequence::Contains(TweenId childId) const {
     for (auto& e : entries) {
         if (!e.tween) continue;
         if (e.tween->id == childId) return !e.tween->finished;
-        if (auto* inner = dynamic_cast<const Sequence*>(e.tween.get()))
-            if (inner->Contains(childId)) return true;
+        if (e.tween->isSequence && static_cast<const Sequence*>(e.tween.get())->Contains(childId))
+            return true;
     }
     return false;
 }
@@ -637,8 +637,7 @@ bool Tweens::IsActive(TweenId id) {
     for (auto& t : State().live) {
         if (!t) continue;
         if (t->id == id) return !t->finished;
-        if (auto* seq = dynamic_cast<Sequence*>(t.get()))
-            if (!seq->finished && seq->Contains(id)) return true;
+        if (t->isSequence && !t->finished && static_cast<Sequence*>(t.get())->Contains(id)) return true;
     }
     return false;
 }
@@ -662,7 +661,7 @@ void Tweens::KillTarget(Node* node, bool complete) {
     for (size_t i = 0; i < live.size() && node->tweenCount > 0; ++i) {
         Tween* t = live[i].get();
         if (!t) continue;
-        if (auto* seq = dynamic_cast<Sequence*>(t)) seq->KillTarget(node, complete);
+        if (t->isSequence) static_cast<Sequence*>(t)->KillTarget(node, complete);
         if (t->target != node) continue;
         if (complete && !t->finished) t->Complete();
         t->finished = true;

@@ -96,12 +96,14 @@ protected:
     Ease ease = Ease::OutQuad;
     bool useRealtime = false, started = false, finished = false, inSequence = false;
     bool killed = false;  // killed with its target: never restarts with a looping sequence
+    bool isSequence = false;
     std::function<void()> onComplete, onUpdate;
 };
 
 // Children run on the sequence's clock. Loops of a sequence restart it (yoyo plays as restart).
 class Sequence : public Tween {
 public:
+    Sequence() { isSequence = true; }
     Sequence& Append(Tween& t);
     Sequence& Join(Tween& t);  // runs with the last appended tween
     Sequence& Insert(float at, Tween& t);
