@@ -1,5 +1,7 @@
 #include "platform/Engine.h"
 
+#include <exception>
+
 #include "platform/Http.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -31,7 +33,12 @@ Engine& Engine::Get() {
 }
 
 void Engine::Frame(double realDelta) {
-    HttpClient::Get().Poll();
+    try {
+        HttpClient::Get().Poll();
+    } catch (const std::exception& e) {
+        // A reply handler should catch its own failures; if one does not, the game still goes on.
+        Log::Error("A reply handler failed: ", e.what());
+    }
     Input::Dispatch();
     Time::Advance(realDelta);
     SceneManager& scenes = SceneManager::Get();

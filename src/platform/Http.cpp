@@ -1,6 +1,9 @@
 #include "platform/Http.h"
 
 #include <deque>
+#include <exception>
+
+#include "platform/Log.h"
 
 namespace lm {
 
@@ -29,8 +32,14 @@ public:
     void Poll() override {
         std::deque<Failed> ready;
         ready.swap(queue);  // callbacks may send again; those fail on the next poll
-        for (auto& f : ready)
-            if (f.done) f.done(f.response);
+        for (auto& f : ready) {
+            if (!f.done) continue;
+            try {
+                f.done(f.response);
+            } catch (const std::exception& e) {
+                Log::Error("A reply handler failed: ", e.what());
+            }
+        }
     }
     size_t InFlight() const override { return queue.size(); }
 
