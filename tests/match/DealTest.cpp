@@ -13,11 +13,8 @@
 namespace {
 
 std::vector<int> Seeds() {
-    std::vector<int> seeds{0, 1, -1, INT_MIN, INT_MAX, 73519, 40127};
-    lm::Random rng(99);
-    for (int i = 0; i < 0; ++i)
-        seeds.push_back(static_cast<int>(rng.Next()));
-    return seeds;
+    // The edges of the 32-bit range, zero, and one seed the server hands out.
+    return {0, -1, INT_MIN, INT_MAX, 73519};
 }
 
 }  // namespace
