@@ -175,9 +175,9 @@ void BotJugador::Juega(GameManager& gm) {
     resultado.frames = lm::Time::FrameCount();
     if (gm.GetGameEnded()) return;
     if (AtiendeVentanas(gm)) return;
+    if (MarcaLibre(gm)) return;  // the free daub stops the clock until a cell is chosen
     if (!gm.GetGameStarted() || gm.tiempoParado) return;
     PlanificaMarcas(gm);
-    if (MarcaLibre(gm)) return;
     if (Reclama(gm)) return;
     if (EjecutaMarca(gm)) return;
     PulsaBooster(gm);
@@ -187,22 +187,26 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
     // A window that asks for a press: the booster windows by their buttons, the rest by any button shown.
     lm::Node* ventana = nullptr;
     std::vector<lm::Node*> botones;
-    for (const char* nombre : {"SeleccionBoosters", "UsosBoosterComunes", "BolaDeOro", "PopUpBoosterRegalo",
-                               "boosterTutorial", "TutorialGroup"}) {
+    for (const char* nombre : {"TutorialGroup", "boosterTutorial", "SeleccionBoosters", "UsosBoosterComunes",
+                               "PopUpBoosterRegalo", "BolaDeOro"}) {
         lm::Node* n = gm.Find(nombre);
         if (!Visible(n)) continue;
         botones = Pulsables(n);
-        if (!botones.empty() || (n->name == "BolaDeOro" && CasillaDorada(gm))) {
+        if (!botones.empty()) {
             ventana = n;
             break;
         }
     }
+    // Marking the golden number now has no button: its cells shine gold.
+    if (!ventana && Visible(gm.Find("BolaDeOro")) && CasillaDorada(gm)) ventana = gm.Find("BolaDeOro");
     if (!ventana) {
         ventanaEn = -1;
         return false;
     }
-    if (ventanaEn < 0) ventanaEn = Ahora() + rng.Range(0.4f, 1.0f);
-    if (Ahora() < ventanaEn) return true;
+    // Tip pages stop game time altogether: the bot reads them on the real clock.
+    double ahora = lm::Time::RealtimeSinceStartup();
+    if (ventanaEn < 0) ventanaEn = ahora + rng.Range(0.4f, 1.0f);
+    if (ahora < ventanaEn) return true;
     bool tocado = false;
     if (ventana->name == "SeleccionBoosters") {
         tocado = Toca(ventana->Find("panel/cerrar"));
@@ -222,13 +226,13 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
         for (size_t k = 0; k < botones.size() && !tocado; ++k)
             tocado = Toca(botones[(inicio + k) % botones.size()]);
     } else if (Casilla* dorada = CasillaDorada(gm)) {
-        tocado = Toca(dorada->nodo);  // marking the golden number now: its cells shine gold
+        tocado = Toca(dorada->nodo);
     }
     if (tocado) {
         ++resultado.toquesVentana;
         ventanaEn = -1;
     } else {
-        ventanaEn = Ahora() + 0.5;  // nothing took the press: look again shortly
+        ventanaEn = ahora + 0.5;  // nothing took the press: look again shortly
     }
     return true;
 }
@@ -307,8 +311,10 @@ bool BotJugador::MarcaLibre(GameManager& gm) {
         libreEn = -1;
         return false;
     }
-    if (libreEn < 0) libreEn = Ahora() + rng.Range(0.4f, 1.0f);
-    if (Ahora() < libreEn) return false;
+    // The clock is stopped meanwhile: the bot takes its time on the real clock.
+    double ahora = lm::Time::RealtimeSinceStartup();
+    if (libreEn < 0) libreEn = ahora + rng.Range(0.4f, 1.0f);
+    if (ahora < libreEn) return true;
     libreEn = -1;
     for (int intento = 0; intento < 8; ++intento) {
         auto& columna = gm.Columna(rng.Range(1, gm.CartonesEnJuego()), rng.Range(0, 4));

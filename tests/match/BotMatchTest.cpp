@@ -222,6 +222,12 @@ TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysA
     services->islaOk = true;
     services->seed = 1;
     pref::GamesPlayed.Set(5);  // past the first matches' fixed seeds
+    // A player who has not met the first-time tips yet: the bot reads them away.
+    for (auto* p : {&pref::Tutorial1, &pref::Tutorial2, &pref::Tutorial3, &pref::PrimeraVezTiempo,
+                    &pref::PrimeraVezPuntos, &pref::TutorialSenalarBooster,
+                    &pref::tutorialBoostersObligatorios, &pref::mostrarGato, &pref::buscarRival,
+                    &pref::primerBingo, &pref::PrimeraVezBolaDeOro, &pref::PrimeraVezMarcaLibre})
+        p->Delete();
     BuscarRivalManager::RegistraPantallas();
     BotJugador::Opciones o;
     o.imprimeResumen = false;
