@@ -2,7 +2,7 @@
 
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
-#include "match/MatchScreens.h"
+#include "match/BuscarRivalManager.h"
 #include "platform/Scene.h"
 
 namespace lm::app {
@@ -10,7 +10,7 @@ namespace lm::app {
 void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();
-    RegisterMatchScreens();
+    BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
     // Each subsystem's screens join here as they land (RegisterMatchScreens(), …).
 }
 

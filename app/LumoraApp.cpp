@@ -16,6 +16,7 @@
 #include "backends/headless/Script.h"
 #include "backends/sdl/SdlApp.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
+#include "match/BotJugador.h"
 #include "platform/AdsServices.h"
 #include "platform/AnalyticsLocalServices.h"
 #include "platform/Audio.h"
@@ -59,6 +60,13 @@ void ApplyLogLevel(const EnvLookup& env) {
         Log::SetConsoleLevel(LogLevel::Error);
     else
         Complain("LUMORA_LOG_LEVEL must be debug, info, warning or error; keeping info");
+}
+
+// A window needs an X11 or Wayland display, unless SDL was told which video driver to use.
+bool HasDisplay(const EnvLookup& env) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (auto v = env(name); v && !v->empty()) return true;
+    return false;
 }
 
 }  // namespace
@@ -143,7 +151,6 @@ int LumoraApp::Main(int argc, char** argv) {
     if (finished) return status;
     if (args.deal) return RunDeal(args.dealArgs);
     if ((status = LoadConfiguration()) != kExitOk) return status;
-    if ((status = CheckBot()) != kExitOk) return status;
     try {
         status = args.headless ? RunHeadless() : RunDesktop();
     } catch (const std::exception& e) {
@@ -214,13 +221,6 @@ int LumoraApp::StartGameServer() {
     trace.AddSecret(secret);
     Log::Info("embedded game server at ", config.ServerUrl());
     return kExitOk;
-}
-
-int LumoraApp::CheckBot() {
-    if (!args.bot) return kExitOk;
-    // The match engine's bot player is started here once it is part of the build.
-    Complain("--bot: this build has no bot player yet");
-    return kExitRuntime;
 }
 
 void LumoraApp::InstallAssetRoots() {
@@ -340,16 +340,20 @@ int LumoraApp::RunHeadless() {
     if (offscreen && offscreen->Metrics()) Engine::Get().SetFontMetrics(offscreen->Metrics());
     InstallServices();
     LoadFirstScreen();
+    if (args.bot) BotJugador::Instala();  // plays the next match; ends the run once its score is sent
     return args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
 }
 
 int LumoraApp::RunDesktop() {
+    if (!HasDisplay(ProcessEnvironment()))
+        return RunWithoutDisplay("no display found (DISPLAY and WAYLAND_DISPLAY are unset)");
     if (int status = PrepareRun(); status != kExitOk) return status;
     Random::Shared().Seed(static_cast<int32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     sdl::DesktopOptions options;
     options.onReady = [this] {
         InstallServices();
         LoadFirstScreen();
+        if (args.bot) BotJugador::Instala();
     };
     int status = sdl::RunDesktop(options);
     if (status == sdl::kDesktopNoDisplay) return RunWithoutDisplay("no window could be opened (no display)");
@@ -361,7 +365,6 @@ int LumoraApp::RunWithoutDisplay(const std::string& reason) {
     args.headless = true;
     args.bot = true;
     args.script.clear();
-    if (int status = CheckBot(); status != kExitOk) return status;
     return RunHeadless();
 }
 

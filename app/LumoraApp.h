@@ -51,7 +51,6 @@ private:
     int PrepareRun();
     int OpenPreferences();
     int StartGameServer();
-    int CheckBot();
     void CreateOffscreenRenderer();
     void InstallAssetRoots();
     void InstallServices();
