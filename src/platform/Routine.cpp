@@ -32,6 +32,10 @@ double WaitTolerance(float seconds) {
     return 1e-6 + static_cast<double>(seconds) * 1e-6;
 }
 
+std::string DisplayName(const RoutineState* st) {
+    return st && !st->name.empty() ? st->name : std::string("(unnamed)");
+}
+
 std::string ExceptionText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -125,7 +129,7 @@ struct RoutineScheduler::Impl {
                 try {
                     return w.predicate();
                 } catch (...) {
-                    Log::Error("Routine \"", st->name, "\" stopped: its wait condition threw: ",
+                    Log::Error("Routine \"", DisplayName(st), "\" stopped: its wait condition threw: ",
                                ExceptionText(std::current_exception()));
                     Kill(st);
                     return false;
@@ -158,7 +162,7 @@ void Routine::promise_type::unhandled_exception() noexcept {
         state->error = std::current_exception();  // the awaiting routine sees it at its co_await
         return;
     }
-    Log::Error("Routine \"", state ? state->name : std::string("?"),
+    Log::Error("Routine \"", DisplayName(state),
                "\" stopped by an exception: ", ExceptionText(std::current_exception()));
 }
 
