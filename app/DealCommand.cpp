@@ -5,20 +5,12 @@
 #include <string>
 
 #include "backends/headless/ExitStatus.h"
-#include "platform/Preferences.h"
-
-// The match engine's dealer. Once src/match/Deal.h is in the tree this call site switches itself on.
-#if __has_include("match/Deal.h")
 #include "match/Deal.h"
-#define LUMORA_HAVE_DEAL 1
-#else
-#define LUMORA_HAVE_DEAL 0
-#endif
+#include "platform/Preferences.h"
 
 namespace lm::app {
 
 int RunDeal(const DealArguments& deal) {
-#if LUMORA_HAVE_DEAL
     // A deal never touches the player's stored preferences.
     MemoryPreferenceStore scratch;
     Prefs::SetStore(&scratch);
@@ -33,11 +25,6 @@ int RunDeal(const DealArguments& deal) {
     }
     Prefs::SetStore(nullptr);
     return status;
-#else
-    (void)deal;
-    std::fprintf(stderr, "lumora deal: this build has no match engine yet, so it cannot deal a match\n");
-    return kExitRuntime;
-#endif
 }
 
 }  // namespace lm::app
