@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/sdl/InteriorSpans.h"
 #include "backends/sdl/ShapeGeometry.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Palette.h"
 
 namespace lm::sdl {
@@ -42,8 +45,25 @@ void TransformAll(const Affine& t, const std::vector<Vec2>& in, std::vector<Vec2
         out[i] = t.Apply(in[i]);
 }
 
+bool Upright(const Affine& t) {
+    return std::fabs(t.b) < 1e-5f && std::fabs(t.c) < 1e-5f;
+}
+
 bool Masked(const DrawCmd& cmd) {
     return cmd.fillMethod != FillMethod::None && cmd.fillAmount < 1;
+}
+
+// An opaque plain rectangle over the whole canvas (a screen's background).
+bool CoversCanvas(const DrawCmd& cmd) {
+    if (cmd.type != DrawCmd::Type::Shape || cmd.shape != Shape::Rect || cmd.cornerRadius > 0 || Masked(cmd))
+        return false;
+    if (cmd.opacity < 0.999f || cmd.color.a < 0.999f || cmd.pressed || cmd.disabled) return false;
+    if (cmd.gradient != GradientDir::None && cmd.color2.a < 0.999f) return false;
+    if (!Upright(cmd.transform) || cmd.transform.a <= 0 || cmd.transform.d <= 0) return false;
+    const Vec2 topLeft = cmd.transform.Apply(cmd.size * -0.5f),
+               bottomRight = cmd.transform.Apply(cmd.size * 0.5f);
+    return topLeft.x <= 0.5f && topLeft.y <= 0.5f && bottomRight.x >= Engine::kCanvasWidth - 0.5f &&
+           bottomRight.y >= Engine::kCanvasHeight - 0.5f;
 }
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -61,14 +81,21 @@ void SdlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) 
     view = CanvasView::Fit(pixelWidth, pixelHeight);
     ++frame;
     SDL_RenderSetClipRect(renderer, nullptr);
-    const SDL_Color bars = ToSdlColor(palette::kLetterbox);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, bars.r, bars.g, bars.b, 255);
-    SDL_RenderClear(renderer);
     const SDL_Rect canvas{view.Left(), view.Top(), view.Right() - view.Left(), view.Bottom() - view.Top()};
-    const SDL_Color base = ToSdlColor(palette::kSkyTop);
-    SDL_SetRenderDrawColor(renderer, base.r, base.g, base.b, 255);
-    SDL_RenderFillRect(renderer, &canvas);
+    // The bars around the canvas, then the canvas itself unless the screen's first shape covers it.
+    const SDL_Rect bars[4] = {{0, 0, pixelWidth, canvas.y},
+                              {0, canvas.y + canvas.h, pixelWidth, pixelHeight - canvas.y - canvas.h},
+                              {0, canvas.y, canvas.x, canvas.h},
+                              {canvas.x + canvas.w, canvas.y, pixelWidth - canvas.x - canvas.w, canvas.h}};
+    const SDL_Color barColour = ToSdlColor(palette::kLetterbox);
+    SDL_SetRenderDrawColor(renderer, barColour.r, barColour.g, barColour.b, 255);
+    SDL_RenderFillRects(renderer, bars, 4);
+    if (list.commands.empty() || !CoversCanvas(list.commands.front())) {
+        const SDL_Color base = ToSdlColor(palette::kSkyTop);
+        SDL_SetRenderDrawColor(renderer, base.r, base.g, base.b, 255);
+        SDL_RenderFillRect(renderer, &canvas);
+    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
     clips.assign(1, canvas);
@@ -135,8 +162,10 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     const Color color = isPicture && !picture ? kPlaceholder.WithAlpha(cmd.opacity) : Shade(cmd.color, cmd);
     const Color color2 = cmd.gradient == GradientDir::None || isPicture ? color : Shade(cmd.color2, cmd);
 
+    // An opaque plain shape hides most of its own shadow and may fill its inside by rows.
+    const bool opaque = !isPicture && color.a >= 0.999f && color2.a >= 0.999f;
     if (!Masked(cmd) && cmd.shadowSize > 0 && cmd.shadowColor.a > 0) {
-        DrawShadow(cmd, toPixels, pixelScale, size);
+        DrawShadow(cmd, toPixels, pixelScale, size, opaque && cmd.shape != Shape::Ring);
     }
     if (cmd.shape == Shape::Ring && !isPicture) {
         DrawRing(cmd, toPixels, pixelScale, color, color2);
@@ -165,8 +194,17 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
         uvs[i] = {p.x / size.x + 0.5f, p.y / size.y + 0.5f};
     }
     TransformAll(toPixels, localPoints, pixelPoints);
-    UseTexture(picture ? picture->texture : nullptr);
-    batch.FillPolygon(pixelPoints, colors, picture ? &uvs : nullptr, true);
+    const bool radial = Masked(cmd) && cmd.fillMethod == FillMethod::Radial;
+    const bool rowColours =
+        cmd.gradient == GradientDir::None || (cmd.gradient == GradientDir::Vertical && Upright(toPixels));
+    // An opaque outline of a pixel or more covers the edge: the fill needs no rim of its own then.
+    const bool outlineCovers = !Masked(cmd) && cmd.outlineWidth * pixelScale >= 1.5f &&
+                               cmd.outlineColor.a >= 0.999f && cmd.opacity >= 0.999f;
+    if (!(opaque && !radial && rowColours &&
+          FillOpaque(cmd, toPixels, size, color, color2, !outlineCovers))) {
+        UseTexture(picture ? picture->texture : nullptr);
+        batch.FillPolygon(pixelPoints, colors, picture ? &uvs : nullptr, true, radial);
+    }
     if (isPicture && !picture) {
         // A thin darker frame, so a missing picture reads as a gap rather than as a grey button.
         DrawCmd frameCmd = *geometry;
@@ -176,6 +214,52 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
         DrawOutline(frameCmd, toPixels, pixelScale, size);
     }
     if (cmd.outlineWidth > 0 && cmd.outlineColor.a > 0) DrawOutline(*geometry, toPixels, pixelScale, size);
+}
+
+bool SdlRenderer::FillOpaque(const DrawCmd& cmd, const Affine& toPixels, Vec2 size, Color color, Color color2,
+                             bool rim) {
+    spans.clear();
+    InteriorSpans(pixelPoints, spans);
+    if (spans.size() < 3) return false;
+    Flush();  // what is batched lies beneath
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    // Rows of one colour and one extent become one rectangle.
+    merged.clear();
+    SDL_Color current{0, 0, 0, 0};
+    auto flushMerged = [&] {
+        if (merged.empty()) return;
+        SDL_SetRenderDrawColor(renderer, current.r, current.g, current.b, 255);
+        SDL_RenderFillRects(renderer, merged.data(), int(merged.size()));
+        merged.clear();
+    };
+    const bool uniform = cmd.gradient == GradientDir::None;
+    for (const SDL_Rect& row : spans) {
+        SDL_Color c = ToSdlColor(color);
+        if (!uniform) {
+            const float localY = (float(row.y) + 0.5f - toPixels.ty) / toPixels.d;
+            c = ToSdlColor(GradientAt(color, color2, cmd.gradient, {0, localY}, size));
+        }
+        const bool sameColour = !merged.empty() && c.r == current.r && c.g == current.g && c.b == current.b;
+        if (!sameColour) {
+            flushMerged();
+            current = c;
+        }
+        if (!merged.empty()) {
+            SDL_Rect& last = merged.back();
+            if (last.x == row.x && last.w == row.w && last.y + last.h == row.y) {
+                last.h += 1;
+                continue;
+            }
+        }
+        merged.push_back(row);
+    }
+    flushMerged();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (rim) {
+        UseTexture(nullptr);
+        batch.FillRim(pixelPoints, colors);
+    }
+    return true;
 }
 
 void SdlRenderer::DrawRing(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Color color,
@@ -242,7 +326,8 @@ void SdlRenderer::DrawRing(const DrawCmd& cmd, const Affine& toPixels, float pix
     }
 }
 
-void SdlRenderer::DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size) {
+void SdlRenderer::DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
+                             bool hiddenCore) {
     const Affine shifted = toPixels * Affine::Translate(cmd.shadowOffset);
     const float s = cmd.shadowSize;
     const Color shadow = cmd.shadowColor.WithAlpha(cmd.shadowColor.a * cmd.opacity);
@@ -271,22 +356,84 @@ void SdlRenderer::DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float p
         }
         return;
     }
+    const bool upright = Upright(toPixels) && toPixels.a > 0 && toPixels.d > 0;
+    const bool round = cmd.shape == Shape::Ellipse && size.x == size.y;
+    if ((upright || round) && DrawCachedShadow(cmd, toPixels, pixelScale, size, hiddenCore, upright)) return;
+    EmitShadow(cmd, shifted, pixelScale, size, hiddenCore, solid, clear);
+}
+
+void SdlRenderer::EmitShadow(const DrawCmd& cmd, const Affine& shifted, float pixelScale, Vec2 size,
+                             bool hiddenCore, SDL_Color solid, SDL_Color clear) {
     // Falls off from full strength half a shadow inside the edge to nothing a whole shadow outside it.
+    const float s = cmd.shadowSize;
     const int segments = SegmentsFor(cmd, size, pixelScale, s);
     const std::vector<Vec2> core = Outline(cmd, size, -s / 2, segments);
-    const std::vector<Vec2> edge = Outline(cmd, size, 0, segments);
-    const std::vector<Vec2> rim = Outline(cmd, size, s, segments);
-    TransformAll(shifted, core, pixelPoints);
-    colors.assign(core.size(), solid);
-    batch.FillPolygon(pixelPoints, colors, nullptr, false);
-    TransformAll(shifted, edge, rowA);
+    if (hiddenCore) {
+        // Beneath an opaque shape only a band of the shadow's core can show: as wide as the offset.
+        const float depth = s / 2 + cmd.shadowOffset.Length() + 2 / pixelScale;
+        TransformAll(shifted, core, rowA);
+        TransformAll(shifted, Outline(cmd, size, -depth, segments), rowB);
+        colorsA.assign(rowA.size(), solid);
+        colorsB.assign(rowB.size(), solid);
+        batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
+    } else {
+        TransformAll(shifted, core, pixelPoints);
+        colors.assign(core.size(), solid);
+        batch.FillPolygon(pixelPoints, colors, nullptr, false);
+    }
+    TransformAll(shifted, Outline(cmd, size, s, segments), rowA);
     TransformAll(shifted, core, rowB);
-    colorsA.assign(edge.size(), half);
-    colorsB.assign(core.size(), solid);
+    colorsA.assign(rowA.size(), clear);
+    colorsB.assign(rowB.size(), solid);
     batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
-    TransformAll(shifted, rim, rowB);
-    colorsB.assign(rim.size(), clear);
-    batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
+}
+
+bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
+                                   bool hiddenCore, bool upright) {
+    // Pixel scale along each axis; a turned circle casts the same shadow as an upright one.
+    const float sx = upright ? toPixels.a : pixelScale, sy = upright ? toPixels.d : pixelScale;
+    const float reach = cmd.shadowSize + 1 / std::min(sx, sy);
+    const int width = int(std::ceil((size.x + 2 * reach) * sx)) + 2;
+    const int height = int(std::ceil((size.y + 2 * reach) * sy)) + 2;
+    if (width > 2048 || height > 2048) return false;
+    const SDL_Color tone = ToSdlColor(cmd.shadowColor);
+    const std::string key = Log::Join(
+        int(cmd.shape), '/', std::lround(size.x * sx), 'x', std::lround(size.y * sy), '/',
+        std::lround(cmd.cornerRadius * std::min(sx, sy) * 4), '/', std::lround(cmd.shadowSize * sx * 4), '/',
+        hiddenCore ? std::lround(cmd.shadowOffset.Length() * sx) : -1, '/', int(tone.r), ',', int(tone.g),
+        ',', int(tone.b), ',', int(tone.a));
+    SDL_Texture* texture = shadows.Find(key);
+    if (!texture) {
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!texture) return false;
+        Flush();
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+        if (SDL_SetRenderTarget(renderer, texture) != 0) {
+            SDL_DestroyTexture(texture);
+            return false;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, tone.r, tone.g, tone.b, 0);
+        SDL_RenderClear(renderer);
+        // Drawn centred in the picture at the shape's pixel scale, written as it is (not blended).
+        const Affine toTexture{sx, 0, 0, sy, width / 2.f, height / 2.f};
+        const SDL_Color clear{tone.r, tone.g, tone.b, 0};
+        EmitShadow(cmd, toTexture, std::min(sx, sy), size, hiddenCore, tone, clear);
+        Flush();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(renderer, previous);
+        ApplyClip();
+        shadows.Add(key, texture);
+    }
+    const Vec2 centre = toPixels.Apply(cmd.shadowOffset);
+    const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
+    const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+    UseTexture(texture);
+    batch.TexturedQuad(corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
+    return true;
 }
 
 void SdlRenderer::DrawOutline(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size) {
@@ -319,7 +466,8 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
     const Vec2 topLeft = cmd.size * -0.5f;
 
     auto drawRun = [&](const TextLine& line, int outlinePixels, Color tone) {
-        const TextTexture run = texts.Get(cmd.font, line.bold, pixelSize, outlinePixels, line.text);
+        const SDL_Color rgb = ToSdlColor(tone.WithAlpha(1));
+        const TextTexture run = texts.Get(cmd.font, line.bold, pixelSize, outlinePixels, rgb, line.text);
         if (!run.texture) return;
         const float lineHeight = line.height > 0 ? line.height : metrics.LineHeight(cmd.font, cmd.fontSize);
         const Vec2 extent{run.width * stretch / pixelScale, run.height * stretch / pixelScale};
@@ -341,7 +489,7 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
             corners[3] = toPixels.Apply(local + Vec2{0, extent.y});
         }
         UseTexture(run.texture);
-        batch.TexturedQuad(corners, ToSdlColor(tone));
+        batch.TexturedQuad(corners, ToSdlColor(Color(1, 1, 1, tone.a)));
     };
 
     const Color fill = cmd.color.WithAlpha(cmd.color.a * cmd.opacity);

@@ -11,6 +11,7 @@
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/SdlFontMetrics.h"
 #include "backends/sdl/SdlFonts.h"
+#include "backends/sdl/ShadowCache.h"
 #include "backends/sdl/TextCache.h"
 #include "backends/sdl/TriangleBatch.h"
 #include "platform/DrawList.h"
@@ -30,7 +31,17 @@ public:
 private:
     void DrawShape(const DrawCmd& cmd);
     void DrawRing(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Color color, Color color2);
-    void DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size);
+    void DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size, bool hiddenCore);
+    // The shadow of a rectangle or ellipse as geometry, `shifted` mapping local space to pixels.
+    void EmitShadow(const DrawCmd& cmd, const Affine& shifted, float pixelScale, Vec2 size, bool hiddenCore,
+                    SDL_Color solid, SDL_Color clear);
+    // The same drawn once into a texture and copied; false when no texture could be made.
+    bool DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
+                          bool hiddenCore, bool upright);
+    // The inside of the opaque convex outline in `pixelPoints` by rectangle fills, then (when `rim`) its
+    // feathered edge; false when the shape is too small for that.
+    bool FillOpaque(const DrawCmd& cmd, const Affine& toPixels, Vec2 size, Color color, Color color2,
+                    bool rim);
     void DrawOutline(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size);
     void DrawText(const DrawCmd& cmd);
     void PushClip(const Rect& canvasRect);
@@ -51,6 +62,7 @@ private:
     SdlFontMetrics metrics;
     PictureCache pictures;
     TextCache texts;
+    ShadowCache shadows;
     TriangleBatch batch;
     SDL_Texture* batchTexture = nullptr;
     CanvasView view;
@@ -60,6 +72,7 @@ private:
     // Reused between commands.
     std::vector<Vec2> localPoints, pixelPoints, uvs, rowA, rowB;
     std::vector<SDL_Color> colors, colorsA, colorsB;
+    std::vector<SDL_Rect> spans, merged;
 };
 
 }  // namespace lm::sdl

@@ -37,12 +37,16 @@ Vec2 RayExit(const std::vector<Vec2>& poly, float degrees) {
 
 }  // namespace
 
+// Enough points that no chord strays more than a quarter pixel from the true curve:
+// a circle of radius r needs about pi * sqrt(2 r) of them.
 int CornerSegments(float radiusPixels) {
-    return std::clamp(int(std::ceil(radiusPixels * 0.4f)), 1, 24);
+    return std::clamp(
+        int(std::ceil(std::numbers::pi_v<float> * std::sqrt(2 * std::max(radiusPixels, 0.f)) / 4)), 1, 40);
 }
 
 int EllipseSegments(float radiusPixels) {
-    return std::clamp(int(std::ceil(radiusPixels * 1.2f)), 24, 192);
+    return std::clamp(int(std::ceil(std::numbers::pi_v<float> * std::sqrt(2 * std::max(radiusPixels, 0.f)))),
+                      16, 160);
 }
 
 std::vector<Vec2> RoundedRectOutline(Vec2 size, float radius, int segments) {

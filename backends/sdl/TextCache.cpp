@@ -10,7 +10,8 @@ TextCache::~TextCache() {
     }
 }
 
-TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline, const std::string& text) {
+TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline, SDL_Color color,
+                           const std::string& text) {
     if (text.empty() || pixelSize < 1) return {};
     keyScratch.clear();
     keyScratch += face == FontFace::Text ? 'T' : 'D';
@@ -18,6 +19,8 @@ TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline,
     keyScratch += std::to_string(pixelSize);
     keyScratch += '/';
     keyScratch += std::to_string(outline);
+    keyScratch += '#';
+    keyScratch += std::to_string((color.r << 16) | (color.g << 8) | color.b);
     keyScratch += '|';
     keyScratch += text;
     if (auto it = byKey.find(keyScratch); it != byKey.end()) {
@@ -27,7 +30,8 @@ TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline,
 
     TextTexture made;
     if (TTF_Font* font = fonts.Get(face, bold, pixelSize, outline)) {
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
         if (surface) {
             made.texture = SDL_CreateTextureFromSurface(renderer, surface);
             if (made.texture) {

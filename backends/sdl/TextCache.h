@@ -1,6 +1,7 @@
 #pragma once
-// Rendered text runs as white textures of one SDL renderer (the draw tints them), by face, weight,
-// pixel size, outline and text; the least recently used are dropped beyond a bound.
+// Rendered text runs as textures of one SDL renderer, by face, weight, pixel size, outline, colour and
+// text; the least recently used are dropped beyond a bound. The colour is baked in because tinting a
+// texture while drawing is several times slower in SDL's software renderer.
 #include <SDL.h>
 
 #include <list>
@@ -24,7 +25,8 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // The run drawn at `pixelSize`; null texture for an empty run or one the font cannot render.
-    TextTexture Get(FontFace face, bool bold, int pixelSize, int outline, const std::string& text);
+    TextTexture Get(FontFace face, bool bold, int pixelSize, int outline, SDL_Color color,
+                    const std::string& text);
     size_t Size() const { return items.size(); }
 
     static constexpr size_t kMaxEntries = 1024;

@@ -33,44 +33,46 @@ int TriangleBatch::Add(Vec2 p, SDL_Color c, Vec2 uv) {
     return int(vertices.size()) - 1;
 }
 
-void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors,
-                                const std::vector<Vec2>* uvs, bool feather) {
-    // Drop repeated points: they have no edge direction to feather along.
+bool TriangleBatch::PrepareOutline(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors,
+                                   const std::vector<Vec2>* uvs, float maxEdge) {
     scratchPoints.clear();
     scratchColors.clear();
     scratchUvs.clear();
-    for (size_t i = 0; i < points.size(); ++i) {
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
         if (!scratchPoints.empty() && (points[i] - scratchPoints.back()).Length() < 0.01f) continue;
         scratchPoints.push_back(points[i]);
         scratchColors.push_back(colors[i]);
         scratchUvs.push_back(uvs ? (*uvs)[i] : Vec2{});
+        // A long slanted edge makes triangles with huge bounding boxes, which the software
+        // rasteriser scans pixel by pixel: cut it into short pieces.
+        const Vec2 next = points[(i + 1) % n];
+        const Vec2 d = next - points[i];
+        const float len = d.Length();
+        if (maxEdge > 0 && len > maxEdge && std::fabs(d.x) > 2 && std::fabs(d.y) > 2) {
+            const int pieces = int(std::ceil(len / maxEdge));
+            for (int k = 1; k < pieces; ++k) {
+                scratchPoints.push_back(points[i] + d * (float(k) / pieces));
+                scratchColors.push_back(colors[i]);
+                scratchUvs.push_back(uvs ? (*uvs)[i] : Vec2{});
+            }
+        }
     }
     while (scratchPoints.size() > 1 && (scratchPoints.front() - scratchPoints.back()).Length() < 0.01f) {
         scratchPoints.pop_back();
         scratchColors.pop_back();
         scratchUvs.pop_back();
     }
-    const size_t n = scratchPoints.size();
-    if (n < 3) return;
+    return scratchPoints.size() >= 3;
+}
 
+float TriangleBatch::ComputeNormals() {
+    const size_t n = scratchPoints.size();
     float area = 0;
     for (size_t i = 0; i < n; ++i) {
         const Vec2 a = scratchPoints[i], b = scratchPoints[(i + 1) % n];
         area += a.x * b.y - b.x * a.y;
     }
-    if (std::fabs(area) < 1e-4f) return;
-    const int base = int(vertices.size());
-    const size_t firstIndex = indices.size();
-    if (!feather) {
-        for (size_t i = 0; i < n; ++i)
-            Add(scratchPoints[i], scratchColors[i], scratchUvs[i]);
-        for (size_t i = 1; i + 1 < n; ++i) {
-            indices.insert(indices.end(), {base, base + int(i), base + int(i) + 1});
-        }
-        if (uvs) SplitLargeTriangles(firstIndex);
-        return;
-    }
-
     // Outward normal of each point: the mean of its two edges' normals, lengthened at sharp corners.
     const float side = area > 0 ? 1.f : -1.f;
     scratchNormals.resize(n);
@@ -84,13 +86,64 @@ void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vect
         if (len2 > 1e-6f) m = m * std::min(1.f / len2, 4.f);
         scratchNormals[i] = m;
     }
+    return area;
+}
+
+void TriangleBatch::AddConvexIndices(int base, int stride) {
+    const int n = int(scratchPoints.size());
+    int top = 0;
+    for (int i = 1; i < n; ++i) {
+        if (scratchPoints[i].y < scratchPoints[top].y) top = i;
+    }
+    int forward = top, backward = top;  // the two chains walking down either side
+    for (int step = 0; step < n - 1; ++step) {
+        const int nextF = (forward + 1) % n, nextB = (backward + n - 1) % n;
+        const bool takeForward = scratchPoints[nextF].y <= scratchPoints[nextB].y;
+        const int v = takeForward ? nextF : nextB;
+        if (step > 0) {
+            // One winding for every triangle: SDL's software rasteriser fills some triangles of the
+            // other winding outside their edges.
+            const Vec2 a = scratchPoints[forward], b = scratchPoints[backward], c = scratchPoints[v];
+            const bool clockwise = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y) > 0;
+            const int i0 = base + stride * forward, i1 = base + stride * backward, i2 = base + stride * v;
+            indices.insert(indices.end(), clockwise ? std::initializer_list<int>{i0, i1, i2}
+                                                    : std::initializer_list<int>{i0, i2, i1});
+        }
+        (takeForward ? forward : backward) = v;
+    }
+}
+
+void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors,
+                                const std::vector<Vec2>* uvs, bool feather, bool star) {
+    if (!PrepareOutline(points, colors, uvs, 0)) return;
+    const size_t n = scratchPoints.size();
+    const int base = int(vertices.size());
+    const size_t firstIndex = indices.size();
+    if (!feather) {
+        for (size_t i = 0; i < n; ++i)
+            Add(scratchPoints[i], scratchColors[i], scratchUvs[i]);
+        if (star) {
+            for (size_t i = 1; i + 1 < n; ++i)
+                indices.insert(indices.end(), {base, base + int(i), base + int(i) + 1});
+        } else {
+            AddConvexIndices(base, 1);
+        }
+        if (uvs) SplitLargeTriangles(firstIndex);
+        Unshare(firstIndex);
+        return;
+    }
+    if (std::fabs(ComputeNormals()) < 1e-4f) return;
     // Inner points (full colour) then outer points (transparent), interleaved.
     for (size_t i = 0; i < n; ++i) {
         Add(scratchPoints[i] - scratchNormals[i] * kFeather, scratchColors[i], scratchUvs[i]);
         Add(scratchPoints[i] + scratchNormals[i] * kFeather, Transparent(scratchColors[i]), scratchUvs[i]);
     }
-    for (size_t i = 1; i + 1 < n; ++i) {
-        indices.insert(indices.end(), {base, base + 2 * int(i), base + 2 * int(i) + 2});
+    if (star) {
+        for (size_t i = 1; i + 1 < n; ++i) {
+            indices.insert(indices.end(), {base, base + 2 * int(i), base + 2 * int(i) + 2});
+        }
+    } else {
+        AddConvexIndices(base, 2);
     }
     for (size_t i = 0; i < n; ++i) {
         const int in0 = base + 2 * int(i), out0 = in0 + 1;
@@ -98,6 +151,33 @@ void TriangleBatch::FillPolygon(const std::vector<Vec2>& points, const std::vect
         indices.insert(indices.end(), {in0, out0, out1, in0, out1, in1});
     }
     if (uvs) SplitLargeTriangles(firstIndex);
+    Unshare(firstIndex);
+}
+
+void TriangleBatch::FillRim(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors) {
+    if (!PrepareOutline(points, colors, nullptr, 24) || std::fabs(ComputeNormals()) < 1e-4f) return;
+    const size_t n = scratchPoints.size();
+    const int base = int(vertices.size());
+    const size_t firstIndex = indices.size();
+    // Full colour a pixel inside the outline (where the rows of the inside end at the latest), fading
+    // to nothing half a pixel outside it.
+    for (size_t i = 0; i < n; ++i) {
+        Add(scratchPoints[i] - scratchNormals[i], scratchColors[i]);
+        Add(scratchPoints[i] + scratchNormals[i] * kFeather, Transparent(scratchColors[i]));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int p = base + 2 * int(i), q = base + 2 * int((i + 1) % n);
+        indices.insert(indices.end(), {p, p + 1, q + 1, p, q + 1, q});
+    }
+    Unshare(firstIndex);
+}
+
+void TriangleBatch::Unshare(size_t first) {
+    for (size_t k = first; k < indices.size(); ++k) {
+        const SDL_Vertex copy = vertices[indices[k]];
+        vertices.push_back(copy);
+        indices[k] = int(vertices.size()) - 1;
+    }
 }
 
 void TriangleBatch::SplitLargeTriangles(size_t first) {
@@ -145,6 +225,7 @@ void TriangleBatch::FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>
     const size_t n = std::min(a.size(), b.size());
     if (n < 2) return;
     const int base = int(vertices.size());
+    const size_t firstIndex = indices.size();
     // Per pair: the two band edges (pulled in by the feather) and, when feathered, their transparent rims.
     for (size_t i = 0; i < n; ++i) {
         const Vec2 across = b[i] - a[i];
@@ -165,6 +246,7 @@ void TriangleBatch::FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>
         if (featherA) indices.insert(indices.end(), {p + 2, p, q, p + 2, q, q + 2});
         if (featherB) indices.insert(indices.end(), {p + 1, p + 3, q + 3, p + 1, q + 3, q + 1});
     }
+    Unshare(firstIndex);
 }
 
 void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color) {
@@ -178,7 +260,10 @@ void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color) {
     // An upright quad in this order is copied as a rectangle by SDL's software renderer; a turned one
     // goes through the triangle path and must stay small.
     const bool upright = corners[0].y == corners[1].y && corners[1].x == corners[2].x;
-    if (!upright) SplitLargeTriangles(firstIndex);
+    if (!upright) {
+        SplitLargeTriangles(firstIndex);
+        Unshare(firstIndex);
+    }
 }
 
 void TriangleBatch::Flush(SDL_Renderer* renderer, SDL_Texture* texture) {

@@ -117,7 +117,8 @@ struct BusyScreen {
     }
 };
 
-void BM_BusyScreenFrame(benchmark::State& state) {
+// The core's share of a frame: walking the tree into a draw list (layout and text measurement).
+void BM_BusyScreenDrawList(benchmark::State& state) {
     sdl::SdlOffscreenRenderer offscreen;
     std::string error;
     if (!offscreen.Init(error)) {
@@ -132,15 +133,42 @@ void BM_BusyScreenFrame(benchmark::State& state) {
         screen.Move(t += 1.f / 60);
         list.Clear();
         tree.Build(*screen.root, list);
-        if (!offscreen.Render(list, 1080, 1920, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+}
+BENCHMARK(BM_BusyScreenDrawList)->Unit(benchmark::kMillisecond);
+
+// A whole off-screen frame at the picture size given: the draw list, then its pixels.
+void BM_BusyScreenFrame(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    sdl::SdlOffscreenRenderer offscreen;
+    std::string error;
+    if (!offscreen.Init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BusyScreen screen;
+    TreeRenderer tree(*offscreen.Metrics());
+    DrawList list;
+    float t = 0;
+    for (auto _ : state) {
+        screen.Move(t += 1.f / 60);
+        list.Clear();
+        tree.Build(*screen.root, list);
+        if (!offscreen.Render(list, width, height, error)) state.SkipWithError(error.c_str());
     }
     state.counters["commands"] = double(list.Size());
     state.counters["texts"] = screen.textNodes;
-    if (const char* png = std::getenv("LUMORA_BENCH_PNG")) {
-        if (!offscreen.WritePng(list, 1080, 1920, png, error)) std::cerr << error << "\n";
+    if (const char* png = std::getenv("LUMORA_BENCH_PNG"); png && width == 1080) {
+        if (!offscreen.WritePng(list, width, height, png, error)) std::cerr << error << "\n";
     }
 }
-BENCHMARK(BM_BusyScreenFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BusyScreenFrame)
+    ->Args({1080, 1920})
+    ->Args({720, 1280})
+    ->Args({540, 960})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace
 

@@ -140,6 +140,25 @@ TEST_F(OffscreenTest, LinearAndRingFillsKeepTheirShare) {
     }
 }
 
+TEST_F(OffscreenTest, SeeThroughShapesAreBlendedOnceEverywhere) {
+    // Wide rounded panels and circles: every inside pixel gets the one blend of half white over the sky.
+    DrawCmd panel = Box({540, 600}, {1000, 240}, Color(1, 1, 1, 0.5f));
+    panel.cornerRadius = 24;
+    DrawCmd disc = Box({540, 1300}, {500, 500}, Color(1, 1, 1, 0.5f));
+    disc.shape = Shape::Ellipse;
+    list.commands = {panel, disc};
+    SDL_Surface* s = Draw();
+    const Color once = Lerp(palette::kSkyTop, Color::Hex(0xFFFFFF), 0.5f);
+    for (int y = 500; y <= 700; y += 10) {
+        for (int x = 60; x <= 1020; x += 30)
+            EXPECT_TRUE(Near(PixelAt(s, x, y), once, 3)) << x << "," << y;
+    }
+    for (int y = 1100; y <= 1500; y += 20) {
+        for (int x = 400; x <= 680; x += 20)
+            EXPECT_TRUE(Near(PixelAt(s, x, y), once, 3)) << x << "," << y;
+    }
+}
+
 TEST_F(OffscreenTest, WideWindowLetterBoxesTheCanvas) {
     const Color blue = palette::kColumnB;
     list.commands.push_back(Box({540, 960}, {1080, 1920}, blue));
