@@ -891,6 +891,7 @@ void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
 }
 
 void GameManager::CaraLila() {
+    if (manoBingo) manoBingo->SetActive(false);
     if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 1, 0.3f);
     if (bingoButtonGold) {
         lm::Tweens::KillTarget(bingoButtonGold);

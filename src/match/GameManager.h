@@ -330,7 +330,7 @@ private:
     lm::RoutineHandle contadorPuntos;
     lm::RoutineHandle marcaLibreRutina;
     lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos, rutinaDobleExp;
-    lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0;
+    lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0, tweenGuiaStack = 0;
     int refrescosStack = 0;
     bool faseFinal = false;  // the clock reached zero
     std::array<lm::Vec2, 3> posicionesCartones{};

@@ -284,6 +284,16 @@ void GameManager::MuestraKind(lm::Node* boton, TipoBooster tipo) {
             b->opacity = 1;
             if (b->image) b->image->color.a = 1;
             b->SetAsLastSibling();
+            // In the guided first match the booster on top beckons from the second refresh on.
+            bool guia = firstGame && refrescosStack >= 2 &&
+                        (tipo == TipoBooster::bolaDeOro || VariablesRemotas::TutorialGuiado());
+            if (guia && !lm::Tweens::IsActive(tweenGuiaStack)) {
+                b->scale = {1, 1};
+                tweenGuiaStack = lm::Tweens::Scale(b, 1.12f, 0.6f).SetLoops(-1, lm::LoopType::Yoyo).Id();
+            }
+        } else if (b->scale.x != 1) {
+            lm::Tweens::KillTarget(b);
+            b->scale = {1, 1};
         }
     }
     boosterActivo = tipo;

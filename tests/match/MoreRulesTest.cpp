@@ -147,3 +147,21 @@ TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
     EXPECT_EQ(gm->penalizaciones, 0);
     EXPECT_FALSE(gm->BolaDeOroActiva());
 }
+
+TEST_F(MatchTest, TapsReachCellsTheBingoButtonAndTheBoxesThroughHitTesting) {
+    GameManager* gm = AbreYEmpieza({.cartones = 3, .casino = 6});
+    Bola* b = BolaActual(*gm);
+    ASSERT_NE(b, nullptr);
+    Casilla* c = CeldaCon(*gm, *b);
+    EXPECT_TRUE(lm::Input::TapNode(*c->nodo));
+    Frame();
+    EXPECT_TRUE(c->yaPulsada);
+    Segundos(1.1f);
+    EXPECT_TRUE(lm::Input::TapNode(*gm->bingoButton));
+    Frame();
+    EXPECT_EQ(gm->penalizaciones, 1);
+    services->usosBooster = 1;
+    EXPECT_TRUE(lm::Input::TapNode(*Nodo("zonaBoosters/boost1/botonBoost1")));
+    Frame();
+    EXPECT_TRUE(gm->usosBoosterComunes->Visible());
+}
