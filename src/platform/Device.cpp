@@ -140,9 +140,17 @@ std::string Device::SystemLanguage() {
         code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     static const std::pair<const char*, const char*> names[] = {
-        {"es", "Spanish"},    {"en", "English"},  {"fr", "French"},  {"de", "German"},  {"it", "Italian"},
-        {"pt", "Portuguese"}, {"ja", "Japanese"}, {"nl", "Dutch"},   {"ru", "Russian"}, {"zh", "Chinese"},
-        {"ko", "Korean"},     {"pl", "Polish"},   {"tr", "Turkish"}, {"ca", "Catalan"}, {"sv", "Swedish"}};
+        {"es", "Spanish"},    {"en", "English"},    {"fr", "French"},     {"de", "German"},
+        {"it", "Italian"},    {"pt", "Portuguese"}, {"ja", "Japanese"},   {"af", "Afrikaans"},
+        {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},
+        {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},      {"da", "Danish"},
+        {"nl", "Dutch"},      {"et", "Estonian"},   {"fo", "Faroese"},    {"fi", "Finnish"},
+        {"el", "Greek"},      {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"}, {"ko", "Korean"},     {"lv", "Latvian"},    {"lt", "Lithuanian"},
+        {"nb", "Norwegian"},  {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},
+        {"ro", "Romanian"},   {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},
+        {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"},
+        {"vi", "Vietnamese"}};
     for (auto& [c, name] : names)
         if (code == c) return name;
     return "English";

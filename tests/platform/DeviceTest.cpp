@@ -50,7 +50,8 @@ TEST_F(DeviceTest, TheSystemLanguageComesFromTheLocale) {
     };
     for (Case c : {Case{"es_ES.UTF-8", "Spanish"}, Case{"en_GB.UTF-8", "English"}, Case{"fr_FR", "French"},
                    Case{"de_DE.UTF-8", "German"}, Case{"it_IT", "Italian"}, Case{"pt_BR.UTF-8", "Portuguese"},
-                   Case{"ja_JP.UTF-8", "Japanese"}, Case{"C", "English"}, Case{"", "English"}}) {
+                   Case{"ja_JP.UTF-8", "Japanese"}, Case{"ca_ES.UTF-8", "Catalan"}, Case{"C", "English"},
+                   Case{"POSIX", "English"}, Case{"", "English"}}) {
         setenv("LANG", c.lang, 1);
         EXPECT_EQ(Device::SystemLanguage(), c.name) << c.lang;
     }
