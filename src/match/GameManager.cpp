@@ -174,7 +174,11 @@ void GameManager::Update() {}
 
 bool GameManager::OnKey(std::string_view key) {
     if (key == "Escape" || key == "P" || key == "Pause") {
-        PausePulsado();
+        // The pause key toggles the pause menu.
+        if (pauseManager && pauseManager->Visible())
+            ReanudarJuego();
+        else
+            PausePulsado();
         return true;
     }
     return false;
