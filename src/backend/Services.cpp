@@ -1032,8 +1032,9 @@ void Services::PostComprarCoinsPorGemasCB(const Json& reply) {
     const Json& u = reply::Field(reply, "user");
     int gems = lm::JsonToInt(reply::Field(u, "gems"), "user.gems");
     int coins = lm::JsonToInt(reply::Field(u, "coins"), "user.coins");
+    // The sink is the gems spent (old balance minus new), the source the coins gained.
     if (ZebAnalytics::instance)
-        ZebAnalytics::instance->CompraCoinsPorGemas(gems - usergems, coins - userCoins);
+        ZebAnalytics::instance->CompraCoinsPorGemas(usergems - gems, coins - userCoins);
     userCoins = coins;
     usosBooster = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
     usergems = gems;
