@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include <zlib.h>
 
@@ -70,10 +72,46 @@ AnalyticsHttpSink::AnalyticsHttpSink(Options options_) : options(std::move(optio
     runId = anonymousId + "-" +
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(started).count());
     lastFlush = Now();
+    LoadSavedQueue();
 }
 
 AnalyticsHttpSink::~AnalyticsHttpSink() {
     if (inFlight) HttpClient::Get().Cancel(inFlight);
+    SaveQueue();
+}
+
+void AnalyticsHttpSink::LoadSavedQueue() {
+    if (options.queueFile.empty()) return;
+    std::ifstream in(options.queueFile);
+    if (!in) return;
+    for (std::string line; std::getline(in, line);) {
+        auto message = nlohmann::json::parse(line, nullptr, false);
+        if (message.is_discarded() || !message.is_object()) continue;  // a torn last line
+        if (queue.size() >= options.queueLimit) {
+            queue.pop_front();
+            ++dropped;
+        }
+        queue.push_back(std::move(message));
+    }
+    in.close();
+    std::remove(options.queueFile.c_str());
+}
+
+void AnalyticsHttpSink::SaveQueue() {
+    if (options.queueFile.empty() || (batch.empty() && queue.empty())) return;
+    std::string temporary = options.queueFile + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (auto& message : batch)
+            out << message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        for (auto& message : queue)
+            out << message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        if (!out) {
+            Log::Warning("Undelivered analytics events could not be kept in ", options.queueFile);
+            return;
+        }
+    }
+    std::rename(temporary.c_str(), options.queueFile.c_str());
 }
 
 nlohmann::json AnalyticsHttpSink::ToMessage(const AnalyticsEvent& event) {

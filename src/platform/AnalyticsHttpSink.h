@@ -4,7 +4,7 @@
 // interval has passed or the queue holds a full batch; one batch is in flight at a time. A failed post
 // is retried after a growing pause, up to a bounded number of attempts, then dropped. The queue is
 // bounded: when full, the oldest event is dropped. Transfers run through HttpClient, so nothing here
-// ever waits on the network.
+// ever waits on the network. What is still undelivered at exit is kept in a file and sent next run.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -25,6 +25,8 @@ public:
         double timeoutSeconds = 10;
         double retryBaseSeconds = 2;
         bool gzip = true;  // bodies sent gzip-compressed (Content-Encoding: gzip)
+        // Where undelivered events wait between runs (JSON Lines); empty: they are lost at exit.
+        std::string queueFile;
     };
     explicit AnalyticsHttpSink(Options options);
     ~AnalyticsHttpSink() override;
@@ -42,6 +44,8 @@ public:
 
 private:
     void SendBatch();
+    void LoadSavedQueue();
+    void SaveQueue();
     static bool Gzip(const std::string& in, std::string& out);
     void BatchDone(long status, bool ok);
     nlohmann::json ToMessage(const AnalyticsEvent& event);

@@ -163,6 +163,7 @@ void AnalyticsLocalServices::RudderInit(const RudderConfig& config) {
         options.maxAttempts = settings.httpMaxAttempts;
         options.timeoutSeconds = settings.httpTimeoutSeconds;
         options.gzip = config.gzip;
+        options.queueFile = Paths::DataFile("analytics-queue.jsonl");
         AddSink(std::make_unique<AnalyticsHttpSink>(options));
     }
     if (config.trackLifecycleEvents) RudderTrack("Application Opened", nlohmann::json::object());

@@ -7,6 +7,7 @@
 
 #include "ServicesFixture.h"
 #include "backend/PreferenceKeys.h"
+#include "platform/AnalyticsFileSink.h"
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
@@ -238,6 +239,33 @@ TEST_F(AnalyticsCatalogue, OperatorLogHoldsEveryEventButNoSecret) {
     EXPECT_TRUE(has("rudderstack", "spin_wheel"));
     lm::Paths::SetDataFolder(previous);
     fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalyticsFileLog, StartsAFreshFileOnceItPassesItsLimit) {
+    namespace fs = std::filesystem;
+    fs::path path =
+        fs::temp_directory_path() / ("lumora-analytics-log-" + std::to_string(::getpid()) + ".jsonl");
+    fs::remove(path);
+    fs::remove(path.string() + ".1");
+    {
+        lm::AnalyticsFileSink log(path.string(), 400);
+        for (int i = 0; i < 30; ++i)
+            log.Record({"firebase", "event", "event_" + std::to_string(i)});
+    }
+    EXPECT_TRUE(fs::exists(path.string() + ".1"));
+    EXPECT_LT(fs::file_size(path), 600u);
+    EXPECT_LT(fs::file_size(path.string() + ".1"), 600u);
+    std::ifstream in(path);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        last = line;
+    EXPECT_EQ(nlohmann::json::parse(last)["name"], "event_29");
+    fs::remove(path);
+    fs::remove(path.string() + ".1");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -241,6 +243,38 @@ TEST_F(AnalyticsHttp, ErrorAnswersAreRetriedThenDropped) {
     again.Record(Track(3));
     ASSERT_TRUE(StepUntil([&] { return again.Dropped() == 1; }));
     EXPECT_EQ(refusing.Hits(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyticsHttp, UndeliveredEventsWaitForTheNextRun) {
+    std::string file =
+        (std::filesystem::temp_directory_path() / ("lumora-queue-" + std::to_string(::getpid()))).string();
+    std::remove(file.c_str());
+    {
+        lm::AnalyticsHttpSink::Options o;
+        o.dataPlaneUrl = "http://127.0.0.1:" + std::to_string(ClosedPort());
+        o.writeKey = "k";
+        o.queueFile = file;
+        sinkUnderTest = std::make_unique<lm::AnalyticsHttpSink>(o);
+        for (int i = 0; i < 4; ++i)
+            sinkUnderTest->Record(Track(i));
+        sinkUnderTest.reset();  // the end of the run
+    }
+    LoopbackServer server;
+    lm::AnalyticsHttpSink::Options o;
+    o.dataPlaneUrl = server.Url();
+    o.writeKey = "k";
+    o.queueFile = file;
+    sinkUnderTest = std::make_unique<lm::AnalyticsHttpSink>(o);
+    EXPECT_EQ(sinkUnderTest->Queued(), 4u);
+    sinkUnderTest->Flush();
+    ASSERT_TRUE(StepUntil([&] { return sinkUnderTest->Delivered() == 4; }));
+    EXPECT_EQ(server.Batches().at(0)["batch"][3]["event"], "event_3");
+    sinkUnderTest.reset();
+    EXPECT_FALSE(std::filesystem::exists(file));  // nothing left to keep
 }
 
 }  // namespace
