@@ -15,8 +15,8 @@
 #include "platform/Http.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
 #include "platform/Scene.h"
-#include "platform/Time.h"
 #include "platform/Trace.h"
 
 namespace lm::headless {

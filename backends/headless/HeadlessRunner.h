@@ -9,7 +9,6 @@
 #include "backends/headless/OffscreenRenderer.h"
 #include "backends/headless/Script.h"
 #include "platform/Node.h"
-#include "platform/Preferences.h"
 
 namespace lm::headless {
 
