@@ -197,11 +197,30 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     const bool radial = Masked(cmd) && cmd.fillMethod == FillMethod::Radial;
     const bool rowColours =
         cmd.gradient == GradientDir::None || (cmd.gradient == GradientDir::Vertical && Upright(toPixels));
-    // An opaque outline of a pixel or more covers the edge: the fill needs no rim of its own then.
-    const bool outlineCovers = !Masked(cmd) && cmd.outlineWidth * pixelScale >= 1.5f &&
-                               cmd.outlineColor.a >= 0.999f && cmd.opacity >= 0.999f;
+    const bool solidOutline =
+        !Masked(cmd) && cmd.outlineWidth * pixelScale >= 1.5f && cmd.outlineColor.a >= 0.999f;
+    if (opaque && !radial && rowColours && solidOutline) {
+        // An opaque outlined shape as two nested solid shapes, the outline's colour beneath: far fewer
+        // triangles than a band with two feathered edges.
+        const Color edge = Shade(cmd.outlineColor, cmd);
+        colorsA.assign(pixelPoints.size(), ToSdlColor(edge));
+        if (FillOpaque(GradientDir::None, edge, edge, toPixels, size, pixelPoints, colorsA)) {
+            const float w = std::min(cmd.outlineWidth, std::min(size.x, size.y) / 2);
+            localPoints = Outline(*geometry, size, -w, SegmentsFor(*geometry, size, pixelScale, 0));
+            colors.resize(localPoints.size());
+            for (size_t i = 0; i < localPoints.size(); ++i) {
+                colors[i] = ToSdlColor(GradientAt(color, color2, cmd.gradient, localPoints[i], size));
+            }
+            TransformAll(toPixels, localPoints, pixelPoints);
+            if (!FillOpaque(cmd.gradient, color, color2, toPixels, size, pixelPoints, colors)) {
+                UseTexture(nullptr);
+                batch.FillPolygon(pixelPoints, colors, nullptr, true);
+            }
+            return;
+        }
+    }
     if (!(opaque && !radial && rowColours &&
-          FillOpaque(cmd, toPixels, size, color, color2, !outlineCovers))) {
+          FillOpaque(cmd.gradient, color, color2, toPixels, size, pixelPoints, colors))) {
         UseTexture(picture ? picture->texture : nullptr);
         batch.FillPolygon(pixelPoints, colors, picture ? &uvs : nullptr, true, radial);
     }
@@ -216,10 +235,11 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     if (cmd.outlineWidth > 0 && cmd.outlineColor.a > 0) DrawOutline(*geometry, toPixels, pixelScale, size);
 }
 
-bool SdlRenderer::FillOpaque(const DrawCmd& cmd, const Affine& toPixels, Vec2 size, Color color, Color color2,
-                             bool rim) {
+bool SdlRenderer::FillOpaque(GradientDir gradient, Color color, Color color2, const Affine& toPixels,
+                             Vec2 size, const std::vector<Vec2>& points,
+                             const std::vector<SDL_Color>& pointColors) {
     spans.clear();
-    InteriorSpans(pixelPoints, spans);
+    InteriorSpans(points, spans);
     if (spans.size() < 3) return false;
     Flush();  // what is batched lies beneath
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -232,12 +252,12 @@ bool SdlRenderer::FillOpaque(const DrawCmd& cmd, const Affine& toPixels, Vec2 si
         SDL_RenderFillRects(renderer, merged.data(), int(merged.size()));
         merged.clear();
     };
-    const bool uniform = cmd.gradient == GradientDir::None;
+    const bool uniform = gradient == GradientDir::None;
     for (const SDL_Rect& row : spans) {
         SDL_Color c = ToSdlColor(color);
         if (!uniform) {
             const float localY = (float(row.y) + 0.5f - toPixels.ty) / toPixels.d;
-            c = ToSdlColor(GradientAt(color, color2, cmd.gradient, {0, localY}, size));
+            c = ToSdlColor(GradientAt(color, color2, gradient, {0, localY}, size));
         }
         const bool sameColour = !merged.empty() && c.r == current.r && c.g == current.g && c.b == current.b;
         if (!sameColour) {
@@ -255,10 +275,8 @@ bool SdlRenderer::FillOpaque(const DrawCmd& cmd, const Affine& toPixels, Vec2 si
     }
     flushMerged();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    if (rim) {
-        UseTexture(nullptr);
-        batch.FillRim(pixelPoints, colors);
-    }
+    UseTexture(nullptr);
+    batch.FillRim(points, pointColors);
     return true;
 }
 

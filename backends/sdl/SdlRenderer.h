@@ -38,10 +38,10 @@ private:
     // The same drawn once into a texture and copied; false when no texture could be made.
     bool DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
                           bool hiddenCore, bool upright);
-    // The inside of the opaque convex outline in `pixelPoints` by rectangle fills, then (when `rim`) its
-    // feathered edge; false when the shape is too small for that.
-    bool FillOpaque(const DrawCmd& cmd, const Affine& toPixels, Vec2 size, Color color, Color color2,
-                    bool rim);
+    // The inside of the opaque convex outline `points` (pixels) by rectangle fills, then its feathered
+    // edge; false when the shape is too small for that. Colours vary by row at most.
+    bool FillOpaque(GradientDir gradient, Color color, Color color2, const Affine& toPixels, Vec2 size,
+                    const std::vector<Vec2>& points, const std::vector<SDL_Color>& pointColors);
     void DrawOutline(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size);
     void DrawText(const DrawCmd& cmd);
     void PushClip(const Rect& canvasRect);
