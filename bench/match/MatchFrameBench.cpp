@@ -1,6 +1,6 @@
 // Frame cost of a busy three-card match: calling, daubing every called number on all cards, claims,
 // multipliers, double ball speed and their tweens and routines; logic and node tree, no rendering.
-// Budget: under 0.3 ms a frame.
+// Budgets: under 0.3 ms a frame; a whole match in under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -103,6 +103,25 @@ void BM_FrameOfABusyThreeCardMatch(benchmark::State& state) {
 }
 // Arg 0: logic, routines, tweens and the node tree; arg 1: the same plus the walk into a draw list.
 BENCHMARK(BM_FrameOfABusyThreeCardMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A whole three-card match from the screen load to the end of the clock, played as above.
+void BM_WholeThreeCardMatch(benchmark::State& state) {
+    Banco banco;
+    int seed = 100;
+    for (auto _ : state) {
+        banco.services->seed = ++seed;
+        lm::SceneManager::Get().Load("GameMulticarton");
+        lm::Engine::Get().Frame(kDt);
+        GameManager* gm = GameManager::instance;
+        int frame = 0;
+        while (!gm->PartidaTerminada() && frame < 60 * 200) {
+            Juega(*gm, frame++);
+            lm::Engine::Get().Frame(kDt);
+        }
+        state.counters["frames"] = frame;
+    }
+}
+BENCHMARK(BM_WholeThreeCardMatch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
