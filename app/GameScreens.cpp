@@ -4,6 +4,7 @@
 #include "backend/BackendScreens.h"
 #include "match/BuscarRivalManager.h"
 #include "platform/Scene.h"
+#include "progression/ProgressionScreens.h"
 
 namespace lm::app {
 
@@ -11,6 +12,7 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
+    RegisterProgressionScreens();
     // Each subsystem's screens join here as they land (RegisterMatchScreens(), …).
 }
 

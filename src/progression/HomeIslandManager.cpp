@@ -1,0 +1,585 @@
+#include "progression/HomeIslandManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "backend/CambioDeNombre.h"
+#include "backend/PreferenceKeys.h"
+#include "backend/ReplyJson.h"
+#include "backend/Services.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Tween.h"
+#include "progression/IslaManager.h"
+#include "services/I18NDictionary.h"
+#include "services/SoundManager.h"
+#include "services/Valoracion.h"
+#include "services/VariablesRemotas.h"
+#include "services/ZebAds.h"
+#include "services/ZebAnalytics.h"
+
+HomeIslandManager* HomeIslandManager::instance = nullptr;
+
+namespace {
+
+void Boton() {
+    if (SoundManager::instance) SoundManager::instance->PlayButton();
+}
+
+ZebAnalytics* Analytics() {
+    return ZebAnalytics::instance;
+}
+
+void Mostrar(lm::Node* n, bool visible) {
+    if (n) n->SetActive(visible);
+}
+
+void Escribe(lm::Node* n, const std::string& texto) {
+    if (n) n->SetText(texto);
+}
+
+// A currency amount as the bar shows it: a negative balance from a bad reply shows as 0 and is logged.
+std::string Cantidad(int valor, const char* que) {
+    if (valor < 0) {
+        lm::Log::Warning("HomeIslandManager: negative ", que, " (", valor, ") shown as 0");
+        valor = 0;
+    }
+    return std::to_string(valor);
+}
+
+void Cargar(const char* escena) {
+    lm::SceneManager::Get().Load(escena);
+}
+
+}  // namespace
+
+HomeIslandManager::~HomeIslandManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void HomeIslandManager::Open() {
+    instance = this;
+    coinsUsuario = Nodo("barraSuperior/coinsUsuarioPill/coinsUsuario");
+    gemasUsuario = Nodo("barraSuperior/gemasUsuarioPill/gemasUsuario");
+    usosBooster = Nodo("barraSuperior/usosBoosterPill/usosBooster");
+    copasUsuario = Nodo("barraSuperior/copasUsuarioPill/copasUsuario");
+    nombreUsuarioMenu = Nodo("barraSuperior/nombreUsuarioMenu");
+    imagenUsuario = Nodo("barraSuperior/avatarButton/imagenUsuario");
+    idUsuario = Nodo("menu/panel/idUsuario");
+    videoButton = Nodo("videoButton");
+    freeCoins = Nodo("freeCoins");
+    dailyButton = Nodo("dailyButton");
+    notifDaily = Nodo("dailyButton/notifDaily");
+    textoDelTemporizador = Nodo("dailyButton/textoDelTemporizador");
+    botonInventarioBoosters = Nodo("botonInventarioBoosters");
+    BoosterCountButton = Nodo("BoosterCountButton");
+    bocadilloSocial = Nodo("barraInferior/amigosButton/bocadilloSocial");
+    badgeAmigos = Nodo("barraInferior/amigosButton/badgeAmigos");
+    menu = Nodo("menu");
+    SecondMenu = Nodo("barraInferior/SecondMenu");
+    ajustes = Nodo("ajustes");
+    Popups = Nodo("Popups");
+    valoracionNode = Nodo("valoracion");
+    cambioDeNombre = Nodo("cambioDeNombre/CambioDeNombre");
+    inventarioBoosters = Nodo("inventarioBoosters");
+    musicaOn = Nodo("ajustes/panel/musicaOn");
+    musicaOff = Nodo("ajustes/panel/musicaOff");
+    sonidoOn = Nodo("ajustes/panel/sonidoOn");
+    sonidoOff = Nodo("ajustes/panel/sonidoOff");
+    languageText = Nodo("ajustes/panel/languageText");
+    if (GetScene()) {
+        valoracion = GetScene()->GetController<Valoracion>();
+        ventanaNombre = GetScene()->GetController<CambioDeNombre>();
+    }
+    if (SecondMenu)
+        for (int i = 0; i < 3 && i < static_cast<int>(SecondMenu->Children().size()); ++i) {
+            posicionItems[i] = SecondMenu->Children()[i]->position;
+            escalaItems[i] = SecondMenu->Children()[i]->scale;
+        }
+    BindButtons();
+}
+
+void HomeIslandManager::BindButtons() {
+    auto bind = [this](const std::string& ruta, std::function<void()> fn) {
+        if (lm::Node* n = Nodo(ruta)) n->Button().onClick = std::move(fn);
+    };
+    bind("barraInferior/menuButton", [this] { AbrirMenu(); });
+    bind("barraSuperior/avatarButton", [this] { AbrirMenu(); });
+    bind("barraInferior/segundoMenuButton", [this] { SegundoMenu(); });
+    bind("barraInferior/SecondMenu/0", [this] { Redes(); });
+    bind("barraInferior/SecondMenu/1", [this] { OtherGames(); });
+    bind("barraInferior/SecondMenu/2", [this] { BingoMiniGames(); });
+    bind("menu/panel/cerrar", [this] { CerrarMenu(); });
+    bind("menu/panel/ajustesButton", [this] { AbrirJustes(); });
+    bind("menu/panel/redesButton", [this] { Redes(); });
+    bind("menu/panel/privacidadButton", [this] { PoliticaPrivacidad(); });
+    bind("menu/panel/terminosButton", [this] { Terminos(); });
+    bind("menu/panel/licenciasButton", [this] { Licencias(); });
+    bind("menu/panel/otrosJuegosButton", [this] { OtherGames(); });
+    bind("menu/panel/salirButton", [this] { Salir(); });
+    bind("ajustes/panel/cerrar", [this] { CerrarAjustes(); });
+    bind("ajustes/panel/aceptar", [this] { CerrarAjustes(); });
+    bind("ajustes/panel/musicaOn", [this] { SetMusicaOff(); });
+    bind("ajustes/panel/musicaOff", [this] { SetMusicaOn(); });
+    bind("ajustes/panel/sonidoOn", [this] { SetSonidoOff(); });
+    bind("ajustes/panel/sonidoOff", [this] { SetSonidoOn(); });
+    bind("ajustes/panel/flechaDerecha", [this] { LeguajeDerecha(); });
+    bind("ajustes/panel/flechaIzquierda", [this] { LenguajeIzquierda(); });
+    bind("Popups/redes/cerrar", [this] { CerrarPopups(); });
+    bind("Popups/redes/facebook", [this] { Networks("facebook"); });
+    bind("Popups/redes/discord", [this] { Networks("discord"); });
+    bind("Popups/redes/instagram", [this] { Networks("instagram"); });
+    bind("videoButton", [this] { VerVideo(); });
+    bind("freeCoins", [this] { VerVideo(); });
+    bind("dailyButton", [this] { DailyPopup(); });
+    bind("rankingButton", [this] { EnterRankingFromIsland(); });
+    bind("tiendaButton", [this] {
+        Click_tienda();
+        IrATienda();
+    });
+    bind("barraSuperior/coinsUsuarioPill/mas", [this] {
+        Click_coins();
+        IrATienda();
+    });
+    bind("barraSuperior/gemasUsuarioPill/mas", [this] {
+        Click_gemas();
+        IrATienda();
+    });
+    bind("botonInventarioBoosters", [this] { IrATienda(); });
+    bind("BoosterCountButton", [this] { IrATienda(); });
+    bind("barraInferior/islandButtons/botonIsla1", [this] { IrAIsla1(); });
+    bind("barraInferior/islandButtons/botonIsla2", [this] { IrAIsla2(); });
+    bind("barraInferior/islandButtons/botonIsla3", [this] { IrAIsla3(); });
+    bind("barraInferior/homeButtons/GoBackHome", [this] { GoBackHome(); });
+    bind("barraInferior/homeButtons/BingoMiniGames", [this] { BingoMiniGames(); });
+    bind("barraInferior/amigosButton", [this] { Friends(); });
+    bind("inventarioBoosters/panel/cerrar", [this] { CerrarInventarioBoosters(); });
+    bind("inventarioBoosters/panel/entendido", [this] { CerrarInventarioBoosters(); });
+}
+
+void HomeIslandManager::Start() {
+    // Windows other screens add to the overlay are looked up once everything is built.
+    ventanaDaily = Nodo("ventanaDaily");
+    ventanaInvitarAmigos = Nodo("ventanaInvitarAmigos");
+    premiosRankingOverlay = Nodo("premiosRankingOverlay");
+    Services* s = Services::instance;
+
+    SetUserData();
+    CompruebaDailyReward();
+    SetBotonesAjustes();
+    CompruebaRate();
+    Mostrar(botonInventarioBoosters, s && s->GetUltimoCasinoDesbloquedado() >= 3);
+    Mostrar(freeCoins, !(s && s->firstSession));
+    CambiarDeNombre();
+    ShowTutorial();
+    CompruebaBotonBoostersGenerales();
+    if (s) {
+        const lm::Json& mostrar = reply::Field(reply::Field(s->config, "social"), "show_social_section");
+        Mostrar(bocadilloSocial, reply::Text(mostrar) != "0");
+        if (s->sacarAmigo) {
+            pref::InvitarYaSacado.Set(1);
+            s->sacarAmigo = false;
+            Mostrar(ventanaInvitarAmigos, true);
+        }
+    }
+    if (comprobacionDiaria) comprobacionDiaria();
+    if (s) {
+        s->GetRetos();
+        s->GetListaAmigos();
+        if (s->remoteOk) s->MandaGrupoDelTest();
+    }
+}
+
+void HomeIslandManager::Update() {
+    if (textoDelTemporizador) MuestraTemporizador();
+}
+
+void HomeIslandManager::MuestraTemporizador() {
+    const int64_t quedan = SegundosHastaMedianoche();
+    if (quedan == ultimoSegundoMostrado) return;  // the text only changes once a second
+    ultimoSegundoMostrado = quedan;
+    textoDelTemporizador->SetText(FormatoTemporizador(quedan));
+}
+
+std::string HomeIslandManager::FormatoTemporizador(int64_t segundos) {
+    if (segundos < 0) segundos = 0;
+    char texto[48];
+    std::snprintf(texto, sizeof texto, "%02lldh %02lldm %02llds", static_cast<long long>(segundos / 3600),
+                  static_cast<long long>(segundos / 60 % 60), static_cast<long long>(segundos % 60));
+    return texto;
+}
+
+int64_t HomeIslandManager::SegundosHastaMedianoche() {
+    const std::time_t ahora =
+        Services::instance ? static_cast<std::time_t>(Services::instance->Timestamp()) : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&ahora, &local);
+    return 86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+// ---- Called by others ----
+
+void HomeIslandManager::SetUserData() {
+    Services* s = Services::instance;
+    if (!s) return;
+    Escribe(coinsUsuario, Cantidad(s->userCoins, "coins"));
+    Escribe(gemasUsuario, Cantidad(s->usergems, "gems"));
+    s->GetRanking(true);
+    Mostrar(videoButton, s->homeActive);
+    Escribe(idUsuario, I18NDictionary::GetText("tuId") + ": " + s->id);
+    Escribe(nombreUsuarioMenu, s->user);
+    Escribe(usosBooster, Cantidad(s->usosBooster, "booster uses"));
+    if (s->userCoins <= 0 && Analytics()) Analytics()->SinCoins();
+    if (imagenUsuario && !s->userImage.empty()) {
+        imagenUsuario->Image().picture = s->userImage;
+        imagenUsuario->image->shape = lm::Shape::Ellipse;
+    }
+}
+
+void HomeIslandManager::UpdateCoins() {
+    Services* s = Services::instance;
+    if (!s) return;
+    Escribe(coinsUsuario, Cantidad(s->userCoins, "coins"));
+    Escribe(gemasUsuario, Cantidad(s->usergems, "gems"));
+    Escribe(usosBooster, Cantidad(s->usosBooster, "booster uses"));
+}
+
+void HomeIslandManager::SetUserDataCB(int64_t timespan) {
+    if (Services::instance) Escribe(copasUsuario, Services::instance->copasRanking);
+    // The push service of this build schedules no local notifications; the end time is kept for the bar.
+    finRanking = timespan;
+}
+
+void HomeIslandManager::CompruebaPremiosRanking() {
+    Services* s = Services::instance;
+    if (!s) return;
+    if (s->premioSemanalPendiente) {
+        if (preparaPremiosRanking) preparaPremiosRanking(s->premioRankingSemanal, true);
+        Mostrar(premiosRankingOverlay, true);
+    } else if (s->premioMensualPendiente) {
+        if (preparaPremiosRanking) preparaPremiosRanking(s->premioRankingMensual, false);
+        Mostrar(premiosRankingOverlay, true);
+    }
+}
+
+void HomeIslandManager::CerrarPremiosRanking() {
+    Services* s = Services::instance;
+    if (s && (s->premioSemanalPendiente || s->premioMensualPendiente))
+        CompruebaPremiosRanking();
+    else
+        Mostrar(premiosRankingOverlay, false);
+}
+
+void HomeIslandManager::ActivaBadgeAmigos() {
+    if (!badgeAmigos || !Services::instance || !Services::instance->BadgeAmigosActivado) return;
+    badgeAmigos->SetActive(true);
+    if (badgeRebotando) return;
+    badgeRebotando = true;
+    lm::Tweens::MoveY(badgeAmigos, badgeAmigos->position.y - 10, 0.6f)
+        .SetEase(lm::Ease::OutQuad)
+        .SetLoops(-1, lm::LoopType::Yoyo);
+}
+
+void HomeIslandManager::CompruebaDailyButton() {
+    Services* s = Services::instance;
+    if (!s) return;
+    if (s->dailyVecesMostrado <= 0) {
+        Mostrar(dailyButton, s->dailyBonusActive);
+        if (s->dailyBonusActive && pref::yaPuedesDaily.Get() > 0) MuestraDailyCuandoHayaVideo();
+    } else {
+        Mostrar(dailyButton, s->dailyVecesMostrado == 2 && s->dailyBonusActive);
+        Mostrar(ventanaDaily, false);
+    }
+}
+
+void HomeIslandManager::CompruebaBotonBoostersGenerales() {
+    Mostrar(BoosterCountButton, VariablesRemotas::BoostersObligatorios());
+}
+
+// ---- Opening steps ----
+
+void HomeIslandManager::CompruebaDailyReward() {
+    Services* s = Services::instance;
+    if (s && s->dailyBonusActive) {
+        Mostrar(notifDaily, true);
+        Escribe(notifDaily ? notifDaily->Child("Text") : nullptr, "1");
+        if (pref::marcador.Get() == 1 && pref::yaPuedesDaily.Get() > 0) {
+            DailyPopup();
+            Escribe(notifDaily ? notifDaily->Child("Text") : nullptr, "2");
+        }
+    }
+    CompruebaDailyButton();
+}
+
+void HomeIslandManager::SetBotonesAjustes() {
+    const bool musica = pref::volumenMusica.Get() > 0;
+    const bool efectos = pref::volumenEfectos.Get() > 0;
+    Mostrar(musicaOn, musica);
+    Mostrar(musicaOff, !musica);
+    Mostrar(sonidoOn, efectos);
+    Mostrar(sonidoOff, !efectos);
+    Escribe(languageText, I18NDictionary::GetText("nombreIdioma"));
+}
+
+void HomeIslandManager::CompruebaRate() {
+    if (valoracion && Valoracion::TocaValorar()) valoracion->Abrir();
+}
+
+void HomeIslandManager::CambiarDeNombre() {
+    if (ventanaNombre && CambioDeNombre::TocaOfrecer()) ventanaNombre->Abrir();
+}
+
+void HomeIslandManager::ShowTutorial() {
+    if (pref::islaTutorialInventario.Exists() || !GetScene() || GetScene()->Name() != "Isla1") return;
+    auto* mapa = GetScene()->GetController<IslaManager>();
+    if (!mapa || !mapa->MuestraAbierto(4)) return;
+    pref::islaTutorialInventario.Set(1);
+    Mostrar(inventarioBoosters, true);
+}
+
+void HomeIslandManager::CerrarInventarioBoosters() {
+    Boton();
+    Mostrar(inventarioBoosters, false);
+}
+
+void HomeIslandManager::MuestraDailyCuandoHayaVideo() {
+    if (esperaVideo.Running()) return;
+    esperaVideo = StartRoutine(EsperaVideo(), "MuestraDailyCuandoHayaVideo");
+}
+
+lm::Routine HomeIslandManager::EsperaVideo() {
+    // One look a second: nothing runs on the frames in between.
+    while (!(ZebAds::instance && ZebAds::instance->HayVideo()))
+        co_await lm::WaitSeconds(1.0f);
+    if (ventanaDaily)
+        ventanaDaily->SetActive(true);
+    else
+        lm::Log::Info("HomeIslandManager: a video is ready but this island has no daily prize window");
+}
+
+// ---- Buttons ----
+
+void HomeIslandManager::AbrirMenu() {
+    Boton();
+    if (Analytics()) Analytics()->Click_menu();
+    Mostrar(menu, true);
+    if (SecondMenu && !SecondMenu->Children().empty() && SecondMenu->Children()[0]->ActiveSelf())
+        SegundoMenu();
+}
+
+void HomeIslandManager::CerrarMenu() {
+    Boton();
+    Mostrar(menu, false);
+}
+
+void HomeIslandManager::SegundoMenu() {
+    Boton();
+    if (Analytics()) Analytics()->Click_segundo_menu();
+    if (!SecondMenu || SecondMenu->Children().size() < 3) return;
+    if (SecondMenu->Children()[0]->ActiveSelf()) {
+        for (int i = 0; i < 3; ++i)
+            SecondMenu->Children()[i]->SetActive(false);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        AnimaItemSegundoMenu(i);
+}
+
+void HomeIslandManager::AnimaItemSegundoMenu(int indice) {
+    lm::Node* item = SecondMenu->Children()[indice].get();
+    lm::Tweens::KillTarget(item);
+    item->SetActive(true);
+    // From the second menu's own place (its origin) out to the item's laid-out place, growing from nothing.
+    item->position = {0, 0};
+    item->scale = {0, 0};
+    lm::Tweens::Move(item, posicionItems[indice], 0.3f).SetEase(lm::Ease::Linear);
+    lm::Tweens::Scale(item, escalaItems[indice], 0.3f).SetEase(lm::Ease::Linear);
+}
+
+void HomeIslandManager::AbrirJustes() {
+    Boton();
+    Mostrar(menu, false);
+    Mostrar(ajustes, true);
+}
+
+void HomeIslandManager::CerrarAjustes() {
+    Boton();
+    Mostrar(ajustes, false);
+    CompruebaSiRecaergaEscena();
+}
+
+void HomeIslandManager::SetMusicaOn() {
+    pref::volumenMusica.Set(1);
+    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
+    Mostrar(musicaOn, true);
+    Mostrar(musicaOff, false);
+}
+
+void HomeIslandManager::SetMusicaOff() {
+    pref::volumenMusica.Set(0);
+    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
+    Mostrar(musicaOn, false);
+    Mostrar(musicaOff, true);
+}
+
+void HomeIslandManager::SetSonidoOn() {
+    pref::volumenEfectos.Set(1);
+    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
+    Mostrar(sonidoOn, true);
+    Mostrar(sonidoOff, false);
+}
+
+void HomeIslandManager::SetSonidoOff() {
+    pref::volumenEfectos.Set(0);
+    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
+    Mostrar(sonidoOn, false);
+    Mostrar(sonidoOff, true);
+}
+
+std::string HomeIslandManager::IdiomaDeCodigo(const std::string& codigo) {
+    for (size_t i = 0; i < kCodigos.size(); ++i)
+        if (codigo == kCodigos[i]) return kIdiomas[i];
+    return "English";
+}
+
+void HomeIslandManager::LeguajeDerecha() {
+    const int posicion = contadorIdioma >= 0 && contadorIdioma <= 5 ? contadorIdioma : 0;
+    contadorIdioma = posicion + 1;
+    AplicaIdioma(posicion);
+}
+
+void HomeIslandManager::LenguajeIzquierda() {
+    contadorIdioma = contadorIdioma >= 2 ? contadorIdioma - 1 : 6;
+    AplicaIdioma(contadorIdioma - 1);
+}
+
+void HomeIslandManager::AplicaIdioma(int posicion) {
+    const std::string nombre = kIdiomas[posicion];
+    Escribe(languageText, nombre);
+    recargaEscena = true;
+    I18NDictionary::ChangeLanguage(IdiomaDeCodigo(kCodigos[posicion]));
+}
+
+void HomeIslandManager::CompruebaSiRecaergaEscena() {
+    if (!recargaEscena) return;
+    recargaEscena = false;
+    lm::SceneManager::Get().Load(lm::SceneManager::Get().ActiveName());
+}
+
+void HomeIslandManager::PoliticaPrivacidad() {
+    lm::Device::OpenURL(urlPrivacidad);
+}
+void HomeIslandManager::Terminos() {
+    lm::Device::OpenURL(urlTerminos);
+}
+void HomeIslandManager::Licencias() {
+    lm::Device::OpenURL(urlEmpresa);
+}
+
+void HomeIslandManager::Redes() {
+    Boton();
+    if (Analytics()) Analytics()->Click_redes();
+    Mostrar(menu, false);
+    Mostrar(Popups, true);
+    if (Popups && !Popups->Children().empty()) Popups->Children()[0]->SetActive(true);
+}
+
+void HomeIslandManager::Networks(const std::string& opcion) {
+    if (opcion == "facebook")
+        lm::Device::OpenURL(urlFacebook);
+    else if (opcion == "discord")
+        lm::Device::OpenURL(urlDiscord);
+    else if (opcion == "instagram")
+        lm::Device::OpenURL(urlInstagram);
+}
+
+void HomeIslandManager::OtherGames() {
+    if (Analytics()) Analytics()->Click_other_games();
+    lm::Device::OpenURL(urlOtrosJuegos);
+}
+
+void HomeIslandManager::CerrarPopups() {
+    Boton();
+    if (Popups) {
+        Popups->SetActive(false);
+        for (auto& hijo : Popups->Children())
+            hijo->SetActive(false);
+    }
+    if (SecondMenu)
+        for (auto& item : SecondMenu->Children())
+            item->SetActive(false);
+}
+
+void HomeIslandManager::VerVideo() {
+    Boton();
+    if (Analytics()) Analytics()->Click_video_home();
+    if (ZebAds::instance && Services::instance)
+        ZebAds::instance->VerRewardedAd(Services::instance->placementHome, false);
+}
+
+void HomeIslandManager::DailyPopup() {
+    if (Analytics()) Analytics()->Click_daily_spin();
+    if (pref::marcador.Get() == 1 && pref::yaPuedesDaily.Get() > 0)
+        MuestraDailyCuandoHayaVideo();
+    else
+        Cargar("Ruleta");
+}
+
+void HomeIslandManager::EnterRanking() {
+    Boton();
+    if (Analytics()) Analytics()->Click_Ranking();
+    Cargar("Ranking");
+}
+
+void HomeIslandManager::EnterRankingFromIsland() {
+    Boton();
+    if (Analytics()) Analytics()->Click_Ranking();
+    Cargar("Ranking_home");
+}
+
+void HomeIslandManager::IrATienda() {
+    Boton();
+    Cargar(VariablesRemotas::BoostersObligatorios() ? "TiendaBoosters" : "Tienda");
+}
+
+void HomeIslandManager::IrAIsla1() {
+    Boton();
+    if (Analytics()) Analytics()->Click_isla_1();
+    Cargar("Isla1_3D");
+}
+void HomeIslandManager::IrAIsla2() {
+    Boton();
+    if (Analytics()) Analytics()->Click_isla_2();
+    Cargar("Isla2");
+}
+void HomeIslandManager::IrAIsla3() {
+    Boton();
+    if (Analytics()) Analytics()->Click_isla_3();
+    Cargar("Isla3");
+}
+
+void HomeIslandManager::Friends() {
+    if (Analytics()) Analytics()->SeccionSocial();
+    Cargar("Social");
+}
+void HomeIslandManager::GoBackHome() {
+    Cargar("HomeLayout");
+}
+void HomeIslandManager::BingoMiniGames() {
+    Cargar("BingoMiniGame");
+}
+void HomeIslandManager::Salir() {
+    Boton();
+    if (Services::instance) Services::instance->VeALaIslaQueToque();
+}
+
+void HomeIslandManager::Click_tienda() {
+    if (Analytics()) Analytics()->Click_tienda();
+}
+void HomeIslandManager::Click_gemas() {
+    if (Analytics()) Analytics()->Click_gemas();
+}
+void HomeIslandManager::Click_coins() {
+    if (Analytics()) Analytics()->Click_coins();
+}

@@ -1,0 +1,83 @@
+#include "progression/ProgressionLayout.h"
+
+#include "platform/Palette.h"
+#include "platform/Ui.h"
+
+namespace progression_layout {
+
+using lm::Color;
+using lm::Node;
+using lm::Vec2;
+namespace ui = lm::ui;
+namespace pal = lm::palette;
+
+Node* SinToques(Node* n) {
+    if (n->image) n->image->raycastTarget = false;
+    if (n->text) n->text->raycastTarget = false;
+    return n;
+}
+
+Node* Pastilla(Node* barra, const std::string& nombre, Vec2 pos, Color icono, bool circulo) {
+    Node* p = SinToques(ui::Box(barra, nombre + "Pill", pos, {230, 76}, Color::Hex(0x1A0F36, 0.75f), 38));
+    p->image->outlineWidth = 4;
+    p->image->outlineColor = pal::kPanelDarkEdge;
+    Node* i = circulo ? ui::Circle(p, "icono", {-88, 0}, 62, icono)
+                      : ui::Box(p, "icono", {-88, 0}, {50, 50}, icono, 10);
+    SinToques(i);
+    if (!circulo) i->rotation = 45;
+    SinToques(ui::Label(p, nombre, {18, 0}, {150, 60}, "0", 38, pal::kTextLight));
+    return p;
+}
+
+Node* BarraMonedas(Node* raiz) {
+    Node* barra = SinToques(ui::Gradient(raiz, "barra", {0, -880}, {1080, 160}, Color::Hex(0x2A1858, 0.92f),
+                                         Color::Hex(0x3B2474, 0.8f)));
+    Pastilla(barra, "coinsUsuario", {-390, -20}, pal::kGold, true);
+    Pastilla(barra, "gemasUsuario", {-140, -20}, pal::kGem, false);
+    Pastilla(barra, "usosBooster", {110, -20}, pal::kButtonSecondary, true);
+    Pastilla(barra, "copasUsuario", {360, -20}, pal::kBingoGoldBottom, true);
+    return barra;
+}
+
+Node* Ventana(Node* raiz, const std::string& nombre, Vec2 tam, const std::string& titulo) {
+    Node* capa = ui::Box(raiz, nombre, {}, {1080, 1920}, pal::kOverlayDim);
+    Node* panel = ui::Box(capa, "panel", {}, tam, pal::kPanel, 40);
+    panel->image->outlineWidth = 8;
+    panel->image->outlineColor = pal::kPanelEdge;
+    panel->image->shadowSize = 30;
+    SinToques(
+        ui::Label(panel, "titulo", {0, -tam.y / 2 + 70}, {tam.x - 120, 90}, titulo, 58, pal::kTextDark));
+    capa->SetActive(false);
+    return capa;
+}
+
+Node* Titulo(Node* padre, const std::string& nombre, Vec2 pos, Vec2 tam, const std::string& texto,
+             float tamLetra) {
+    Node* t = SinToques(ui::Label(padre, nombre, pos, tam, texto, tamLetra, pal::kTextLight));
+    t->text->outlineWidth = 4;
+    t->text->outlineColor = pal::kTextOutline;
+    return t;
+}
+
+Node* CartonDibujado(Node* padre, const std::string& nombre, Vec2 pos, float ancho) {
+    const float alto = ancho * 1.2f;
+    Node* c = SinToques(ui::Box(padre, nombre, pos, {ancho, alto}, pal::kPanel, ancho * 0.08f));
+    c->image->outlineWidth = 5;
+    c->image->outlineColor = pal::kPanelEdge;
+    c->image->shadowSize = 10;
+    const float celda = ancho * 0.17f;
+    for (int col = 0; col < 5; ++col) {
+        const float x = (col - 2) * celda * 1.08f;
+        SinToques(ui::Box(c, std::string(1, "BINGO"[col]), {x, -alto * 0.36f}, {celda, celda * 0.8f},
+                          pal::ColumnColour(col), celda * 0.2f));
+        for (int fila = 0; fila < 5; ++fila) {
+            const bool libre = col == 2 && fila == 2;
+            SinToques(ui::Box(c, "c" + std::to_string(col) + std::to_string(fila),
+                              {x, -alto * 0.2f + fila * celda * 1.05f}, {celda * 0.9f, celda * 0.9f},
+                              libre ? pal::kCardFreeCell : Color::Hex(0xEDE4FF), celda * 0.18f));
+        }
+    }
+    return c;
+}
+
+}  // namespace progression_layout

@@ -1,0 +1,57 @@
+#include "progression/ProgressionScreens.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Scene.h"
+#include "progression/HomeIslandLayout.h"
+#include "progression/HomeIslandManager.h"
+#include "progression/IslaLayout.h"
+#include "progression/IslaManager.h"
+#include "progression/IslaManager3D.h"
+#include "progression/IslandButtonManager.h"
+#include "progression/ModalidadLayout.h"
+#include "progression/ResultadosLayout.h"
+
+namespace {
+
+void ConstruyeIsla(lm::Scene& escena, bool animada, const ExtensionIsla& extension) {
+    const int isla = IslaManager::IslaDeEscena(escena.Name());
+    isla_layout::Construye(escena.Root(), isla, animada);
+    if (animada)
+        escena.AddController<IslaManager3D>();
+    else
+        escena.AddController<IslaManager>();
+    lm::Node* overlay = home_island_layout::Construye(escena, escena.Root());
+    auto* botones = escena.AddController<IslandButtonManager>();
+    botones->islandButtons = overlay->Find("barraInferior/islandButtons");
+    botones->homeButtons = overlay->Find("barraInferior/homeButtons");
+    auto* home = escena.AddController<HomeIslandManager>();
+    if (extension) extension(escena, overlay, *home);
+}
+
+}  // namespace
+
+bool ResultadosClasicosPorEntorno() {
+    const char* v = std::getenv("LUMORA_CLASSIC_RESULTS");
+    return v && std::string(v) == "1";
+}
+
+void RegisterProgressionScreens(ExtensionIsla extension, bool resultadosClasicos) {
+    lm::SceneManager& scenes = lm::SceneManager::Get();
+    auto ext = std::make_shared<ExtensionIsla>(std::move(extension));
+    for (const char* nombre :
+         {"Isla1_3D", "Isla1_3D_Layout", "Isla2_3D", "Isla2_Layout", "Isla3_3D", "Isla3_Layout"})
+        scenes.Register(nombre, [ext](lm::Scene& s) { ConstruyeIsla(s, true, *ext); });
+    for (const char* nombre : {"Isla1", "Isla2", "Isla3"})
+        scenes.Register(nombre, [ext](lm::Scene& s) { ConstruyeIsla(s, false, *ext); });
+    scenes.Register("Modalidad", [](lm::Scene& s) { modalidad_layout::Construye(s); });
+    scenes.Register("ResultadosNew", [resultadosClasicos](lm::Scene& s) {
+        if (resultadosClasicos)
+            resultados_layout::ConstruyeClasico(s);
+        else
+            resultados_layout::ConstruyeNuevo(s);
+    });
+    scenes.Register("Resultados", [](lm::Scene& s) { resultados_layout::ConstruyeClasico(s); });
+}
