@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "backends/sdl/SdlAudioBackend.h"
 #include "platform/Engine.h"
@@ -27,6 +29,19 @@ int64_t MaxFramesFromEnvironment() {
         return -1;
     }
     return n;
+}
+
+// True when the renderer draws through OpenGL that runs on the processor (llvmpipe and the like).
+bool OnSoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+           text.find("Software Rasterizer") != std::string::npos;
 }
 
 }  // namespace
@@ -85,6 +100,11 @@ int SdlApp::Start() {
     }
     SDL_SetWindowMinimumSize(window, WindowState::kMinWidth, WindowState::kMinHeight);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer && OnSoftwareOpenGl(renderer)) {
+        // OpenGL emulated on the processor draws this game slower than SDL's own software renderer.
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         Log::Warning("No renderer for the window: ", SDL_GetError());
@@ -92,8 +112,7 @@ int SdlApp::Start() {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        Log::Info("Window renderer: ", info.name, vsync ? " (synchronised with the display)" : "");
+        Log::Info("Window renderer: ", info.name);
     }
     SDL_StopTextInput();  // on only while a text field has the focus
 
@@ -150,6 +169,7 @@ void SdlApp::Loop() {
         view = drawer->View();
         SDL_RenderPresent(renderer);
 
+        if (restoringFrames > 0) --restoringFrames;
         if (options.maxFrames >= 0 && ++frames >= options.maxFrames) {
             SDL_Event close{};
             close.type = SDL_QUIT;
@@ -260,6 +280,13 @@ void SdlApp::ToggleFullscreen() {
         return;
     }
     placement.fullscreen = !full;
+    if (full) {
+        // Back to the window it was: the system may take a few frames, and until then the window still
+        // reports the fullscreen size, which must not become the saved one.
+        SDL_SetWindowSize(window, placement.width, placement.height);
+        if (placement.hasPosition) SDL_SetWindowPosition(window, placement.x, placement.y);
+        restoringFrames = kRestoreFrames;
+    }
 }
 
 void SdlApp::RememberWindow() {
@@ -270,7 +297,14 @@ void SdlApp::RememberWindow() {
                  SDL_WINDOW_MINIMIZED)) {
         return;
     }
-    SDL_GetWindowSize(window, &placement.width, &placement.height);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (restoringFrames > 0) {
+        if (width != placement.width || height != placement.height) return;
+        restoringFrames = 0;
+    }
+    placement.width = width;
+    placement.height = height;
     SDL_GetWindowPosition(window, &placement.x, &placement.y);
     placement.hasPosition = true;
 }

@@ -71,7 +71,6 @@ private:
     SDL_Renderer* renderer = nullptr;
     bool videoStarted = false;
     bool engineInstalled = false;
-    bool vsync = false;
     bool quit = false;
     bool textInputOn = false;
     bool mouseHeld = false;
@@ -81,6 +80,8 @@ private:
     WindowState placement;
     std::string placementFile;
     int64_t frames = 0;
+    int restoringFrames = 0;  // frames left for the window to come back from fullscreen
+    static constexpr int kRestoreFrames = 30;
 };
 
 }  // namespace lm::sdl

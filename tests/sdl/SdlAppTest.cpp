@@ -81,7 +81,7 @@ TEST(DesktopLoop, OpensAWindowTakesClicksAndTextAndQuitsCleanly) {
     Paths::SetDataFolder(data.path.string());
 
     int clicks = 0, frames = 0;
-    bool textInputWasOn = false;
+    bool textInputWasOn = false, wentFullscreen = false;
     std::string typed;
     SceneManager::Get().Register("SdlLoopScreen", [&](Scene& scene) {
         Node* root = scene.Root();
@@ -98,6 +98,14 @@ TEST(DesktopLoop, OpensAWindowTakesClicksAndTextAndQuitsCleanly) {
             if (frame == 3) PushMouse(SDL_MOUSEBUTTONDOWN, w / 2, h / 2);  // the canvas centre
             if (frame == 5) PushMouse(SDL_MOUSEBUTTONUP, w / 2, h / 2);
             if (frame == 7) Input::Focus(name);
+            if (frame == 11 || frame == 15) {
+                SDL_Event key{};
+                key.type = SDL_KEYDOWN;
+                key.key.keysym.sym = SDLK_F11;
+                SDL_PushEvent(&key);
+            }
+            if (frame == 14)
+                wentFullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             if (frame == 9) {
                 textInputWasOn = SDL_IsTextInputActive();
                 SDL_Event e{};
@@ -108,7 +116,7 @@ TEST(DesktopLoop, OpensAWindowTakesClicksAndTextAndQuitsCleanly) {
         });
     });
     DesktopOptions options;
-    options.maxFrames = 20;
+    options.maxFrames = 24;
     bool ready = false;
     options.onReady = [&] {
         ready = true;
@@ -122,10 +130,12 @@ TEST(DesktopLoop, OpensAWindowTakesClicksAndTextAndQuitsCleanly) {
     EXPECT_GE(frames, 15);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(textInputWasOn);
+    EXPECT_TRUE(wentFullscreen);  // F11, and F11 again back to the window
     EXPECT_EQ(typed, "Ana");
     const WindowState saved = WindowState::Load((data.path / "window.json").string());
     EXPECT_GT(saved.width, 0);
-    EXPECT_GT(saved.height, saved.width);  // portrait by default
+    EXPECT_GT(saved.height, saved.width);  // portrait by default, the windowed size even after fullscreen
+    EXPECT_FALSE(saved.fullscreen);
 }
 
 TEST(DesktopStart, NoDisplayAndMissingFontsGiveTheirOwnStatus) {
