@@ -105,6 +105,24 @@ TEST_F(LumoraCommand, DemoScriptPassesAndTheTraceShowsSceneTapAndText) {
     EXPECT_TRUE(Has(events, "run", [](auto& e) { return e["embeddedServer"] == true; }));
 }
 
+TEST_F(LumoraCommand, TheGameSignsInAgainstTheEmbeddedServer) {
+    fs::path script = Write("start.script", "until-scene Loading 5\nwait 1\n");
+    fs::path trace = dir / "start.jsonl";
+    Outcome o = Run("--headless --script '" + script.string() + "' --trace '" + trace.string() +
+                    "' --data '" + Data() + "'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    auto events = Trace(trace);
+    auto signedIn = [](const nlohmann::json& e) {
+        std::string url = e.value("url", "");
+        return e.value("dir", "") == "reply" && e.value("status", 0) == 200 &&
+               url.rfind("http://127.0.0.1:", 0) == 0 &&
+               (url.find("/user/login") != std::string::npos ||
+                url.find("/user/register") != std::string::npos);
+    };
+    EXPECT_TRUE(Has(events, "http", signedIn)) << ReadAll(trace);
+    EXPECT_TRUE(fs::exists(dir / "data" / "lumora-server.db"));
+}
+
 TEST_F(LumoraCommand, FailedExpectationExitsOneNamingTheLine) {
     fs::path script = Write("fail.script",
                             "load-scene Demo\n"
