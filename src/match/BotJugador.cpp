@@ -167,6 +167,7 @@ void BotJugador::Juega(GameManager& gm) {
         marcas.clear();
         planeadas.clear();
         reclamoEn = ventanaEn = libreEn = -1;
+        bolasVistas = 0;
         boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
         resultado = {};
     }
@@ -198,7 +199,8 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
         }
     }
     // Marking the golden number now has no button: its cells shine gold.
-    if (!ventana && Visible(gm.Find("BolaDeOro")) && CasillaDorada(gm)) ventana = gm.Find("BolaDeOro");
+    if (!ventana && gm.tiempoParado && Visible(gm.Find("BolaDeOro")) && CasillaDorada(gm))
+        ventana = gm.Find("BolaDeOro");
     if (!ventana) {
         ventanaEn = -1;
         return false;
@@ -246,12 +248,14 @@ Casilla* BotJugador::CasillaDorada(GameManager& gm) {
 }
 
 void BotJugador::PlanificaMarcas(GameManager& gm) {
-    for (auto& bola : gm.bolas) {
-        if (!bola->Activa() || bola->bolaEspecial || bola->numero <= 0) continue;
-        int col = Bola::Columna(bola->letra);
+    // Each new call is looked at once: the cells that hold it get a daub after a human delay.
+    if (gm.numerosUsadosBolas.size() < bolasVistas) bolasVistas = 0;  // the calls started afresh
+    for (; bolasVistas < gm.numerosUsadosBolas.size(); ++bolasVistas) {
+        ParNumero llamada = gm.numerosUsadosBolas[bolasVistas];
+        int col = Bola::Columna(llamada.letra);
         for (int c = 1; c <= gm.CartonesEnJuego(); ++c) {
             for (Casilla* k : gm.Columna(c, col)) {
-                if (k->numero != bola->numero || k->Marcada) continue;
+                if (k->numero != llamada.numero || k->Marcada) continue;
                 if (std::find(planeadas.begin(), planeadas.end(), k) != planeadas.end()) continue;
                 planeadas.push_back(k);
                 marcas.push_back({k, Ahora() + Demora()});

@@ -98,6 +98,7 @@ private:
     GameManager* partida = nullptr;
     std::vector<Marca> marcas;
     std::vector<Casilla*> planeadas;
+    size_t bolasVistas = 0;  // calls already looked at
     double reclamoEn = -1, boosterEn = -1, ventanaEn = -1, continuarEn = -1, libreEn = -1;
     double inicioCamino = -1, pedidoEn = -1;
     bool pedido = false, buscando = false, terminadoEnviado = false;
