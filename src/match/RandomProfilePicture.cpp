@@ -135,9 +135,9 @@ void RandomProfilePicture::AlDescargar(bool ok, const std::string& bytes) {
         return;
     }
     // Two files in turn, so the picture of the match before is never overwritten while it may be shown.
-    static int turno = 0;
-    turno = 1 - turno;
-    std::string path = lm::Paths::DataFile("RivalBusqueda" + std::to_string(turno + 1) + ".png");
+    std::string path = lm::Paths::DataFile("RivalBusqueda1.png");
+    if (Services::instance && Services::instance->rivalImage == path)
+        path = lm::Paths::DataFile("RivalBusqueda2.png");
     if (!Escribe(path, bytes)) {
         lm::Log::Warning("rival picture: cannot write ", path);
         Reintenta();
