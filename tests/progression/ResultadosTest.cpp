@@ -1,0 +1,117 @@
+// The results screens: win, loss and draw, the milestone popup deferring the pressed action, play again
+// landing on the card choice, and the classic screen picked by the setting.
+#include "ProgressionFixture.h"
+#include "progression/IslaManager3D.h"
+#include "progression/ResultadosManager.h"
+#include "progression/ResultadosNewManager.h"
+
+namespace {
+
+class ResultadosTest : public ProgressionTest {
+protected:
+    ResultadosNewManager* Abre(int tus, int rival) {
+        services->tusPuntos = tus;
+        services->puntosRival = rival;
+        services->coinsQueGanas = 220;
+        services->copasQueGanas = 20;
+        Open("ResultadosNew");
+        return ResultadosNewManager::instance;
+    }
+};
+
+TEST_F(ResultadosTest, WinLossAndDraw) {
+    struct Caso {
+        int tus, rival;
+        bool ganar, perder, cabecera;
+    };
+    const Caso casos[] = {
+        {500, 300, true, false, false}, {300, 500, false, true, false}, {400, 400, false, false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tus) + " vs " + std::to_string(c.rival));
+        Abre(c.tus, c.rival);
+        EXPECT_EQ(Shown("GanarObject"), c.ganar);
+        EXPECT_EQ(Shown("PerderObject"), c.perder);
+        EXPECT_EQ(Shown("ResultadosObject"), c.cabecera);
+        EXPECT_EQ(Shown("confetti"), c.ganar);
+        EXPECT_EQ(Node("marcador/tusPuntos")->GetText(), std::to_string(c.tus));
+        EXPECT_EQ(Node("marcador/rivalPuntos")->GetText(), std::to_string(c.rival));
+    }
+    Abre(500, 300);
+    EXPECT_EQ(Node("GanarObject/panel/coinsGanadas")->GetText(), "220 coins");
+    EXPECT_EQ(Node("GanarObject/panel/copasGanadas")->GetText(), "20 trophies");
+    Abre(400, 400);
+    EXPECT_EQ(Node("ResultadosObject/resultado")->GetText(), "Draw");
+    EXPECT_FALSE(Shown("ResultadosObject/gatito"));
+
+    // A rescued loss arrives with the rival below the player: shown as a win.
+    Abre(40, -35);
+    EXPECT_TRUE(Shown("GanarObject"));
+}
+
+TEST_F(ResultadosTest, LosePanelContinuesIntoTheLostHeader) {
+    ResultadosNewManager* r = Abre(100, 900);
+    r->AbreHasPerdido();
+    EXPECT_FALSE(Shown("PerderObject"));
+    EXPECT_TRUE(Shown("ResultadosObject"));
+    EXPECT_EQ(Node("ResultadosObject/resultado")->GetText(), "LOST");
+}
+
+TEST_F(ResultadosTest, PendingMilestoneOpensThePopupAndItsButtonRunsThePressedAction) {
+    SetCasinos(3);
+    services->milestoneType = 2;
+    services->milestoneReward = 15;
+    ResultadosNewManager* r = Abre(500, 300);
+    r->BotonPrincipal("GoToIsle");
+    Frame();
+    EXPECT_EQ(Active(), "ResultadosNew");
+    EXPECT_TRUE(Shown("milestonePopup"));
+    EXPECT_EQ(Node("milestonePopup/panel/slot1/cantidad")->GetText(), "15 gems");
+    EXPECT_EQ(Node("milestonePopup/panel/slot2/cantidad")->GetText(), "15 gems");
+
+    r->BotonPrincipal("SomethingElse");  // binds nothing: the button keeps the island
+    r->ConfirmarMilestone();
+    Frame();
+    EXPECT_EQ(Active(), "Isla1_3D");
+
+    // A kind without an icon still defers the action.
+    services->milestoneType = 7;
+    r = Abre(500, 300);
+    r->BotonPrincipal("SeeRanking");
+    EXPECT_TRUE(Shown("milestonePopup"));
+    EXPECT_TRUE(Tappable("botones/nuevaPartidaButton"));
+}
+
+TEST_F(ResultadosTest, PlayAgainRequestsAMatchAndTheReplyLandsOnTheCardChoice) {
+    ResultadosNewManager* r = Abre(500, 300);
+    r->BotonPrincipal("PlayAgain");
+    EXPECT_EQ(http->Count("/match"), 1);
+    for (const char* b : {"botones/nuevaPartidaButton", "botones/rankingButton", "botones/cerrarButton"})
+        EXPECT_FALSE(Tappable(b));
+    services->GetMatchCB(lm::Json{{"user", "Rival"}, {"points", 4200}, {"seed", 77}});
+    Frame();
+    EXPECT_EQ(Active(), "Modalidad");
+}
+
+TEST_F(ResultadosTest, ClassicScreenBySetting) {
+    services->tusPuntos = 100;
+    services->puntosRival = 300;
+    services->lostActive = true;
+    Open("ResultadosNew", {}, true);
+    ResultadosManager* r = ResultadosManager::instance;
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(Shown("bandaPerder"));
+    EXPECT_FALSE(Shown("bandaGanar"));
+    EXPECT_FALSE(Shown("botones/nuevaPartidaButton"));
+    EXPECT_TRUE(Shown("botones/botonFreeCoins"));
+    Seconds(1.5f);
+    EXPECT_NEAR(r->perroPerder->scale.x, 0.5f, 0.05f);  // grows over 1 s after 1 s
+
+    services->tusPuntos = 400;
+    Open("Resultados");
+    r = ResultadosManager::instance;
+    EXPECT_TRUE(Shown("bandaGanar"));
+    Seconds(5);
+    EXPECT_NEAR(r->rellenoBoton->image->fillAmount, 0.5f, 0.02f);  // the 10 s play-again fill
+}
+
+}  // namespace
