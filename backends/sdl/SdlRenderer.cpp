@@ -167,6 +167,7 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     if (!Masked(cmd) && cmd.shadowSize > 0 && cmd.shadowColor.a > 0) {
         DrawShadow(cmd, toPixels, pixelScale, size, opaque && cmd.shape != Shape::Ring);
     }
+    if (!isPicture && !drawingIntoCache && DrawCachedShape(cmd, toPixels, pixelScale)) return;
     if (cmd.shape == Shape::Ring && !isPicture) {
         DrawRing(cmd, toPixels, pixelScale, color, color2);
         return;
@@ -404,6 +405,80 @@ void SdlRenderer::EmitShadow(const DrawCmd& cmd, const Affine& shifted, float pi
     colorsA.assign(rowA.size(), clear);
     colorsB.assign(rowB.size(), solid);
     batch.FillBand(rowA, rowB, colorsA, colorsB, true, false, false);
+}
+
+bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, float pixelScale) {
+    if (Masked(cmd) || cmd.type != DrawCmd::Type::Shape) return false;
+    const bool upright = Upright(toPixels) && toPixels.a > 0 && toPixels.d > 0;
+    // A turned circle of one colour looks the same as an upright one.
+    const bool round = cmd.shape != Shape::Rect && cmd.size.x == cmd.size.y &&
+                       cmd.gradient == GradientDir::None &&
+                       std::fabs(toPixels.ScaleX() - toPixels.ScaleY()) < 1e-3f;
+    if (!upright && !round) return false;
+    const float sx = upright ? toPixels.a : pixelScale, sy = upright ? toPixels.d : pixelScale;
+    const float outside = std::max(cmd.outlineWidth, 0.f) > 0 ? 1.f : 1.f;  // the feathered rim
+    const int width = int(std::ceil(cmd.size.x * sx + 2 * outside)) + 2;
+    const int height = int(std::ceil(cmd.size.y * sy + 2 * outside)) + 2;
+    if (width < 8 || height < 8 || width > 256 || height > 256) return false;
+
+    DrawCmd plain = cmd;  // the shape alone, at full strength: opacity is applied when copying
+    plain.opacity = 1;
+    plain.shadowSize = 0;
+    const SDL_Color fill = ToSdlColor(Shade(plain.color, plain)),
+                    fill2 = ToSdlColor(Shade(plain.color2, plain));
+    const SDL_Color edge = ToSdlColor(Shade(plain.outlineColor, plain));
+    const bool outlined = cmd.outlineWidth > 0 && cmd.outlineColor.a > 0;
+    auto rgba = [](SDL_Color c) { return (uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a; };
+    const std::string key = Log::Join(
+        int(cmd.shape), '/', std::lround(cmd.size.x * sx * 4), 'x', std::lround(cmd.size.y * sy * 4), '/',
+        std::lround(cmd.cornerRadius * std::min(sx, sy) * 4), '/', std::lround(cmd.ringThickness * sx * 4),
+        '/', int(cmd.gradient), '/', rgba(fill), '/', cmd.gradient == GradientDir::None ? 0 : rgba(fill2),
+        '/', outlined ? std::lround(cmd.outlineWidth * sx * 4) : 0, '/', outlined ? rgba(edge) : 0);
+    SDL_Texture* texture = shapes.Find(key);
+    if (!texture) {
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!texture) return false;
+        Flush();
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+        if (SDL_SetRenderTarget(renderer, texture) != 0) {
+            SDL_DestroyTexture(texture);
+            return false;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        // Cleared to the outer colour made transparent, so the feathered rim blends towards that
+        // colour and not towards black.
+        const SDL_Color outer = outlined ? edge : fill;
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, outer.r, outer.g, outer.b, 0);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        // Drawn through the ordinary path with the texture as the whole picture.
+        const CanvasView savedView = view;
+        std::vector<SDL_Rect> savedClips;
+        savedClips.swap(clips);
+        view = CanvasView{};
+        view.pixelWidth = width;
+        view.pixelHeight = height;
+        clips.assign(1, SDL_Rect{0, 0, width, height});
+        plain.transform = {sx, 0, 0, sy, width / 2.f, height / 2.f};
+        drawingIntoCache = true;
+        DrawShape(plain);
+        Flush();
+        drawingIntoCache = false;
+        view = savedView;
+        clips.swap(savedClips);
+        SDL_SetRenderTarget(renderer, previous);
+        ApplyClip();
+        shapes.Add(key, texture);
+    }
+    const Vec2 centre = toPixels.Apply({0, 0});
+    const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
+    const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+    UseTexture(texture);
+    batch.TexturedQuad(corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
+    return true;
 }
 
 bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,

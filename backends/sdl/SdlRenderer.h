@@ -11,8 +11,8 @@
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/SdlFontMetrics.h"
 #include "backends/sdl/SdlFonts.h"
-#include "backends/sdl/ShadowCache.h"
 #include "backends/sdl/TextCache.h"
+#include "backends/sdl/TextureCache.h"
 #include "backends/sdl/TriangleBatch.h"
 #include "platform/DrawList.h"
 
@@ -35,6 +35,9 @@ private:
     // The shadow of a rectangle or ellipse as geometry, `shifted` mapping local space to pixels.
     void EmitShadow(const DrawCmd& cmd, const Affine& shifted, float pixelScale, Vec2 size, bool hiddenCore,
                     SDL_Color solid, SDL_Color clear);
+    // A small plain shape drawn once into a texture and copied from there; false when it does not
+    // qualify or no texture could be made.
+    bool DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, float pixelScale);
     // The same drawn once into a texture and copied; false when no texture could be made.
     bool DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
                           bool hiddenCore, bool upright);
@@ -62,7 +65,9 @@ private:
     SdlFontMetrics metrics;
     PictureCache pictures;
     TextCache texts;
-    ShadowCache shadows;
+    TextureCache shadows;
+    TextureCache shapes;
+    bool drawingIntoCache = false;
     TriangleBatch batch;
     SDL_Texture* batchTexture = nullptr;
     CanvasView view;

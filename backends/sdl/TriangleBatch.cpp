@@ -159,15 +159,18 @@ void TriangleBatch::FillRim(const std::vector<Vec2>& points, const std::vector<S
     const size_t n = scratchPoints.size();
     const int base = int(vertices.size());
     const size_t firstIndex = indices.size();
-    // Full colour a pixel inside the outline (where the rows of the inside end at the latest), fading
-    // to nothing half a pixel outside it.
+    // Full colour from two pixels inside the outline (well over where the rows of the inside end, as
+    // SDL's software rasteriser snaps thin triangles to whole pixels) out to half a pixel inside, then
+    // fading to nothing half a pixel outside.
     for (size_t i = 0; i < n; ++i) {
-        Add(scratchPoints[i] - scratchNormals[i], scratchColors[i]);
+        Add(scratchPoints[i] - scratchNormals[i] * 2.f, scratchColors[i]);
+        Add(scratchPoints[i] - scratchNormals[i] * kFeather, scratchColors[i]);
         Add(scratchPoints[i] + scratchNormals[i] * kFeather, Transparent(scratchColors[i]));
     }
     for (size_t i = 0; i < n; ++i) {
-        const int p = base + 2 * int(i), q = base + 2 * int((i + 1) % n);
-        indices.insert(indices.end(), {p, p + 1, q + 1, p, q + 1, q});
+        const int p = base + 3 * int(i), q = base + 3 * int((i + 1) % n);
+        indices.insert(indices.end(),
+                       {p, p + 1, q + 1, p, q + 1, q, p + 1, p + 2, q + 2, p + 1, q + 2, q + 1});
     }
     Unshare(firstIndex);
 }

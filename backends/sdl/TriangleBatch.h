@@ -22,7 +22,7 @@ public:
     void FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>& b,
                   const std::vector<SDL_Color>& colorsA, const std::vector<SDL_Color>& colorsB, bool closed,
                   bool featherA, bool featherB);
-    // Only the edge of a convex polygon: a band from a pixel inside the outline to its feathered rim,
+    // Only the edge of a convex polygon: a band from two pixels inside the outline to its feathered rim,
     // for shapes whose inside is filled another way (InteriorSpans).
     void FillRim(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors);
     // An axis-free quad (four corners in order) with texture coordinates 0..1.

@@ -159,6 +159,33 @@ TEST_F(OffscreenTest, SeeThroughShapesAreBlendedOnceEverywhere) {
     }
 }
 
+TEST_F(OffscreenTest, RoundedEdgesRampUpWithoutHoles) {
+    // White on black: across a rounded corner every row climbs steadily to full white, with or without
+    // an outline (small shapes come from the shape cache, large ones straight from geometry).
+    for (float side : {62.f, 262.f}) {
+        for (float outline : {0.f, 2.f}) {
+            list.Clear();
+            list.commands.push_back(Box({540, 960}, {600, 600}, Color::Hex(0x000000)));
+            DrawCmd cell = Box({540, 960}, {side, side}, Color::Hex(0xFFFFFF));
+            cell.cornerRadius = 14;
+            cell.outlineWidth = outline;
+            cell.outlineColor = Color::Hex(0x8050F0);
+            list.commands.push_back(cell);
+            SDL_Surface* s = Draw();
+            const int left = int(540 - side / 2) - 2, top = int(960 - side / 2);
+            for (int y = top; y < top + 14; ++y) {
+                int previous = 0;
+                for (int x = left; x < left + 20; ++x) {
+                    const int g = PixelAt(s, x, y).g;
+                    EXPECT_GE(g, previous - 4)
+                        << "side " << side << " outline " << outline << " at " << x << "," << y;
+                    previous = std::max(previous, g);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(OffscreenTest, WideWindowLetterBoxesTheCanvas) {
     const Color blue = palette::kColumnB;
     list.commands.push_back(Box({540, 960}, {1080, 1920}, blue));

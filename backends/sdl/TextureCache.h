@@ -1,7 +1,7 @@
 #pragma once
-// Soft shadows drawn once into textures and reused: a shadow is wide, see-through geometry, which SDL's
-// software renderer fills slowly, while copying a ready picture of it is cheap. Kept by shape, pixel
-// size and colour; the least recently used are dropped beyond a bound.
+// Pictures the renderer drew once into textures and reuses (soft shadows, small shapes): SDL's software
+// renderer fills see-through and curved geometry slowly, while copying a ready picture is cheap. Kept
+// by a key naming what was drawn; the least recently used are dropped beyond a bound.
 #include <SDL.h>
 
 #include <list>
@@ -10,12 +10,12 @@
 
 namespace lm::sdl {
 
-class ShadowCache {
+class TextureCache {
 public:
-    ShadowCache() = default;
-    ~ShadowCache();
-    ShadowCache(const ShadowCache&) = delete;
-    ShadowCache& operator=(const ShadowCache&) = delete;
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
 
     SDL_Texture* Find(const std::string& key);
     void Add(const std::string& key, SDL_Texture* texture);  // takes ownership
