@@ -61,7 +61,6 @@ struct Services::Outcome {
     bool done = false;
     bool registration = false;  // the start-up's guest registration
     bool login = false;
-    std::string operation;
     std::string url;
     lm::HttpResponse response;
 };
@@ -671,12 +670,8 @@ void Services::RetryStartup() {
     } else if (!getConfigOk) {
         GetConfig();
     } else if (!loginOk && !nuevoRegistro) {
-        if (registroPendiente || hasTryToRestoreSession) {
-            registroPendiente = true;
-            RegisterNewUser("");
-        } else {
-            Login(true);
-        }
+        // A device the server does not know answers 400 again and is registered by that rule.
+        Login(true);
     } else if (!islaOk) {
         GetIsland();
     }
