@@ -240,6 +240,27 @@ TEST_F(RequestFrameTest, Status400OnTheLoadingScreenRegistersANamelessGuestAndPr
     EXPECT_EQ(Screen(), "Modalidad");
 }
 
+TEST_F(RequestFrameTest, ARegistrationRefusedWith400IsNotRepeatedForEver) {
+    Services& s = Start();
+    Show("Loading");
+    server.On("POST", "/user/login", 400, "{}");
+    server.On("POST", "/user/register", 400, "{}");
+    s.Login(true);
+    ASSERT_TRUE(Settle());
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
+    EXPECT_EQ(server.Count("POST", "/user/register"), 1u);
+    EXPECT_FALSE(s.nuevoRegistro);
+
+    // The loading screen's retry signs in again, and the 400 rule registers once more.
+    s.getUrlOk = s.getConfigOk = true;
+    s.RetryStartup();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(server.Count("POST", "/user/login"), 2u);
+    EXPECT_EQ(server.Count("POST", "/user/register"), 2u);
+}
+
 TEST_F(RequestFrameTest, Status400ElsewhereGoesBackToTheIslands) {
     Services& s = Start();
     pref::Tutorial1.Set(1);
