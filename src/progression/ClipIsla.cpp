@@ -163,7 +163,9 @@ void ClipIsla::AnimaFondo() {
 void ClipIsla::ConstruyeTransicion(int casino) {
     const Vec2 s = raiz->size;
     const Color color = ColorCasino(casino);
-    SinToques(ui::Gradient(raiz, "cielo", {}, s, lm::palette::kSkyTop, color));
+    // A soft glow in the casino's colour behind the rays; the popup's own sky shows around it.
+    Node* halo = SinToques(ui::Circle(raiz, "halo", {0, -s.y * 0.05f}, s.x * 0.9f, color));
+    halo->opacity = 0.35f;
     Node* rayos = SinToques(ui::Empty(raiz, "rayos", {0, -s.y * 0.05f}, {10, 10}));
     for (int i = 0; i < 12; ++i) {
         Node* r = SinToques(ui::Box(rayos, "rayo" + std::to_string(i), {}, {s.x * 1.4f, 26},

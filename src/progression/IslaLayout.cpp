@@ -64,9 +64,11 @@ Node* Edificio(Node* padre, const std::string& nombre, int numero, Color cuerpo,
     return e;
 }
 
+// Building colours by position on the island, shared by the map and the unlock popups.
+constexpr Color kCuerpos[] = {Color::Hex(0xFF6FA8), Color::Hex(0x2F80ED), Color::Hex(0x27AE60),
+                              Color::Hex(0xF2994A), Color::Hex(0x9B51E0)};
+
 void Casinos(Node* raiz, int isla, bool animada, const ColoresIsla& col) {
-    static constexpr Color kCuerpos[] = {Color::Hex(0xFF6FA8), Color::Hex(0x2F80ED), Color::Hex(0x27AE60),
-                                         Color::Hex(0xF2994A), Color::Hex(0x9B51E0)};
     for (int p = 1; p <= 5; ++p) {
         const int numero = 5 * (isla - 1) + p;
         const Vec2 pos = PosicionCasino(p);
@@ -103,8 +105,8 @@ void Casinos(Node* raiz, int isla, bool animada, const ColoresIsla& col) {
         niebla->scale = {1.1f, 0.8f};
         niebla->SetActive(false);
     }
-    static constexpr Vec2 kNubes[] = {{-330, -300}, {300, 40},   {-80, -640},
-                                      {360, -520},  {-360, 180}, {120, -260}};
+    static constexpr Vec2 kNubes[] = {{-330, -300}, {300, 40},    {-80, -640},
+                                      {360, -520},  {-390, -170}, {120, -260}};
     for (int i = 0; i < 6; ++i) {
         Node* nube = SinToques(ui::Empty(raiz, "nube" + std::to_string(i + 1), kNubes[i], {300, 140}));
         SinToques(ui::Circle(nube, "a", {-70, 20}, 130, Color::Hex(0xFFFFFF, 0.92f)));
@@ -176,11 +178,14 @@ void PopUpsCasinos(Node* raiz, int isla, bool animada) {
         Node* capa = ui::Box(raiz, "PopUpCasino" + sn, {}, {1080, 1920}, pal::kOverlayDim);
         capa->SetActive(false);
         if (animada) {
-            capa->image->color = Color::Hex(0x000000, 0);
+            // The unlock sequence takes the whole screen, over the home overlay too.
+            capa->image->color = pal::kSkyTop;
+            capa->image->gradient = lm::GradientDir::Vertical;
+            capa->image->color2 = pal::kSkyBottom;
             ui::Empty(capa, "VidCasino" + sn, {0, -200}, {1080, 1200});
         }
         Node* nuevo = SinToques(ui::Empty(capa, "CasinoNuevo" + sn, {0, -200}, {400, 400}));
-        Edificio(nuevo, "edificio", n, pal::ColumnColour(p - 1), false)->scale = {1.5f, 1.5f};
+        Edificio(nuevo, "edificio", n, kCuerpos[p - 1], false)->scale = {1.5f, 1.5f};
         Node* texto =
             SinToques(ui::Label(capa, "enhorabuenaText", {0, 350}, {900, 160}, "", 60, pal::kTextLight));
         texto->text->outlineWidth = 4;
@@ -212,7 +217,7 @@ void PanelTransicion(Node* raiz) {
     for (int i = 0; i < 3; ++i)
         ui::Empty(tipos, std::to_string(i), {}, {200, 200});
 
-    SinToques(ui::Label(t, "QuieresJugar", {0, 380}, {900, 120}, I18NDictionary::GetText("jugar") + "?", 64,
+    SinToques(ui::Label(t, "QuieresJugar", {0, 380}, {900, 120}, I18NDictionary::GetText("quieresJugar"), 64,
                         pal::kTextLight))
         ->SetActive(false);
     ui::Button(t, "ContinuarButton", {0, 620}, {460, 130}, pal::kButtonSecondary,

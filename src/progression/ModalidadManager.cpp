@@ -162,7 +162,7 @@ void ModalidadManager::PreparaModalidades() {
     const lm::Json& items = Items();
     const int guardado = pref::numeroCartones.Get();
     const int c = CartonesDelPremio(guardado, numCartones);
-    if (numCartones > 0 && guardado != c)
+    if (numCartones > 0 && guardado > numCartones)
         lm::Log::Warning("Modalidad: stored card count ", guardado, " not offered by casino ", casino,
                          "; prize of ", c);
     const std::string coins = Premio(items, c - 1, "coins_prize");

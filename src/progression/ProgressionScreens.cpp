@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Scene.h"
 #include "progression/HomeIslandLayout.h"
@@ -27,6 +28,14 @@ void ConstruyeIsla(lm::Scene& escena, bool animada, const ExtensionIsla& extensi
     auto* botones = escena.AddController<IslandButtonManager>();
     botones->islandButtons = overlay->Find("barraInferior/islandButtons");
     botones->homeButtons = overlay->Find("barraInferior/homeButtons");
+    // The map's popups stay above the overlay: an unlock or a missing-coins notice has the player's full
+    // attention.
+    std::vector<lm::Node*> encima;
+    for (auto& hijo : escena.Root()->Children())
+        if (hijo->name.rfind("PopUp", 0) == 0 || hijo->name == "PanelTransicion")
+            encima.push_back(hijo.get());
+    for (lm::Node* n : encima)
+        n->SetAsLastSibling();
     auto* home = escena.AddController<HomeIslandManager>();
     if (extension) extension(escena, overlay, *home);
 }
