@@ -171,7 +171,10 @@ lm::Routine UsosBoosterComunes::CuentaAtrasElegir(bool trasVideo) {
 }
 
 void UsosBoosterComunes::TiraBooster() {
-    if (!Visible() || usado) return;
+    // Only the offer on screen can be taken: not from the no-uses view, nor a paid use without uses.
+    if (!Visible() || usado || !tiradaNormal->ActiveSelf()) return;
+    int usos = Services::instance ? Services::instance->usosBooster : 0;
+    if (!esGratis && usos <= 0) return;
     usado = true;
     cuentaAtras.Stop();
     auto* za = ZebAnalytics::instance;

@@ -134,6 +134,9 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     gm->BotonBoost(1);
     EXPECT_TRUE(v->sinBoosters->ActiveSelf());
     EXPECT_FALSE(v->cuentaAtras.Running());
+    v->TiraBooster();  // nothing on offer: nothing is spent or fired
+    EXPECT_EQ(services->usosBooster, 0);
+    EXPECT_FALSE(gm->BolaDeOroActiva());
     v->Cerrar(false);
     EXPECT_FALSE(gm->tiempoParado);
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 1);
