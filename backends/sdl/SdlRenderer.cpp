@@ -476,9 +476,16 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
     const Vec2 centre = toPixels.Apply({0, 0});
     const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
     const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
-    UseTexture(texture);
-    batch.TexturedQuad(corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
+    CopyQuad(texture, corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
     return true;
+}
+
+void SdlRenderer::CopyQuad(SDL_Texture* texture, const Vec2 corners[4], SDL_Color color, Vec2 uvFrom,
+                           Vec2 uvTo) {
+    UseTexture(texture);
+    const bool upright = corners[0].y == corners[1].y && corners[1].x == corners[2].x;
+    if (upright && batch.OddTriangleCount()) Flush();
+    batch.TexturedQuad(corners, color, uvFrom, uvTo);
 }
 
 bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
@@ -523,9 +530,32 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
     }
     const Vec2 centre = toPixels.Apply(cmd.shadowOffset);
     const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
-    const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
-    UseTexture(texture);
-    batch.TexturedQuad(corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
+    const SDL_Color tint = ToSdlColor(Color(1, 1, 1, cmd.opacity));
+    // Under an opaque shape the middle of the picture is empty: copy only the four sides around it.
+    float holeX = 0, holeY = 0;
+    if (hiddenCore) {
+        const float depth = cmd.shadowSize / 2 + cmd.shadowOffset.Length() + 2 / std::min(sx, sy);
+        const float radius =
+            std::max(cmd.cornerRadius - depth, 0.f) * (cmd.shape == Shape::Ellipse ? 1.f : 0.3f);
+        const float inset =
+            cmd.shape == Shape::Ellipse ? 0.3f : 0.f;  // an ellipse holds a box 0.7 of its size
+        holeX = std::floor((size.x / 2 * (1 - inset) - depth - radius) * sx) - 2;
+        holeY = std::floor((size.y / 2 * (1 - inset) - depth - radius) * sy) - 2;
+    }
+    if (holeX < 16 || holeY < 16) {
+        const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+        CopyQuad(texture, corners, tint);
+        return true;
+    }
+    const float w = float(width), h = float(height);
+    const float x0 = std::round(w / 2 - holeX), x1 = std::round(w / 2 + holeX);
+    const float y0 = std::round(h / 2 - holeY), y1 = std::round(h / 2 + holeY);
+    const float pieces[4][4] = {{0, 0, w, y0}, {0, y1, w, h}, {0, y0, x0, y1}, {x1, y0, w, y1}};
+    for (const auto& p : pieces) {
+        const Vec2 corners[4] = {
+            {x + p[0], y + p[1]}, {x + p[2], y + p[1]}, {x + p[2], y + p[3]}, {x + p[0], y + p[3]}};
+        CopyQuad(texture, corners, tint, {p[0] / w, p[1] / h}, {p[2] / w, p[3] / h});
+    }
     return true;
 }
 
@@ -581,8 +611,7 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
             corners[2] = toPixels.Apply(local + extent);
             corners[3] = toPixels.Apply(local + Vec2{0, extent.y});
         }
-        UseTexture(run.texture);
-        batch.TexturedQuad(corners, ToSdlColor(Color(1, 1, 1, tone.a)));
+        CopyQuad(run.texture, corners, ToSdlColor(Color(1, 1, 1, tone.a)));
     };
 
     const Color fill = cmd.color.WithAlpha(cmd.color.a * cmd.opacity);

@@ -56,6 +56,9 @@ private:
     std::vector<Vec2> Outline(const DrawCmd& cmd, Vec2 size, float grow, int segments) const;
     int SegmentsFor(const DrawCmd& cmd, Vec2 size, float pixelScale, float grow) const;
 
+    // A textured quad, drawn so that an upright one is copied as a rectangle.
+    void CopyQuad(SDL_Texture* texture, const Vec2 corners[4], SDL_Color color, Vec2 uvFrom = {0, 0},
+                  Vec2 uvTo = {1, 1});
     // Draws what is batched when the next geometry needs a different texture.
     void UseTexture(SDL_Texture* texture);
     void Flush();

@@ -252,13 +252,13 @@ void TriangleBatch::FillBand(const std::vector<Vec2>& a, const std::vector<Vec2>
     Unshare(firstIndex);
 }
 
-void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color) {
+void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color, Vec2 uvFrom, Vec2 uvTo) {
     const int base = int(vertices.size());
     const size_t firstIndex = indices.size();
-    Add(corners[0], color, {0, 0});
-    Add(corners[1], color, {1, 0});
-    Add(corners[2], color, {1, 1});
-    Add(corners[3], color, {0, 1});
+    Add(corners[0], color, uvFrom);
+    Add(corners[1], color, {uvTo.x, uvFrom.y});
+    Add(corners[2], color, uvTo);
+    Add(corners[3], color, {uvFrom.x, uvTo.y});
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     // An upright quad in this order is copied as a rectangle by SDL's software renderer; a turned one
     // goes through the triangle path and must stay small.

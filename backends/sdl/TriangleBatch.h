@@ -26,7 +26,10 @@ public:
     // for shapes whose inside is filled another way (InteriorSpans).
     void FillRim(const std::vector<Vec2>& points, const std::vector<SDL_Color>& colors);
     // An axis-free quad (four corners in order) with texture coordinates 0..1.
-    void TexturedQuad(const Vec2 corners[4], SDL_Color color);
+    void TexturedQuad(const Vec2 corners[4], SDL_Color color, Vec2 uvFrom = {0, 0}, Vec2 uvTo = {1, 1});
+    // SDL's software renderer copies an upright quad as a rectangle when its two triangles start at an
+    // even triangle of the draw call; after an odd count the batch must be drawn first.
+    bool OddTriangleCount() const { return (indices.size() / 3) % 2 == 1; }
 
     bool Empty() const { return indices.empty(); }
     void Clear() {
