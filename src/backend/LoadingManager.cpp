@@ -183,9 +183,15 @@ void LoadingManager::Build(lm::Scene& scene) {
     lm::Node* logo = ui::Label(root, "Logo", {0, -420}, {900, 220}, "Bingo Lumora", 130, palette::kTextGold);
     logo->text->outlineWidth = 6;
     logo->text->outlineColor = palette::kTextOutline;
-    ui::Circle(root, "Bola", {0, -80}, 260, palette::kColumnN);
-    ui::Circle(root, "BolaCara", {0, -80}, 170, palette::kPanel);
-    ui::Label(root, "BolaNumero", {0, -80}, {160, 120}, "75", 90, palette::kTextDark);
+    // One ball per column letter, the middle one raised.
+    const char* letras[] = {"B", "I", "N", "G", "O"};
+    for (int i = 0; i < 5; ++i) {
+        lm::Vec2 centro{-360.0f + 180.0f * static_cast<float>(i), i == 2 ? -120.0f : -60.0f};
+        lm::Node* bola =
+            ui::Circle(root, std::string("Bola") + letras[i], centro, 160, palette::ColumnColour(i));
+        ui::Circle(bola, "Cara", {0, 0}, 104, palette::kPanel);
+        ui::Label(bola, "Letra", {0, 0}, {100, 90}, letras[i], 64, palette::kTextDark);
+    }
 
     lm::Node* barra = ui::Box(root, "Barra", {0, 520}, {760, 64}, palette::kPanelDark, 32);
     barra->image->outlineWidth = 4;

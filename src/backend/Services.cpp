@@ -564,7 +564,7 @@ void Services::VeALaIslaQueToque() {
     int ultimo = GetUltimoCasinoDesbloquedado();
     if (ultimo == 0) {
         pref::casinoElegido.Set(1);
-        if (asyncLoad && !asyncLoad->isDone)
+        if (asyncLoad && !asyncLoad->isDone && Scenes().IsRegistered(asyncLoad->sceneName))
             asyncLoad->allowSceneActivation = true;
         else
             Scenes().Load("Modalidad");
