@@ -18,7 +18,7 @@ public:
     // Searches and downloads tried before the fixed picture is shown instead.
     static constexpr int kMaxIntentos = 4;
     // Where the game server's stand-in answers searches, after its base address.
-    static constexpr const char* kRutaBusqueda = "/imagesearch/api/";
+    static constexpr const char* kRutaBusqueda = "/image-search";
 
     RandomProfilePicture() = default;
     ~RandomProfilePicture() override;

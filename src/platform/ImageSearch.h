@@ -12,7 +12,7 @@
 namespace lm {
 
 struct ImageSearchSettings {
-    // Search address up to the query, e.g. "http://127.0.0.1:8080/imagesearch/api/". Empty: the caller's
+    // Search address up to the query, e.g. "http://127.0.0.1:8080/image-search". Empty: the caller's
     // default (the game server's stand-in).
     std::string address;
     std::string key;  // issued by the service; a secret, never logged

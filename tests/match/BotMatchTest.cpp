@@ -206,7 +206,7 @@ TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysA
     http.guion = [&](const lm::HttpRequest& q) {
         if (q.method == "GET" && q.url.rfind("http://game.test/match?cards=3&casino_id=2", 0) == 0)
             return FakeHttp::Respuesta(200, "{\"user\": \"Server rival\", \"points\": 3000, \"seed\": 4}");
-        if (q.url.rfind("http://game.test/imagesearch/api/?key=", 0) == 0)
+        if (q.url.rfind("http://game.test/image-search?key=", 0) == 0)
             return FakeHttp::Respuesta(
                 200,
                 "{\"totalHits\": 3, \"hits\": [{\"previewURL\": \"http://game.test/p.png\"},"
