@@ -416,9 +416,9 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
                        std::fabs(toPixels.ScaleX() - toPixels.ScaleY()) < 1e-3f;
     if (!upright && !round) return false;
     const float sx = upright ? toPixels.a : pixelScale, sy = upright ? toPixels.d : pixelScale;
-    const float outside = std::max(cmd.outlineWidth, 0.f) > 0 ? 1.f : 1.f;  // the feathered rim
-    const int width = int(std::ceil(cmd.size.x * sx + 2 * outside)) + 2;
-    const int height = int(std::ceil(cmd.size.y * sy + 2 * outside)) + 2;
+    // Room for the feathered rim (half a pixel outside) and for centring on whole pixels.
+    const int width = int(std::ceil(cmd.size.x * sx)) + 4;
+    const int height = int(std::ceil(cmd.size.y * sy)) + 4;
     if (width < 8 || height < 8 || width > 256 || height > 256) return false;
 
     DrawCmd plain = cmd;  // the shape alone, at full strength: opacity is applied when copying
