@@ -62,7 +62,9 @@ GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 
 
 GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
+    // A page left open must not freeze the next screen, nor the screen stay awake after the match.
     lm::Time::SetTimeScale(1);
+    lm::Device::KeepScreenOn(false);
 }
 
 // ---------------------------------------------------------------------------------------------------
