@@ -127,10 +127,10 @@ void Construye(lm::Scene& escena) {
     Valla(raiz, escena);
 
     pl::BarraMonedas(raiz);
-    ui::Button(raiz->Child("barra"), "rankingButton", {470, 50}, {90, 60}, pal::kButtonSecondary, "#",
-               nullptr, 30);
-    ui::Button(raiz->Child("barra"), "tiendaButton", {-470, 50}, {90, 60}, pal::kButtonPrimary, "+", nullptr,
-               30);
+    ui::Button(raiz->Child("barra"), "rankingButton", {420, 52}, {200, 56}, pal::kButtonSecondary,
+               T("ranking"), nullptr, 28);
+    ui::Button(raiz->Child("barra"), "tiendaButton", {-420, 52}, {200, 56}, pal::kButtonPrimary, T("tienda"),
+               nullptr, 28);
     Node* atras = ui::Circle(raiz, "flechaAtras", {-450, -720}, 110, pal::kButtonSecondary);
     atras->Button();
     pl::Titulo(atras, "Text", {}, {90, 90}, "<", 64);

@@ -124,8 +124,8 @@ void Milestone(Node* raiz) {
 void ConstruyeNuevo(lm::Scene& escena) {
     Node* raiz = Fondo(escena);
     pl::BarraMonedas(raiz);
-    ui::Button(raiz->Child("barra"), "tiendaButton", {-470, 50}, {90, 60}, pal::kButtonPrimary, "+", nullptr,
-               30);
+    ui::Button(raiz->Child("barra"), "tiendaButton", {-420, 52}, {200, 56}, pal::kButtonPrimary, T("tienda"),
+               nullptr, 28);
     pl::Titulo(raiz, "titulo", {0, -700}, {900, 110}, T("resumenPartida"), 72);
     Node* cabecera =
         pl::SinToques(ui::Box(raiz, "ResultadosObject", {0, -440}, {900, 300}, pal::kPanelDark, 40));
