@@ -18,13 +18,6 @@ namespace lm {
 namespace {
 constexpr double kSaveDelay = 0.5;       // preferences reach the disk within half a second of a change
 constexpr double kSaveRetryDelay = 5.0;  // after a failed save, so a full disk does not flood the log
-
-void StepParticles(Node& node, float dt) {
-    if (!node.ActiveSelf()) return;
-    if (node.particles && !node.particles->particles.empty()) node.particles->Step(dt);
-    for (auto& child : node.Children())
-        StepParticles(*child, dt);
-}
 }  // namespace
 
 Engine& Engine::Get() {
@@ -47,10 +40,7 @@ void Engine::Frame(double realDelta) {
     RoutineScheduler::Get().Tick();
     Tweens::Tick();
     float dt = Time::DeltaTime();
-    if (dt > 0) {
-        if (Scene* scene = scenes.Active()) StepParticles(*scene->Root(), dt);
-        if (Node* overlay = scenes.Overlay()) StepParticles(*overlay, dt);
-    }
+    if (dt > 0) ParticleBurstComponent::StepLive(dt);
     NodeReaper::Flush();
     SaveWhenDue(realDelta);
 }

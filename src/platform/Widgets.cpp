@@ -125,7 +125,69 @@ Random& ParticleRandom() {
 }
 }  // namespace
 
+namespace {
+std::vector<ParticleBurstComponent*>& LiveBursts() {
+    static std::vector<ParticleBurstComponent*> live;
+    return live;
+}
+}  // namespace
+
+ParticleBurstComponent::ParticleBurstComponent(const ParticleBurstComponent& other)
+    : colors(other.colors),
+      speedMin(other.speedMin),
+      speedMax(other.speedMax),
+      lifetime(other.lifetime),
+      sizeMin(other.sizeMin),
+      sizeMax(other.sizeMax),
+      gravity(other.gravity),
+      shape(other.shape),
+      particles(other.particles) {
+    if (!particles.empty()) Track();
+}
+
+ParticleBurstComponent& ParticleBurstComponent::operator=(const ParticleBurstComponent& other) {
+    if (this == &other) return *this;
+    colors = other.colors;
+    speedMin = other.speedMin;
+    speedMax = other.speedMax;
+    lifetime = other.lifetime;
+    sizeMin = other.sizeMin;
+    sizeMax = other.sizeMax;
+    gravity = other.gravity;
+    shape = other.shape;
+    particles = other.particles;
+    if (!particles.empty()) Track();
+    return *this;
+}
+
+ParticleBurstComponent::~ParticleBurstComponent() {
+    Untrack();
+}
+
+void ParticleBurstComponent::Track() {
+    if (tracked) return;
+    LiveBursts().push_back(this);
+    tracked = true;
+}
+
+void ParticleBurstComponent::Untrack() {
+    if (!tracked) return;
+    auto& live = LiveBursts();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    tracked = false;
+}
+
+void ParticleBurstComponent::StepLive(float dt) {
+    // Iterates a copy: finished bursts leave the list while it is stepped.
+    std::vector<ParticleBurstComponent*> live = LiveBursts();
+    for (ParticleBurstComponent* burst : live) {
+        burst->Step(dt);
+        if (burst->particles.empty()) burst->Untrack();
+    }
+}
+
 void ParticleBurstComponent::Emit(int count) {
+    if (count > 0) Track();
     Random& rnd = ParticleRandom();
     for (int i = 0; i < count; ++i) {
         Particle p;

@@ -166,8 +166,22 @@ struct ParticleBurstComponent {
     float gravity = 1400;
     Shape shape = Shape::Rect;
     std::vector<Particle> particles;  // live particles, in the node's local space
+
+    ParticleBurstComponent() = default;
+    ParticleBurstComponent(const ParticleBurstComponent& other);
+    ParticleBurstComponent& operator=(const ParticleBurstComponent& other);
+    ~ParticleBurstComponent();
+
     void Emit(int count);
     void Step(float dt);
+    // Steps every burst that has live particles: the frame loop's cost follows the live bursts, not
+    // the size of the node tree.
+    static void StepLive(float dt);
+
+private:
+    void Track();
+    void Untrack();
+    bool tracked = false;
 };
 
 }  // namespace lm

@@ -52,3 +52,24 @@ TEST_F(EngineTest, AFrameRunsItsStepsInOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"http", "tap at frame 1", "update", "routine", "tween"}));
     EXPECT_EQ(Time::FrameCount(), 2);
 }
+
+// A burst lives through its particles' lifetime, even when its node is destroyed part-way through.
+TEST_F(EngineTest, ParticleBurstsFadeOutAndDieWithTheirNode) {
+    Scene* scene = Show("Bursts", [](Scene& s) {
+        for (const char* name : {"A", "B"}) {
+            Node* node = s.Root()->AddChild(name);
+            node->particles = std::make_unique<ParticleBurstComponent>();
+            node->particles->lifetime = 0.5f;
+        }
+    });
+    Node* a = scene->Find("A");
+    Node* b = scene->Find("B");
+    a->particles->Emit(20);
+    b->particles->Emit(20);
+    Frames(3, 1.0 / 60);
+    EXPECT_FALSE(a->particles->particles.empty());
+    b->Destroy();
+    Frames(60, 1.0 / 60);
+    EXPECT_TRUE(a->particles->particles.empty());
+    EXPECT_EQ(scene->Find("B"), nullptr);
+}
