@@ -92,6 +92,10 @@ struct NextFrame {
     void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
     void await_resume() const noexcept {}
 };
+// With g++ 12 a temporary lambda that captures objects with destructors (a shared_ptr, a string), written
+// inside the co_await expression, can be destroyed twice. Name the predicate first:
+//     auto listo = [panel] { return panel->cerrado; };
+//     co_await lm::WaitUntil(listo);
 struct WaitUntil {
     std::function<bool()> predicate;
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
