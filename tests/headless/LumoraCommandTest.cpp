@@ -37,8 +37,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs lumora with a clean LUMORA_* environment and a private config and data folder.
-    Outcome Run(const std::string& arguments) {
-        std::string cmd = "env -u LUMORA_SERVER -u LUMORA_DATA XDG_CONFIG_HOME='" +
+    Outcome Run(const std::string& arguments, const std::string& envOptions = "") {
+        std::string cmd = "env -u LUMORA_SERVER -u LUMORA_DATA " + envOptions + " XDG_CONFIG_HOME='" +
                           (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() +
                           "' '" LUMORA_BINARY "' " + arguments + " > '" + (dir / "out").string() + "' 2> '" +
                           (dir / "err").string() + "'";
@@ -121,6 +121,13 @@ TEST_F(LumoraCommand, TheGameSignsInAgainstTheEmbeddedServer) {
     };
     EXPECT_TRUE(Has(events, "http", signedIn)) << ReadAll(trace);
     EXPECT_TRUE(fs::exists(dir / "data" / "lumora-server.db"));
+}
+
+TEST_F(LumoraCommand, WithoutADisplayABotPlaysOneMatchAndTheSummaryIsPrinted) {
+    Outcome o = Run("--data '" + Data() + "'", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("Result"), std::string::npos) << o.out;
 }
 
 TEST_F(LumoraCommand, FailedExpectationExitsOneNamingTheLine) {
