@@ -29,8 +29,11 @@ struct Call {
 using Handler = std::function<nlohmann::json(Call&)>;
 
 enum class Access {
-    kPublic,     // storage, no session
-    kSession,    // storage and a valid session
+    kPublic,   // storage, no session
+    kSession,  // storage and a valid session
+    // A valid session and storage read from a snapshot beside the writer; a call that turns out to need a
+    // write runs again from the start in a writing transaction.
+    kSessionReading,
     kStateless,  // neither
 };
 

@@ -90,6 +90,9 @@ int GameServer::Bind() {
     }
     if (port_ <= 0)
         throw std::runtime_error("cannot listen on " + settings.host + ":" + std::to_string(settings.port));
+    // The library listens with a queue of a few connections; listening again on the same socket lengthens
+    // it, so that a crowd connecting at once waits instead of losing handshakes and retrying a second later.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
     return port_;
 }
 
@@ -113,6 +116,20 @@ void GameServer::Route(const std::string& method, const std::string& path, Acces
 
 double GameServer::SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
+                                  bool writing) {
+    auto transaction = writing ? context_.Store().Begin() : context_.Store().BeginReading();
+    call.tx = transaction.get();
+    if (access != Access::kPublic) {
+        call.account = context_.Authenticate(*transaction, call.request.get_header_value("x-session"));
+        record.accountId = call.account->id;
+    }
+    json reply = handler(call);
+    transaction->Commit();
+    call.tx = nullptr;
+    return reply;
 }
 
 void GameServer::Handle(const httplib::Request& request, httplib::Response& response, Access access,
@@ -144,15 +161,16 @@ void GameServer::Handle(const httplib::Request& request, httplib::Response& resp
         }
         if (access == Access::kStateless) {
             reply = handler(call);
-        } else {
-            auto transaction = context_.Store().Begin();
-            call.tx = transaction.get();
-            if (access == Access::kSession) {
-                call.account = context_.Authenticate(*transaction, request.get_header_value("x-session"));
-                record.accountId = call.account->id;
+        } else if (access == Access::kSessionReading) {
+            try {
+                reply = RunInTransaction(call, access, record, handler, false);
+            } catch (const WriteNeeded&) {
+                call.account.reset();
+                call.rawBody.clear();
+                reply = RunInTransaction(call, access, record, handler, true);
             }
-            reply = handler(call);
-            transaction->Commit();
+        } else {
+            reply = RunInTransaction(call, access, record, handler, true);
         }
     } catch (const ApiError& refusal) {
         code = refusal.status;

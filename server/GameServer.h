@@ -19,6 +19,7 @@ class RewardHandlers;
 class RankingHandlers;
 class SocialHandlers;
 class ImageSearch;
+struct RequestRecord;
 
 class GameServer {
 public:
@@ -40,6 +41,9 @@ public:
 private:
     void Handle(const httplib::Request& request, httplib::Response& response, Access access,
                 const Handler& handler);
+    // Authenticates when the route needs a session, runs the handler and commits.
+    nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
+                                    bool writing);
     static double SteadySeconds();
 
     ServerContext context_;

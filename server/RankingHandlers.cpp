@@ -43,7 +43,7 @@ json RowJson(const RankingRow& row, bool withPosition) {
 }  // namespace
 
 void RankingHandlers::Register(GameServer& server) {
-    server.Route("GET", "/ranking", Access::kSession, [this](Call& c) { return Ranking(c); });
+    server.Route("GET", "/ranking", Access::kSessionReading, [this](Call& c) { return Ranking(c); });
 }
 
 int64_t RankingHandlers::PeriodStart(int kind, int64_t now) {

@@ -177,8 +177,10 @@ CREATE TABLE metrics (
 
 class Statement {
 public:
-    Statement(SqliteStorage& storage, const char* sql)
-        : stmt_(storage.Statement(sql)), db_(storage.Handle()) {}
+    Statement(SqliteConnection& connection, const char* sql)
+        : stmt_(connection.Statement(sql)), db_(connection.Handle()) {
+        if (connection.Reading() && !sqlite3_stmt_readonly(stmt_)) throw WriteNeeded();
+    }
     ~Statement() {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -305,38 +307,54 @@ Present ReadPresent(const Statement& s) {
 
 class SqliteTransaction : public StorageTransaction {
 public:
-    explicit SqliteTransaction(SqliteStorage& storage) : storage_(storage), guard_(storage.Lock()) {
-        storage_.Execute("BEGIN IMMEDIATE");
+    // A writing transaction on the shared writer, under the write lock.
+    SqliteTransaction(SqliteConnection& writer, SqliteWriteBatch& batch)
+        : connection_(writer), batch_(&batch) {
+        batch_->Enter();
+    }
+    // A reading transaction on a pooled connection; the snapshot starts with its first read.
+    SqliteTransaction(SqliteStorage& storage, std::unique_ptr<SqliteConnection> reader)
+        : connection_(*reader), storage_(&storage), reader_(std::move(reader)) {
+        connection_.Execute("BEGIN DEFERRED");
     }
     ~SqliteTransaction() override {
-        if (!committed_) {
+        if (batch_) {
+            if (!finished_) batch_->Drop();
+            return;
+        }
+        if (!finished_) {
             try {
-                storage_.Execute("ROLLBACK");
+                connection_.Execute("ROLLBACK");
             } catch (...) {
                 // The connection already ended the transaction on its own.
             }
         }
+        storage_->ReturnReader(std::move(reader_));
     }
 
     void Commit() override {
-        storage_.Execute("COMMIT");
-        committed_ = true;
+        finished_ = true;
+        if (batch_) {
+            batch_->Keep();
+        } else {
+            connection_.Execute("COMMIT");
+        }
     }
 
     std::optional<Account> AccountById(int64_t id) override {
-        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
+        Statement s(connection_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
         s.Bind(id);
         if (!s.Step()) return std::nullopt;
         return ReadAccount(s);
     }
     std::optional<Account> AccountByDevice(const std::string& device) override {
-        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE device = ?");
+        Statement s(connection_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE device = ?");
         s.Bind(device);
         if (!s.Step()) return std::nullopt;
         return ReadAccount(s);
     }
     std::optional<Account> AccountByFriendCode(const std::string& code) override {
-        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE friend_code = ?");
+        Statement s(connection_, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE friend_code = ?");
         s.Bind(code);
         if (!s.Step()) return std::nullopt;
         return ReadAccount(s);
@@ -344,9 +362,9 @@ public:
     std::vector<Account> AccountsByFacebookIds(const std::vector<std::string>& facebookIds) override {
         std::vector<Account> found;
         for (const auto& facebookId : facebookIds) {
-            Statement s(storage_, "SELECT " ACCOUNT_COLUMNS
-                                  " FROM accounts WHERE facebook_id = ? AND "
-                                  "facebook_id <> ''");
+            Statement s(connection_, "SELECT " ACCOUNT_COLUMNS
+                                     " FROM accounts WHERE facebook_id = ? AND "
+                                     "facebook_id <> ''");
             s.Bind(facebookId);
             while (s.Step())
                 found.push_back(ReadAccount(s));
@@ -354,25 +372,25 @@ public:
         return found;
     }
     bool FacebookIdTaken(const std::string& facebookId, int64_t exceptAccount) override {
-        Statement s(storage_, "SELECT 1 FROM accounts WHERE facebook_id = ? AND id <> ?");
+        Statement s(connection_, "SELECT 1 FROM accounts WHERE facebook_id = ? AND id <> ?");
         s.Bind(facebookId).Bind(exceptAccount);
         return s.Step();
     }
     bool FriendCodeTaken(const std::string& code) override {
-        Statement s(storage_, "SELECT 1 FROM accounts WHERE friend_code = ?");
+        Statement s(connection_, "SELECT 1 FROM accounts WHERE friend_code = ?");
         s.Bind(code);
         return s.Step();
     }
     int64_t CreateAccount(const Account& a) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT INTO accounts (device, name, facebook_id, friend_code, country, test_group, "
                     "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
         s.Bind(a.device).Bind(a.name).Bind(a.facebookId).Bind(a.friendCode).Bind(a.country);
         s.Bind(a.testGroup).Bind(a.createdAt).Run();
-        return sqlite3_last_insert_rowid(storage_.Handle());
+        return sqlite3_last_insert_rowid(connection_.Handle());
     }
     void SaveAccountState(const Account& a) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "UPDATE accounts SET name = ?, facebook_id = ?, test_group = ?, daily_bonus_day = ?, "
                     "daily_bonus_last_day = ?, daily_video_next = ?, daily_video_day = ?, "
                     "roulette_last_day = ?, daily_match_last_day = ?, missions_day = ?, "
@@ -385,12 +403,12 @@ public:
     void ApplyLedger(int64_t accountId, const LedgerEntry& e) override {
         {
             Statement s(
-                storage_,
+                connection_,
                 "UPDATE accounts SET coins = coins + ?, gems = gems + ?, booster_uses = booster_uses + ? "
                 "WHERE id = ?");
             s.Bind(e.coins).Bind(e.gems).Bind(e.boosterUses).Bind(accountId).Run();
         }
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT INTO ledger (account_id, kind, coins, gems, booster_uses, reference, created_at) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
         s.Bind(accountId)
@@ -403,7 +421,7 @@ public:
         s.Run();
     }
     LedgerTotals LedgerTotalsOf(int64_t accountId) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "SELECT COALESCE(SUM(coins),0), COALESCE(SUM(gems),0), COALESCE(SUM(booster_uses),0), "
                     "COUNT(*) FROM ledger WHERE account_id = ?");
         s.Bind(accountId);
@@ -412,7 +430,7 @@ public:
     }
     int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
                         int64_t since) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "SELECT COUNT(*) FROM ledger WHERE account_id = ? AND kind = ? AND reference = ? AND "
                     "created_at >= ?");
         s.Bind(accountId).Bind(kind).Bind(reference).Bind(since);
@@ -420,7 +438,7 @@ public:
         return s.Int(0);
     }
     std::vector<BoosterStock> Boosters(int64_t accountId) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "SELECT booster_id, uses FROM boosters WHERE account_id = ? ORDER BY booster_id");
         s.Bind(accountId);
         std::vector<BoosterStock> list;
@@ -429,29 +447,30 @@ public:
         return list;
     }
     void AddBoosters(int64_t accountId, int boosterId, int64_t uses) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT INTO boosters (account_id, booster_id, uses) VALUES (?, ?, ?) "
                     "ON CONFLICT (account_id, booster_id) DO UPDATE SET uses = uses + excluded.uses");
         s.Bind(accountId).Bind(boosterId).Bind(uses).Run();
     }
 
     void SaveSession(const std::string& tokenHash, int64_t accountId, int64_t expiresAt) override {
-        Statement s(storage_, "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
+        Statement s(connection_,
+                    "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
         s.Bind(tokenHash).Bind(accountId).Bind(expiresAt).Run();
     }
     std::optional<int64_t> SessionAccount(const std::string& tokenHash, int64_t now) override {
-        Statement s(storage_, "SELECT account_id FROM sessions WHERE token_hash = ? AND expires_at > ?");
+        Statement s(connection_, "SELECT account_id FROM sessions WHERE token_hash = ? AND expires_at > ?");
         s.Bind(tokenHash).Bind(now);
         if (!s.Step()) return std::nullopt;
         return s.Int(0);
     }
     void DeleteExpiredSessions(int64_t now) override {
-        Statement s(storage_, "DELETE FROM sessions WHERE expires_at <= ?");
+        Statement s(connection_, "DELETE FROM sessions WHERE expires_at <= ?");
         s.Bind(now).Run();
     }
 
     std::vector<int> UnlockedCasinos(int64_t accountId) override {
-        Statement s(storage_, "SELECT casino FROM casinos_unlocked WHERE account_id = ? ORDER BY casino");
+        Statement s(connection_, "SELECT casino FROM casinos_unlocked WHERE account_id = ? ORDER BY casino");
         s.Bind(accountId);
         std::vector<int> list;
         while (s.Step())
@@ -459,28 +478,28 @@ public:
         return list;
     }
     void UnlockCasino(int64_t accountId, int casino, int64_t at) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT INTO casinos_unlocked (account_id, casino, unlocked_at) VALUES (?, ?, ?)");
         s.Bind(accountId).Bind(casino).Bind(at).Run();
     }
 
     int64_t SavePendingMatch(const PendingMatch& m) override {
         if (m.challengeId == 0) {
-            Statement s(storage_,
+            Statement s(connection_,
                         "UPDATE matches SET open = 0 WHERE account_id = ? AND challenge_id = 0 AND open = 1");
             s.Bind(m.accountId).Run();
         }
         Statement s(
-            storage_,
+            connection_,
             "INSERT INTO matches (account_id, casino, cards, seed, rival_name, rival_points, challenge_id, "
             "issued_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         s.Bind(m.accountId).Bind(m.casino).Bind(m.cards).Bind(m.seed).Bind(m.rivalName).Bind(m.rivalPoints);
         s.Bind(m.challengeId).Bind(m.issuedAt).Run();
-        return sqlite3_last_insert_rowid(storage_.Handle());
+        return sqlite3_last_insert_rowid(connection_.Handle());
     }
     std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) override {
         Statement s(
-            storage_,
+            connection_,
             "SELECT id, account_id, casino, cards, seed, rival_name, rival_points, challenge_id, issued_at "
             "FROM matches WHERE account_id = ? AND challenge_id = ? AND open = 1 ORDER BY id DESC LIMIT 1");
         s.Bind(accountId).Bind(challengeId);
@@ -498,32 +517,32 @@ public:
         return m;
     }
     void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "UPDATE matches SET open = 0, points = ?, result = ?, closed_at = ? WHERE id = ?");
         s.Bind(points).Bind(result).Bind(at).Bind(matchId).Run();
     }
     int64_t PlayedMatches(int64_t accountId) override {
-        Statement s(storage_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND points IS NOT NULL");
+        Statement s(connection_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND points IS NOT NULL");
         s.Bind(accountId);
         s.Step();
         return s.Int(0);
     }
 
     bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT OR IGNORE INTO signatures (signature, account_id, used_at) VALUES (?, ?, ?)");
         s.Bind(signature).Bind(accountId).Bind(at).Run();
-        return sqlite3_changes(storage_.Handle()) == 1;
+        return sqlite3_changes(connection_.Handle()) == 1;
     }
     void ForgetSignaturesBefore(int64_t at) override {
-        Statement s(storage_, "DELETE FROM signatures WHERE used_at < ?");
+        Statement s(connection_, "DELETE FROM signatures WHERE used_at < ?");
         s.Bind(at).Run();
     }
 
     void AddRankingPoints(int64_t accountId, int kind, int64_t periodStart, const std::string& country,
                           int64_t points) override {
         Statement s(
-            storage_,
+            connection_,
             "INSERT INTO ranking_points (kind, period_start, account_id, country, points) VALUES (?, ?, ?, "
             "?, ?) ON CONFLICT (kind, period_start, account_id) DO UPDATE SET points = points + "
             "excluded.points");
@@ -540,7 +559,7 @@ public:
         };
         if (country.empty()) {
             Statement s(
-                storage_,
+                connection_,
                 "SELECT r.account_id, a.name, r.points FROM ranking_points r JOIN accounts a ON a.id = "
                 "r.account_id WHERE r.kind = ? AND r.period_start = ? ORDER BY r.points DESC, "
                 "r.account_id LIMIT ?");
@@ -548,7 +567,7 @@ public:
             read(s);
         } else {
             Statement s(
-                storage_,
+                connection_,
                 "SELECT r.account_id, a.name, r.points FROM ranking_points r JOIN accounts a ON a.id = "
                 "r.account_id WHERE r.kind = ? AND r.period_start = ? AND r.country = ? ORDER BY "
                 "r.points DESC, r.account_id LIMIT ?");
@@ -563,7 +582,7 @@ public:
         std::string name;
         {
             Statement s(
-                storage_,
+                connection_,
                 "SELECT r.points, a.name FROM ranking_points r JOIN accounts a ON a.id = r.account_id "
                 "WHERE r.kind = ? AND r.period_start = ? AND r.account_id = ?");
             s.Bind(kind).Bind(periodStart).Bind(accountId);
@@ -574,7 +593,7 @@ public:
         int64_t ahead = 0;
         if (country.empty()) {
             Statement s(
-                storage_,
+                connection_,
                 "SELECT COUNT(*) FROM ranking_points WHERE kind = ? AND period_start = ? AND (points > ? "
                 "OR (points = ? AND account_id < ?))");
             s.Bind(kind).Bind(periodStart).Bind(points).Bind(points).Bind(accountId);
@@ -582,7 +601,7 @@ public:
             ahead = s.Int(0);
         } else {
             Statement s(
-                storage_,
+                connection_,
                 "SELECT COUNT(*) FROM ranking_points WHERE kind = ? AND period_start = ? AND country = ? "
                 "AND (points > ? OR (points = ? AND account_id < ?))");
             s.Bind(kind).Bind(periodStart).Bind(country).Bind(points).Bind(points).Bind(accountId);
@@ -593,14 +612,14 @@ public:
     }
     int64_t RankingPoints(int64_t accountId, int kind, int64_t periodStart) override {
         Statement s(
-            storage_,
+            connection_,
             "SELECT points FROM ranking_points WHERE kind = ? AND period_start = ? AND account_id = ?");
         s.Bind(kind).Bind(periodStart).Bind(accountId);
         return s.Step() ? s.Int(0) : 0;
     }
     std::vector<int64_t> UnsettledPeriods(int kind, int64_t before) override {
         Statement s(
-            storage_,
+            connection_,
             "SELECT DISTINCT r.period_start FROM ranking_points r WHERE r.kind = ? AND r.period_start < ? "
             "AND NOT EXISTS (SELECT 1 FROM ranking_settled t WHERE t.kind = r.kind AND t.period_start = "
             "r.period_start) ORDER BY r.period_start");
@@ -611,12 +630,12 @@ public:
         return list;
     }
     void MarkPeriodSettled(int kind, int64_t periodStart) override {
-        Statement s(storage_, "INSERT OR IGNORE INTO ranking_settled (kind, period_start) VALUES (?, ?)");
+        Statement s(connection_, "INSERT OR IGNORE INTO ranking_settled (kind, period_start) VALUES (?, ?)");
         s.Bind(kind).Bind(periodStart).Run();
     }
     void SaveRankingPrize(const RankingPrize& p) override {
         Statement s(
-            storage_,
+            connection_,
             "INSERT INTO ranking_prizes (account_id, kind, period_start, position, coins, gems, boosters) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)");
         s.Bind(p.accountId)
@@ -629,7 +648,7 @@ public:
     }
     std::vector<RankingPrize> UnreportedRankingPrizes(int64_t accountId) override {
         Statement s(
-            storage_,
+            connection_,
             "SELECT id, account_id, kind, period_start, position, coins, gems, boosters FROM ranking_prizes "
             "WHERE account_id = ? AND reported = 0 ORDER BY period_start");
         s.Bind(accountId);
@@ -641,26 +660,26 @@ public:
         return list;
     }
     void MarkRankingPrizeReported(int64_t prizeId) override {
-        Statement s(storage_, "UPDATE ranking_prizes SET reported = 1 WHERE id = ?");
+        Statement s(connection_, "UPDATE ranking_prizes SET reported = 1 WHERE id = ?");
         s.Bind(prizeId).Run();
     }
 
     void AddFriendship(int64_t a, int64_t b, int64_t at) override {
         for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-            Statement s(storage_,
+            Statement s(connection_,
                         "INSERT OR IGNORE INTO friends (account_id, friend_id, since) VALUES (?, ?, ?)");
             s.Bind(x).Bind(y).Bind(at).Run();
         }
     }
     bool AreFriends(int64_t a, int64_t b) override {
-        Statement s(storage_, "SELECT 1 FROM friends WHERE account_id = ? AND friend_id = ?");
+        Statement s(connection_, "SELECT 1 FROM friends WHERE account_id = ? AND friend_id = ?");
         s.Bind(a).Bind(b);
         return s.Step();
     }
     std::vector<Account> FriendsOf(int64_t accountId) override {
-        Statement s(storage_, "SELECT " ACCOUNT_COLUMNS
-                              " FROM accounts WHERE id IN (SELECT friend_id FROM friends "
-                              "WHERE account_id = ?) ORDER BY id");
+        Statement s(connection_, "SELECT " ACCOUNT_COLUMNS
+                                 " FROM accounts WHERE id IN (SELECT friend_id FROM friends "
+                                 "WHERE account_id = ?) ORDER BY id");
         s.Bind(accountId);
         std::vector<Account> list;
         while (s.Step())
@@ -668,25 +687,25 @@ public:
         return list;
     }
     bool RecordInvitation(int64_t inviterId, int64_t invitedId, int64_t at) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT OR IGNORE INTO invitations (invited_id, inviter_id, at) VALUES (?, ?, ?)");
         s.Bind(invitedId).Bind(inviterId).Bind(at).Run();
-        return sqlite3_changes(storage_.Handle()) == 1;
+        return sqlite3_changes(connection_.Handle()) == 1;
     }
     int64_t InvitedCount(int64_t inviterId) override {
-        Statement s(storage_, "SELECT COUNT(*) FROM invitations WHERE inviter_id = ?");
+        Statement s(connection_, "SELECT COUNT(*) FROM invitations WHERE inviter_id = ?");
         s.Bind(inviterId);
         s.Step();
         return s.Int(0);
     }
     bool RecordInvitationPrize(int64_t accountId, int64_t prizeId, int64_t at) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT OR IGNORE INTO invitation_prizes (account_id, prize_id, at) VALUES (?, ?, ?)");
         s.Bind(accountId).Bind(prizeId).Bind(at).Run();
-        return sqlite3_changes(storage_.Handle()) == 1;
+        return sqlite3_changes(connection_.Handle()) == 1;
     }
     std::vector<int64_t> CollectedInvitationPrizes(int64_t accountId) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "SELECT prize_id FROM invitation_prizes WHERE account_id = ? ORDER BY prize_id");
         s.Bind(accountId);
         std::vector<int64_t> list;
@@ -697,31 +716,31 @@ public:
 
     int64_t CreateChallenge(const Challenge& c) override {
         Statement s(
-            storage_,
+            connection_,
             "INSERT INTO challenges (challenger_id, challenged_id, prize_id, reward_type, cost_amount, "
             "reward_amount, seed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         s.Bind(c.challengerId).Bind(c.challengedId).Bind(c.prizeId).Bind(c.rewardType).Bind(c.costAmount);
         s.Bind(c.rewardAmount).Bind(c.seed).Bind(c.createdAt).Run();
-        return sqlite3_last_insert_rowid(storage_.Handle());
+        return sqlite3_last_insert_rowid(connection_.Handle());
     }
     std::optional<Challenge> ChallengeById(int64_t id) override {
-        Statement s(storage_, "SELECT " CHALLENGE_COLUMNS " FROM challenges WHERE id = ?");
+        Statement s(connection_, "SELECT " CHALLENGE_COLUMNS " FROM challenges WHERE id = ?");
         s.Bind(id);
         if (!s.Step()) return std::nullopt;
         return ReadChallenge(s);
     }
     void SaveChallenge(const Challenge& c) override {
         Statement s(
-            storage_,
+            connection_,
             "UPDATE challenges SET challenger_points = ?, challenged_points = ?, challenger_seen = ?, "
             "challenged_seen = ? WHERE id = ?");
         s.BindOptional(c.challengerPoints).BindOptional(c.challengedPoints);
         s.Bind(c.challengerSeen ? 1 : 0).Bind(c.challengedSeen ? 1 : 0).Bind(c.id).Run();
     }
     std::vector<Challenge> ChallengesOf(int64_t accountId, int64_t since) override {
-        Statement s(storage_, "SELECT " CHALLENGE_COLUMNS
-                              " FROM challenges WHERE (challenger_id = ? OR "
-                              "challenged_id = ?) AND created_at >= ? ORDER BY id");
+        Statement s(connection_, "SELECT " CHALLENGE_COLUMNS
+                                 " FROM challenges WHERE (challenger_id = ? OR "
+                                 "challenged_id = ?) AND created_at >= ? ORDER BY id");
         s.Bind(accountId).Bind(accountId).Bind(since);
         std::vector<Challenge> list;
         while (s.Step())
@@ -730,27 +749,27 @@ public:
     }
 
     int64_t CreatePresent(const Present& p) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT INTO presents (sender_id, receiver_id, config_id, reward_type, reward_amount, "
                     "created_at) VALUES (?, ?, ?, ?, ?, ?)");
         s.Bind(p.senderId).Bind(p.receiverId).Bind(p.configId).Bind(p.rewardType).Bind(p.rewardAmount);
         s.Bind(p.createdAt).Run();
-        return sqlite3_last_insert_rowid(storage_.Handle());
+        return sqlite3_last_insert_rowid(connection_.Handle());
     }
     std::optional<Present> PresentById(int64_t id) override {
-        Statement s(storage_, "SELECT " PRESENT_COLUMNS " FROM presents WHERE id = ?");
+        Statement s(connection_, "SELECT " PRESENT_COLUMNS " FROM presents WHERE id = ?");
         s.Bind(id);
         if (!s.Step()) return std::nullopt;
         return ReadPresent(s);
     }
     void MarkPresentCollected(int64_t id) override {
-        Statement s(storage_, "UPDATE presents SET collected = 1 WHERE id = ?");
+        Statement s(connection_, "UPDATE presents SET collected = 1 WHERE id = ?");
         s.Bind(id).Run();
     }
     std::vector<Present> PresentsOf(int64_t accountId, int64_t since) override {
-        Statement s(storage_, "SELECT " PRESENT_COLUMNS
-                              " FROM presents WHERE (sender_id = ? OR receiver_id = ?) "
-                              "AND created_at >= ? ORDER BY id");
+        Statement s(connection_, "SELECT " PRESENT_COLUMNS
+                                 " FROM presents WHERE (sender_id = ? OR receiver_id = ?) "
+                                 "AND created_at >= ? ORDER BY id");
         s.Bind(accountId).Bind(accountId).Bind(since);
         std::vector<Present> list;
         while (s.Step())
@@ -758,21 +777,21 @@ public:
         return list;
     }
     int64_t PresentsSentSince(int64_t senderId, int64_t since) override {
-        Statement s(storage_, "SELECT COUNT(*) FROM presents WHERE sender_id = ? AND created_at >= ?");
+        Statement s(connection_, "SELECT COUNT(*) FROM presents WHERE sender_id = ? AND created_at >= ?");
         s.Bind(senderId).Bind(since);
         s.Step();
         return s.Int(0);
     }
     bool HasUncollectedPresent(int64_t senderId, int64_t receiverId) override {
         Statement s(
-            storage_,
+            connection_,
             "SELECT 1 FROM presents WHERE sender_id = ? AND receiver_id = ? AND collected = 0 LIMIT 1");
         s.Bind(senderId).Bind(receiverId);
         return s.Step();
     }
 
     void SaveDeviceToken(int64_t accountId, int type, const std::string& token, int64_t at) override {
-        Statement s(storage_,
+        Statement s(connection_,
                     "INSERT INTO device_tokens (account_id, type, token, updated_at) VALUES (?, ?, ?, ?) ON "
                     "CONFLICT (account_id, type) DO UPDATE SET token = excluded.token, updated_at = "
                     "excluded.updated_at");
@@ -780,96 +799,85 @@ public:
     }
     void SaveMetric(std::optional<int64_t> accountId, const std::string& device, const std::string& name,
                     int64_t at) override {
-        Statement s(storage_, "INSERT INTO metrics (account_id, device, name, at) VALUES (?, ?, ?, ?)");
+        Statement s(connection_, "INSERT INTO metrics (account_id, device, name, at) VALUES (?, ?, ?, ?)");
         s.BindOptional(accountId).Bind(device).Bind(name).Bind(at).Run();
     }
 
 private:
-    SqliteStorage& storage_;
-    std::lock_guard<std::mutex> guard_;
-    bool committed_ = false;
+    SqliteConnection& connection_;
+    SqliteWriteBatch* batch_ = nullptr;  // writing transactions
+    SqliteStorage* storage_ = nullptr;   // reading transactions: the pool their connection returns to
+    std::unique_ptr<SqliteConnection> reader_;
+    bool finished_ = false;
 };
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::string& path) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open database " + path + ": " + message);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    Execute("PRAGMA journal_mode = WAL");
-    // In WAL mode NORMAL keeps every committed transaction through a crash of the process; only a
-    // power loss may take back the last ones.
-    Execute("PRAGMA synchronous = NORMAL");
-    Execute("PRAGMA foreign_keys = ON");
+SqliteStorage::SqliteStorage(const std::string& path)
+    : path_(path),
+      shareable_(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0),
+      writer_(path, false) {
     Migrate();
 }
 
-SqliteStorage::~SqliteStorage() {
-    for (auto& [sql, stmt] : statements_)
-        sqlite3_finalize(stmt);
-    sqlite3_close(db_);
-}
-
-sqlite3_stmt* SqliteStorage::Statement(const char* sql) {
-    auto found = statements_.find(sql);
-    if (found != statements_.end()) return found->second;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
-    }
-    statements_.emplace(sql, stmt);
-    return stmt;
-}
-
-void SqliteStorage::Execute(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw std::runtime_error("database: " + message);
-    }
-}
-
 void SqliteStorage::Migrate() {
-    std::lock_guard<std::mutex> guard(lock_);
+    batch_.Exclusive([this] { MigrateNow(); });
+}
+
+void SqliteStorage::MigrateNow() {
     int version = 0;
     {
-        sqlite3_stmt* stmt = Statement("PRAGMA user_version");
+        sqlite3_stmt* stmt = writer_.Statement("PRAGMA user_version");
         if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
         sqlite3_reset(stmt);
     }
     const int latest = static_cast<int>(std::size(kMigrations));
     if (version > latest) throw std::runtime_error("database was written by a newer server");
     for (int step = version; step < latest; ++step) {
-        Execute("BEGIN IMMEDIATE");
+        writer_.Execute("BEGIN IMMEDIATE");
         try {
-            Execute(kMigrations[step]);
+            writer_.Execute(kMigrations[step]);
             const std::string setVersion = "PRAGMA user_version = " + std::to_string(step + 1);
-            Execute(setVersion.c_str());
-            Execute("COMMIT");
+            writer_.Execute(setVersion.c_str());
+            writer_.Execute("COMMIT");
         } catch (...) {
-            Execute("ROLLBACK");
+            writer_.Execute("ROLLBACK");
             throw;
         }
     }
 }
 
 std::unique_ptr<StorageTransaction> SqliteStorage::Begin() {
-    return std::make_unique<SqliteTransaction>(*this);
+    return std::make_unique<SqliteTransaction>(writer_, batch_);
+}
+
+std::unique_ptr<StorageTransaction> SqliteStorage::BeginReading() {
+    if (!shareable_) return Begin();
+    std::unique_ptr<SqliteConnection> reader;
+    {
+        std::lock_guard<std::mutex> guard(poolLock_);
+        if (!idleReaders_.empty()) {
+            reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        }
+    }
+    if (!reader) reader = std::make_unique<SqliteConnection>(path_, true);
+    return std::make_unique<SqliteTransaction>(*this, std::move(reader));
+}
+
+void SqliteStorage::ReturnReader(std::unique_ptr<SqliteConnection> reader) {
+    std::lock_guard<std::mutex> guard(poolLock_);
+    idleReaders_.push_back(std::move(reader));
 }
 
 bool SqliteStorage::CheckIntegrity() {
-    std::lock_guard<std::mutex> guard(lock_);
-    sqlite3_stmt* stmt = Statement("PRAGMA integrity_check");
-    bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
-    sqlite3_reset(stmt);
-    return ok;
+    return batch_.Exclusive([this] {
+        sqlite3_stmt* stmt = writer_.Statement("PRAGMA integrity_check");
+        bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
+                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+        sqlite3_reset(stmt);
+        return ok;
+    });
 }
 
 }  // namespace lm::server

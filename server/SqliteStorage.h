@@ -1,13 +1,16 @@
 #pragma once
-// SQLite storage: one connection in write-ahead-log mode, foreign keys on, schema migrations by
-// user_version, and only prepared statements (cached per text). Transactions are serialised by a lock,
-// which matches SQLite's single writer and keeps every balance update atomic.
-#include <sqlite3.h>
-
-#include <map>
+// SQLite storage in write-ahead-log mode: foreign keys on, schema migrations by user_version, and only
+// prepared statements. Writing transactions share one connection and are serialised by a lock, which
+// matches SQLite's single writer and keeps every balance update atomic (their commits are grouped, see
+// SqliteWriteBatch); reading transactions take a connection of their own from a pool and read a
+// consistent snapshot beside the writer.
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "server/SqliteConnection.h"
+#include "server/SqliteWriteBatch.h"
 #include "server/Storage.h"
 
 namespace lm::server {
@@ -16,25 +19,24 @@ class SqliteStorage : public Storage {
 public:
     // Opens (creating when absent) and migrates the database; throws std::runtime_error on failure.
     explicit SqliteStorage(const std::string& path);
-    ~SqliteStorage() override;
-    SqliteStorage(const SqliteStorage&) = delete;
-    SqliteStorage& operator=(const SqliteStorage&) = delete;
 
     std::unique_ptr<StorageTransaction> Begin() override;
+    std::unique_ptr<StorageTransaction> BeginReading() override;
     bool CheckIntegrity() override;
 
-    // Statement of this text, prepared once; only for the transaction class.
-    sqlite3_stmt* Statement(const char* sql);
-    void Execute(const char* sql);
-    sqlite3* Handle() { return db_; }
-    std::mutex& Lock() { return lock_; }
+    // For the transaction class: a reading connection back to the pool.
+    void ReturnReader(std::unique_ptr<SqliteConnection> reader);
 
 private:
     void Migrate();
+    void MigrateNow();
 
-    sqlite3* db_ = nullptr;
-    std::mutex lock_;
-    std::map<const char*, sqlite3_stmt*> statements_;
+    std::string path_;
+    bool shareable_ = false;  // false for a private in-memory database, which other connections cannot see
+    SqliteConnection writer_;
+    SqliteWriteBatch batch_{writer_};
+    std::mutex poolLock_;
+    std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
 };
 
 }  // namespace lm::server

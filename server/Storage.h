@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -203,11 +204,20 @@ public:
     virtual void Commit() = 0;  // without it, the destructor rolls everything back
 };
 
+// Thrown by a reading transaction asked to write.
+class WriteNeeded : public std::runtime_error {
+public:
+    WriteNeeded() : std::runtime_error("a reading transaction was asked to write") {}
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;
     // Opens a transaction that holds the write lock until it is committed or destroyed.
     virtual std::unique_ptr<StorageTransaction> Begin() = 0;
+    // Opens a transaction that only reads, from a consistent snapshot and without the write lock. Its
+    // first attempt to write throws WriteNeeded, so the caller can run the work again with Begin().
+    virtual std::unique_ptr<StorageTransaction> BeginReading() { return Begin(); }
     // True when the database passes its own consistency check.
     virtual bool CheckIntegrity() = 0;
 };

@@ -1,0 +1,98 @@
+#include "server/SqliteWriteBatch.h"
+
+#include <stdexcept>
+
+namespace lm::server {
+
+void SqliteWriteBatch::Acquire() {
+    ++waiting_;
+    lock_.lock();
+    --waiting_;
+}
+
+void SqliteWriteBatch::Enter() {
+    Acquire();
+    try {
+        // An error inside an earlier request can make SQLite roll the whole transaction back; the requests
+        // that kept their changes in it must then hear that they were not saved.
+        if (round_ && sqlite3_get_autocommit(writer_.Handle())) FailRound("the transaction was rolled back");
+        if (!round_) {
+            writer_.Execute("BEGIN IMMEDIATE");
+            round_ = std::make_shared<Round>();
+            kept_ = 0;
+        }
+        writer_.Execute("SAVEPOINT request");
+    } catch (...) {
+        if (round_ && waiting_ == 0) CommitRound();
+        lock_.unlock();
+        throw;
+    }
+}
+
+void SqliteWriteBatch::Keep() {
+    try {
+        writer_.Execute("RELEASE request");
+    } catch (...) {
+        Drop();
+        throw;
+    }
+    std::shared_ptr<Round> round = round_;
+    ++kept_;
+    if (waiting_ > 0 && kept_ < kMostPerRound) {
+        // A waiting request is bound to take the lock after this one, and it or a later one commits.
+        lock_.unlock();
+        std::unique_lock<std::mutex> guard(doneLock_);
+        done_.wait(guard, [&round] { return round->done; });
+    } else {
+        CommitRound();
+        lock_.unlock();
+    }
+    if (!round->committed) throw std::runtime_error("database: " + round->error);
+}
+
+void SqliteWriteBatch::Drop() noexcept {
+    try {
+        writer_.Execute("ROLLBACK TO request");
+        writer_.Execute("RELEASE request");
+    } catch (...) {
+        // Checked below: the transaction may be gone altogether.
+    }
+    if (round_ && sqlite3_get_autocommit(writer_.Handle())) FailRound("the transaction was rolled back");
+    if (round_ && waiting_ == 0) CommitRound();
+    lock_.unlock();
+}
+
+void SqliteWriteBatch::CommitRound() noexcept {
+    std::shared_ptr<Round> round = std::move(round_);
+    round_.reset();
+    try {
+        writer_.Execute("COMMIT");
+        Finish(round, true, std::string());
+    } catch (const std::exception& error) {
+        try {
+            writer_.Execute("ROLLBACK");
+        } catch (...) {
+            // Already rolled back by SQLite.
+        }
+        Finish(round, false, error.what());
+    }
+}
+
+void SqliteWriteBatch::FailRound(const std::string& error) noexcept {
+    std::shared_ptr<Round> round = std::move(round_);
+    round_.reset();
+    Finish(round, false, error);
+}
+
+void SqliteWriteBatch::Finish(const std::shared_ptr<Round>& round, bool committed,
+                              const std::string& error) noexcept {
+    {
+        std::lock_guard<std::mutex> guard(doneLock_);
+        round->committed = committed;
+        round->error = error;
+        round->done = true;
+    }
+    done_.notify_all();
+}
+
+}  // namespace lm::server

@@ -1,0 +1,60 @@
+#pragma once
+// Group commit for the single SQLite writer. Each writing request runs under the write lock inside a
+// savepoint of a shared transaction; when other requests are already waiting for the lock, the request
+// hands the open transaction on instead of committing it, and the last one of the round commits for all.
+// A request is answered only after the commit that holds its changes, so nothing acknowledged can be lost,
+// while the cost of a commit is shared by every request of the round.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/SqliteConnection.h"
+
+namespace lm::server {
+
+class SqliteWriteBatch {
+public:
+    explicit SqliteWriteBatch(SqliteConnection& writer) : writer_(writer) {}
+
+    // Takes the write lock and starts this request's part of the round; throws when the database refuses.
+    void Enter();
+    // Keeps this request's changes and returns once they are committed; throws std::runtime_error (and
+    // releases the lock) when the round could not be committed.
+    void Keep();
+    // Undoes this request's changes and releases the lock; never throws.
+    void Drop() noexcept;
+
+    // Runs work under the write lock with no round open (migrations, integrity checks).
+    template <typename Work>
+    auto Exclusive(Work&& work) {
+        Acquire();
+        std::unique_lock<std::mutex> held(lock_, std::adopt_lock);
+        if (round_) CommitRound();
+        return work();
+    }
+
+private:
+    struct Round {
+        bool done = false;
+        bool committed = false;
+        std::string error;
+    };
+    static constexpr int kMostPerRound = 64;  // bounds how long the first request of a round waits
+
+    void Acquire();
+    void CommitRound() noexcept;
+    void FailRound(const std::string& error) noexcept;
+    void Finish(const std::shared_ptr<Round>& round, bool committed, const std::string& error) noexcept;
+
+    SqliteConnection& writer_;
+    std::mutex lock_;               // the write lock, held from Enter() to Keep() or Drop()
+    std::atomic<int> waiting_{0};   // requests blocked on the write lock
+    std::shared_ptr<Round> round_;  // the round whose transaction is open
+    int kept_ = 0;                  // requests of the open round that kept their changes
+    std::mutex doneLock_;
+    std::condition_variable done_;
+};
+
+}  // namespace lm::server
