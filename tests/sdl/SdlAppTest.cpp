@@ -2,6 +2,7 @@
 // placement and the addresses handed to the browser.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,7 @@ class TempFolder {
 public:
     explicit TempFolder(const std::string& tag)
         : path(std::filesystem::temp_directory_path() /
-               ("lumora-sdl-" + tag + "-" + std::to_string(SDL_GetTicks64()))) {
+               ("lumora-sdl-" + tag + "-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path);
     }
     ~TempFolder() { std::filesystem::remove_all(path); }

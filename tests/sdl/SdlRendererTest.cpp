@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -258,8 +259,7 @@ class PictureTest : public OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("lumora-sdl-pictures-" + std::to_string(SDL_GetTicks64()));
+        dir = std::filesystem::temp_directory_path() / ("lumora-sdl-pictures-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(blue, nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
@@ -334,7 +334,7 @@ TEST_F(PictureTest, MissingOrBrokenPicturesShowAPlaceholderAndAreLoggedOnce) {
 TEST_F(OffscreenTest, WritePngLeavesAReadableFileOrNothing) {
     list.commands.push_back(Box({540, 960}, {100, 100}, Color::Hex(0x00FF00)));
     const auto dir =
-        std::filesystem::temp_directory_path() / ("lumora-sdl-png-" + std::to_string(SDL_GetTicks64()));
+        std::filesystem::temp_directory_path() / ("lumora-sdl-png-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     const std::string good = (dir / "shot.png").string();
