@@ -129,3 +129,36 @@ TEST_F(IslaTest, BrokenCasinoListShowsLockedIslandsWithoutCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The unlock reply as the server sends it: the new coins and every island's casinos.
+lm::Json RespuestaDesbloqueo(int ultimo, int coins) {
+    lm::Json islas = lm::Json::array();
+    for (int i = 0; i < 3; ++i) {
+        lm::Json casinos = lm::Json::array();
+        for (int k = 1; k <= 5; ++k) {
+            const int n = 5 * i + k;
+            casinos.push_back({{"id", n},
+                               {"unlocked", n <= ultimo},
+                               {"unlock_coins", 100 * n},
+                               {"match_config_items", lm::Json::array()}});
+        }
+        islas.push_back({{"id", i + 1}, {"casinos", casinos}});
+    }
+    return {{"user", {{"coins", coins}}}, {"islands", islas}};
+}
+
+TEST_F(IslaTest, UnlockReplyReappliesTheMapAndRefreshesTheOverlay) {
+    SetCasinos(6);
+    services->userCoins = 900;
+    Open("Isla2");
+    EXPECT_TRUE(Shown("candado2"));
+    services->CompraCasinoCB(RespuestaDesbloqueo(7, 200));
+    EXPECT_TRUE(Tappable("casinoButton2"));
+    EXPECT_FALSE(Shown("candado2"));
+    EXPECT_TRUE(Shown("candado3"));
+    EXPECT_EQ(Node("HomeIsland/barraSuperior/coinsUsuarioPill/coinsUsuario")->GetText(), "200");
+}
+
+}  // namespace

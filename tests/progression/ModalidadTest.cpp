@@ -145,3 +145,16 @@ TEST_F(ModalidadTest, CasinoWithoutMatchConfigurationSaysSoAndAsksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModalidadTest, MatchReplyReachesTheScreenThroughTheBackend) {
+    ModalidadManager* m = Abre(2, Items({100, 200, 300}));
+    m->ElegirCartones(3);
+    services->GetMatchCB(lm::Json{{"user", "Rival"}, {"points", 3100}, {"seed", 5}});
+    EXPECT_TRUE(Shown("modalidadObject"));
+    EXPECT_FALSE(Shown("loadingObject"));
+    EXPECT_EQ(services->rival, "Rival");
+}
+
+}  // namespace
