@@ -365,7 +365,7 @@ void HomeIslandManager::AbrirMenu() {
     if (Analytics()) Analytics()->Click_menu();
     Mostrar(menu, true);
     if (SecondMenu && !SecondMenu->Children().empty() && SecondMenu->Children()[0]->ActiveSelf())
-        SegundoMenu();
+        AlternaSegundoMenu();
 }
 
 void HomeIslandManager::CerrarMenu() {
@@ -376,6 +376,10 @@ void HomeIslandManager::CerrarMenu() {
 void HomeIslandManager::SegundoMenu() {
     Boton();
     if (Analytics()) Analytics()->Click_segundo_menu();
+    AlternaSegundoMenu();
+}
+
+void HomeIslandManager::AlternaSegundoMenu() {
     if (!SecondMenu || SecondMenu->Children().size() < 3) return;
     if (SecondMenu->Children()[0]->ActiveSelf()) {
         for (int i = 0; i < 3; ++i)

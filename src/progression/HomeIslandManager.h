@@ -132,6 +132,7 @@ public:
 private:
     lm::Routine EsperaVideo();
     void AplicaIdioma(int posicion);
+    void AlternaSegundoMenu();  // shows the three items growing out, or hides them
     void AnimaItemSegundoMenu(int indice);
     void BindButtons();
     void MuestraTemporizador();
