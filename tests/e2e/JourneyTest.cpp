@@ -1,0 +1,300 @@
+// A player's first hour, one journey a test: each starts the reference server with a fresh database,
+// plays `lumora --headless` against it and checks the trace against the server's database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "E2eHarness.h"
+
+namespace e2e {
+namespace {
+
+// True when `wanted` appears in `seen` in this order (other screens may come between).
+bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+    size_t k = 0;
+    for (const std::string& s : seen)
+        if (k < wanted.size() && s == wanted[k]) ++k;
+    return k == wanted.size();
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& s : v)
+        out += (out.empty() ? "" : " > ") + s;
+    return out;
+}
+
+// The form field `name` of a request body ("a=1&b=2").
+std::string Field(const std::string& body, const std::string& name) {
+    size_t at = ("&" + body).find("&" + name + "=");
+    if (at == std::string::npos) return "";
+    size_t start = at + name.size() + 1;
+    return body.substr(start, body.find('&', start) - start);
+}
+
+// A preference value as one comparable JSON value, from the file's {"ints","floats","strings"} maps.
+Json FlatPreferences(const Json& file) {
+    Json flat = Json::object();
+    for (const char* kind : {"ints", "floats", "strings"})
+        if (file.contains(kind))
+            for (auto& [k, v] : file[kind].items())
+                flat[k] = v;
+    return flat;
+}
+
+bool SameValue(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number())
+        return std::fabs(a.get<double>() - b.get<double>()) <=
+               1e-4 * std::max(1.0, std::fabs(a.get<double>()));
+    return a == b;
+}
+
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        serverProcess = std::make_unique<ServerProcess>(scratch.Path(), RulesFile());
+        ASSERT_TRUE(serverProcess->Started()) << "lumora-server did not start";
+        std::filesystem::create_directories(scratch.File("config"));
+        std::filesystem::create_directories(Shots());
+    }
+
+    std::string Shots() const {
+        const char* keep = std::getenv("LUMORA_E2E_SCREENSHOTS");
+        return keep && *keep ? keep : scratch.File("shots");
+    }
+
+    GameOptions Options(const std::string& script) const {
+        GameOptions o;
+        o.script = script.empty() ? "" : ScriptPath(script);
+        o.server = serverProcess->Url();
+        o.dataDir = scratch.File("device");
+        o.workDir = scratch.Path();
+        o.screenshots = Shots();
+        return o;
+    }
+
+    // Runs a journey script; the run must finish in its bound with status 0.
+    GameRun Play(const std::string& script, const std::string& name) {
+        GameRun run = RunGame(Options(script), name);
+        EXPECT_FALSE(run.child.timedOut) << name << " hung";
+        EXPECT_EQ(run.child.status, 0) << name << ": " << run.stderrText;
+        return run;
+    }
+
+    // Every request got an answer, every answer was 2xx (a new device's first sign-in may be 400).
+    static void ExpectAnswered(const GameRun& run) {
+        for (const auto& x : run.Exchanges()) {
+            bool newDeviceLogin = PathOf(x.url) == "/user/login" && x.status == 400;
+            EXPECT_TRUE((x.status >= 200 && x.status < 300) || newDeviceLogin)
+                << x.method << " " << x.url << " -> " << x.status << " " << x.error;
+        }
+    }
+
+    // The signed score posts of the run, in order.
+    static std::vector<GameRun::Exchange> ScorePosts(const GameRun& run) {
+        std::vector<GameRun::Exchange> out;
+        for (const auto& x : run.Exchanges())
+            if (x.method == "POST" && PathOf(x.url) == "/match") out.push_back(x);
+        return out;
+    }
+
+    // The server's books balance: the account's coins, gems and booster uses are the sums of its ledger.
+    void ExpectBooksBalance() const {
+        Database db(serverProcess->DatabasePath());
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM accounts"), 1);
+        EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), db.Scalar("SELECT SUM(coins) FROM ledger"));
+        EXPECT_EQ(db.Scalar("SELECT gems FROM accounts"), db.Scalar("SELECT SUM(gems) FROM ledger"));
+        EXPECT_GE(db.Scalar("SELECT coins FROM accounts"), 0);
+    }
+
+    // The coins the island's top bar shows in the run's last tree dump.
+    static std::string IslandCoins(const GameRun& run) {
+        return run.TreeText(run.Events("tree").size() - 1,
+                            "Isla1_3D/HomeIsland/barraSuperior/coinsUsuarioPill/coinsUsuario");
+    }
+
+    void PlayFirstMatch() {
+        GameRun first = Play("first_match.script", "first");
+        ASSERT_EQ(ScorePosts(first).size(), 1u);
+    }
+
+    // The server's game rules; empty for its built-in ones.
+    virtual std::string RulesFile() { return ""; }
+
+    ScratchDir scratch;
+    std::unique_ptr<ServerProcess> serverProcess;
+};
+
+// A server whose players are past their first matches, which new players never lose.
+class SeasonedJourney : public Journey {
+protected:
+    std::string RulesFile() override {
+        std::ifstream in(LUMORA_SERVER_RULES);
+        Json rules = Json::parse(in);
+        rules["match"]["new_player_matches"] = 0;
+        const std::string path = scratch.File("rules.json");
+        std::ofstream(path) << rules.dump(2);
+        return path;
+    }
+};
+
+TEST_F(Journey, NewDeviceThroughTheGuidedFirstMatchToTheIsland) {
+    GameRun run = Play("first_match.script", "first");
+    EXPECT_TRUE(
+        InOrder(run.Scenes(), {"Loading", "Modalidad", "BuscarRival", "Game1Carton", "ResultadosNew"}))
+        << Joined(run.Scenes());
+    ExpectAnswered(run);
+    // Start-up in its order: address, configuration, sign-in refused for a new device, registration, island.
+    std::vector<std::string> paths;
+    for (const auto& x : run.Exchanges())
+        paths.push_back(PathOf(x.url));
+    EXPECT_TRUE(InOrder(
+        paths, {"/config/url", "/config", "/user/login", "/user/register", "/island", "/match", "/match"}))
+        << Joined(paths);
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Field(posts[0].body, "casino_id"), "1");
+    EXPECT_EQ(Field(posts[0].body, "cards"), "1");
+    EXPECT_EQ(Field(posts[0].body, "seed"), "73519");  // the guided first match always deals the same
+    EXPECT_EQ(Field(posts[0].body, "signature"), "[redacted]");
+    EXPECT_EQ(posts[0].status, 200);  // the signature was accepted
+
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches"), 1);
+    ExpectBooksBalance();
+    // The guided match always wins; the summary says so.
+    EXPECT_EQ(Field(posts[0].body, "result"), "1");
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject"));
+    Json prefs = FlatPreferences(ReadPreferences(scratch.File("device")));
+    EXPECT_EQ(prefs.value("Tutorial1", 0), 1);
+    EXPECT_EQ(prefs.value("GamesPlayed", 0), 0);  // the modified seeds start with the next match
+
+    // The next start opens the island of the last unlocked casino, showing the server's balance.
+    GameRun island = Play("island.script", "island");
+    EXPECT_TRUE(InOrder(island.Scenes(), {"Loading", "Isla1_3D"})) << Joined(island.Scenes());
+    EXPECT_EQ(IslandCoins(island), std::to_string(db.Scalar("SELECT coins FROM accounts")));
+}
+
+TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
+    PlayFirstMatch();
+    const char* seeds[] = {"40127", "88301"};
+    for (int k = 0; k < 2; ++k) {
+        GameOptions o = Options("");
+        o.bot = true;
+        GameRun run = RunGame(o, "bot" + std::to_string(k));
+        ASSERT_FALSE(run.child.timedOut);
+        ASSERT_EQ(run.child.status, 0) << run.stderrText;
+        EXPECT_TRUE(InOrder(run.Scenes(), {"Loading", "BuscarRival", "GameMulticarton"}))
+            << Joined(run.Scenes());
+        ExpectAnswered(run);
+        auto posts = ScorePosts(run);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(Field(posts[0].body, "seed"), seeds[k]);
+        EXPECT_EQ(Field(posts[0].body, "cards"), "3");
+        EXPECT_EQ(posts[0].status, 200);
+        auto done = run.Events("bot");
+        ASSERT_FALSE(done.empty());
+        EXPECT_GT(done.back().value("daubTaps", 0), 0);
+        EXPECT_GT(done.back().value("boosterTaps", 0) + done.back().value("windowTaps", 0), 0);
+        auto starts = run.Events("match");
+        ASSERT_FALSE(starts.empty());
+        EXPECT_EQ(starts.front().value("cards", 0), 3);
+    }
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches"), 3);
+    ExpectBooksBalance();
+    EXPECT_EQ(FlatPreferences(ReadPreferences(scratch.File("device"))).value("GamesPlayed", 0), 2);
+}
+
+TEST_F(SeasonedJourney, TwoCardMatchWithoutDaubsIsLost) {
+    PlayFirstMatch();
+    Database before(serverProcess->DatabasePath());
+    const long long coins = before.Scalar("SELECT coins FROM accounts");
+    GameRun run = Play("two_cards_lost.script", "two");
+    EXPECT_TRUE(
+        InOrder(run.Scenes(), {"Isla1_3D", "Modalidad", "BuscarRival", "GameMulticarton", "ResultadosNew"}))
+        << Joined(run.Scenes());
+    ExpectAnswered(run);
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Field(posts[0].body, "cards"), "2");
+    EXPECT_EQ(Field(posts[0].body, "result"), "0");
+    EXPECT_EQ(Field(posts[0].body, "points"), "0");
+    EXPECT_EQ(run.TreeText(0, "ResultadosNew/PerderObject/panel/titulo"), "YOU LOST");
+    Database db(serverProcess->DatabasePath());
+    // The entry of two cards was paid and no prize came back.
+    EXPECT_LT(db.Scalar("SELECT coins FROM accounts"), coins);
+    ExpectBooksBalance();
+}
+
+TEST_F(Journey, QuitMatchEndsAtTheResults) {
+    PlayFirstMatch();
+    GameRun run = Play("quit_match.script", "quit");
+    EXPECT_TRUE(InOrder(run.Scenes(), {"Game1Carton", "ResultadosNew"})) << Joined(run.Scenes());
+    ExpectAnswered(run);
+    bool quit = false;
+    for (const Json& e : run.Events("match"))
+        if (e.value("event", "") == "end") quit = e.value("quit", false);
+    EXPECT_TRUE(quit);
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Field(posts[0].body, "result"), "0");
+    ExpectBooksBalance();
+}
+
+TEST_F(Journey, PauseHoldsTheClockAndTheLanguageChangeOutlivesARestart) {
+    PlayFirstMatch();
+    GameRun run = Play("pause_language.script", "pause");
+    const std::string clock = "Cabecera/reloj/tiempoText";
+    ASSERT_EQ(run.Events("tree").size(), 3u);
+    EXPECT_EQ(run.TreeText(0, clock), run.TreeText(1, clock)) << "the clock ran while paused";
+    EXPECT_NE(run.TreeText(1, clock), run.TreeText(2, clock)) << "the clock did not run after resuming";
+    EXPECT_TRUE(InOrder(run.Scenes(), {"Game1Carton", "ResultadosNew"})) << Joined(run.Scenes());
+    ExpectAnswered(run);
+
+    // The restart: every preference as it was left, and the island speaks Spanish.
+    Json left = FlatPreferences(ReadPreferences(scratch.File("device")));
+    EXPECT_EQ(left.value("language", ""), "Spanish");
+    GameRun again = Play("restart.script", "restart");
+    auto dumps = again.Events("prefs");
+    ASSERT_EQ(dumps.size(), 1u);
+    const Json& values = dumps[0]["values"];
+    for (auto& [key, value] : left.items()) {
+        ASSERT_TRUE(values.contains(key)) << key << " lost";
+        EXPECT_TRUE(SameValue(values[key]["value"], value))
+            << key << ": " << values[key]["value"] << " vs " << value;
+    }
+    EXPECT_EQ(values.size(), left.size());
+    bool spanish = false;
+    for (const Json& e : again.Events("log"))
+        spanish = spanish || e.value("line", "") == "Trying to load: XMLTranslations/Spanish";
+    EXPECT_TRUE(spanish);
+}
+
+TEST_F(Journey, CasinoTwoUnlocksForItsPrice) {
+    PlayFirstMatch();
+    Database before(serverProcess->DatabasePath());
+    const long long coins = before.Scalar("SELECT coins FROM accounts");
+    GameRun run = Play("unlock_casino.script", "unlock");
+    ExpectAnswered(run);
+    bool asked = false;
+    for (const auto& x : run.Exchanges())
+        if (PathOf(x.url) == "/casino/unlock") {
+            asked = true;
+            EXPECT_EQ(Field(x.body, "casino_id"), "2");
+            EXPECT_EQ(x.status, 200);
+        }
+    EXPECT_TRUE(asked);
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT casino FROM casinos_unlocked"), 2);
+    EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), coins - 500);
+    ExpectBooksBalance();
+}
+
+}  // namespace
+}  // namespace e2e
