@@ -36,6 +36,8 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
       limiter_(context_.Settings().requestsPerSecondPerDevice, context_.Settings().requestBurstPerDevice) {
     const int threads = std::max(1, context_.Settings().threads);
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Each worker may hold one reading transaction.
+    context_.Store().OpenReaders(threads);
     // The socket is kept so that its connection queue can be lengthened once it listens: players who all
     // connect at once must wait in the queue, not be turned away.
     http_.set_socket_options([this](socket_t socket) {

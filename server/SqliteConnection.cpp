@@ -45,6 +45,15 @@ sqlite3_stmt* SqliteConnection::Statement(const char* sql) {
     return stmt;
 }
 
+void SqliteConnection::Run(const char* sql) {
+    sqlite3_stmt* stmt = Statement(sql);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+    }
+}
+
 void SqliteConnection::Execute(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {

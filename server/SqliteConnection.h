@@ -18,7 +18,10 @@ public:
 
     // Statement of this text, prepared once.
     sqlite3_stmt* Statement(const char* sql);
+    // Any SQL text, one or more statements, prepared anew.
     void Execute(const char* sql);
+    // One statement without results (transaction control), prepared once.
+    void Run(const char* sql);
     sqlite3* Handle() { return db_; }
     bool Reading() const { return reading_; }
 

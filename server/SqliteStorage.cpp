@@ -315,7 +315,7 @@ public:
     // A reading transaction on a pooled connection; the snapshot starts with its first read.
     SqliteTransaction(SqliteStorage& storage, std::unique_ptr<SqliteConnection> reader)
         : connection_(*reader), storage_(&storage), reader_(std::move(reader)) {
-        connection_.Execute("BEGIN DEFERRED");
+        connection_.Run("BEGIN DEFERRED");
     }
     ~SqliteTransaction() override {
         if (batch_) {
@@ -324,7 +324,7 @@ public:
         }
         if (!finished_) {
             try {
-                connection_.Execute("ROLLBACK");
+                connection_.Run("ROLLBACK");
             } catch (...) {
                 // The connection already ended the transaction on its own.
             }
@@ -337,7 +337,7 @@ public:
         if (batch_) {
             batch_->Keep();
         } else {
-            connection_.Execute("COMMIT");
+            connection_.Run("COMMIT");
         }
     }
 
@@ -818,6 +818,7 @@ SqliteStorage::SqliteStorage(const std::string& path)
       shareable_(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0),
       writer_(path, false) {
     Migrate();
+    if (shareable_) checkpointer_ = std::make_unique<SqliteCheckpointer>(path_, writer_);
 }
 
 void SqliteStorage::Migrate() {
@@ -863,6 +864,16 @@ std::unique_ptr<StorageTransaction> SqliteStorage::BeginReading() {
     }
     if (!reader) reader = std::make_unique<SqliteConnection>(path_, true);
     return std::make_unique<SqliteTransaction>(*this, std::move(reader));
+}
+
+void SqliteStorage::OpenReaders(int count) {
+    if (!shareable_) return;
+    std::vector<std::unique_ptr<SqliteConnection>> opened;
+    for (int i = 0; i < count; ++i)
+        opened.push_back(std::make_unique<SqliteConnection>(path_, true));
+    std::lock_guard<std::mutex> guard(poolLock_);
+    for (auto& reader : opened)
+        idleReaders_.push_back(std::move(reader));
 }
 
 void SqliteStorage::ReturnReader(std::unique_ptr<SqliteConnection> reader) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "server/SqliteCheckpointer.h"
 #include "server/SqliteConnection.h"
 #include "server/SqliteWriteBatch.h"
 #include "server/Storage.h"
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<StorageTransaction> Begin() override;
     std::unique_ptr<StorageTransaction> BeginReading() override;
     bool CheckIntegrity() override;
+    void OpenReaders(int count) override;
 
     // For the transaction class: a reading connection back to the pool.
     void ReturnReader(std::unique_ptr<SqliteConnection> reader);
@@ -37,6 +39,7 @@ private:
     SqliteWriteBatch batch_{writer_};
     std::mutex poolLock_;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;  // last, so that it stops first
 };
 
 }  // namespace lm::server

@@ -17,11 +17,11 @@ void SqliteWriteBatch::Enter() {
         // that kept their changes in it must then hear that they were not saved.
         if (round_ && sqlite3_get_autocommit(writer_.Handle())) FailRound("the transaction was rolled back");
         if (!round_) {
-            writer_.Execute("BEGIN IMMEDIATE");
+            writer_.Run("BEGIN IMMEDIATE");
             round_ = std::make_shared<Round>();
             kept_ = 0;
         }
-        writer_.Execute("SAVEPOINT request");
+        writer_.Run("SAVEPOINT request");
     } catch (...) {
         if (round_ && waiting_ == 0) CommitRound();
         lock_.unlock();
@@ -31,7 +31,7 @@ void SqliteWriteBatch::Enter() {
 
 void SqliteWriteBatch::Keep() {
     try {
-        writer_.Execute("RELEASE request");
+        writer_.Run("RELEASE request");
     } catch (...) {
         Drop();
         throw;
@@ -52,8 +52,8 @@ void SqliteWriteBatch::Keep() {
 
 void SqliteWriteBatch::Drop() noexcept {
     try {
-        writer_.Execute("ROLLBACK TO request");
-        writer_.Execute("RELEASE request");
+        writer_.Run("ROLLBACK TO request");
+        writer_.Run("RELEASE request");
     } catch (...) {
         // Checked below: the transaction may be gone altogether.
     }
@@ -66,11 +66,11 @@ void SqliteWriteBatch::CommitRound() noexcept {
     std::shared_ptr<Round> round = std::move(round_);
     round_.reset();
     try {
-        writer_.Execute("COMMIT");
+        writer_.Run("COMMIT");
         Finish(round, true, std::string());
     } catch (const std::exception& error) {
         try {
-            writer_.Execute("ROLLBACK");
+            writer_.Run("ROLLBACK");
         } catch (...) {
             // Already rolled back by SQLite.
         }

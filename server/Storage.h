@@ -218,6 +218,9 @@ public:
     // Opens a transaction that only reads, from a consistent snapshot and without the write lock. Its
     // first attempt to write throws WriteNeeded, so the caller can run the work again with Begin().
     virtual std::unique_ptr<StorageTransaction> BeginReading() { return Begin(); }
+    // Opens what that many reading transactions at once need ahead of time, so that the first crowd of
+    // players does not wait while connections are made.
+    virtual void OpenReaders(int /*count*/) {}
     // True when the database passes its own consistency check.
     virtual bool CheckIntegrity() = 0;
 };

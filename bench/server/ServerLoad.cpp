@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
             const auto firstDue = started + std::chrono::duration_cast<Clock::duration>(
                                                 std::chrono::duration<double>(rate > 0 ? i / rate : 0));
             int sent = 0;
-            auto timed = [&](const char* endpoint, auto&& request) {
+            // Replies are read only where the player needs them, so the load program spends its time on
+            // requests rather than on parsing.
+            auto timed = [&](const char* endpoint, auto&& request, bool read = true) {
                 auto t0 = Clock::now();
                 if (rate > 0) {
                     const auto due = firstDue + std::chrono::duration_cast<Clock::duration>(
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
                                                    : httplib::to_string(response.error())];
                     return json();
                 }
-                return json::parse(response->body, nullptr, false);
+                return read ? json::parse(response->body, nullptr, false) : json();
             };
             const json profile = timed("POST /user/register", [&] {
                 return client.Post("/user/register", headers, "uuid=" + device,
@@ -138,10 +140,13 @@ int main(int argc, char** argv) {
                     "&result=" + f.result + "&casino_id=1&timestamp=" + std::to_string(f.timestamp) +
                     "&cards=1&signature=" + lm::SignatureOf(lm::ScoreSignatureInput(f, kSecret)) +
                     "&videos_watched=0&number_boosters_not_used=0";
-                timed("POST /match", [&] {
-                    return client.Post("/match", headers, form, "application/x-www-form-urlencoded");
-                });
-                timed("GET /ranking", [&] { return client.Get("/ranking?cards=1&casino_id=1", headers); });
+                timed(
+                    "POST /match",
+                    [&] { return client.Post("/match", headers, form, "application/x-www-form-urlencoded"); },
+                    false);
+                timed(
+                    "GET /ranking", [&] { return client.Get("/ranking?cards=1&casino_id=1", headers); },
+                    false);
             }
         });
     }
