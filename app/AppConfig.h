@@ -29,7 +29,8 @@ struct AppConfig {
     BackendConfig backend;
     AnalyticsSettings analytics;
     AdsSettings ads;
-    // Keys of the other outside services ("pixabay", …); treated as secrets.
+    // Keys of the other outside services ("imagesearch", and "imagesearchurl" for its address); treated
+    // as secrets.
     std::map<std::string, std::string> keys;
 
     std::string configFile;                         // the file that was read; empty when none was

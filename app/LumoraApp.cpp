@@ -22,6 +22,7 @@
 #include "platform/Audio.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
+#include "platform/ImageSearch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
@@ -243,11 +244,21 @@ void LumoraApp::InstallServices() {
     HttpClient::Set(http.get());
     SetBackendConfig(config.backend);
     AdsPlatform::SetSettings(config.ads);
+    InstallImageSearch();
     auto local = std::make_unique<AnalyticsLocalServices>(config.analytics);
     local->AddStandardSinks();
     AnalyticsServices::Set(local.get());
     analytics = std::move(local);
     Log::Debug("configuration: ", config.Describe());
+}
+
+// The invented rivals' picture search: keys "imagesearch" (the service's key) and "imagesearchurl" (its
+// search address); without an address the game server's own stand-in of the service answers.
+void LumoraApp::InstallImageSearch() {
+    ImageSearchSettings search;
+    if (auto url = config.keys.find("imagesearchurl"); url != config.keys.end()) search.address = url->second;
+    if (auto key = config.keys.find("imagesearch"); key != config.keys.end()) search.key = key->second;
+    ImageSearch::Configure(search);
 }
 
 void LumoraApp::LoadFirstScreen() {

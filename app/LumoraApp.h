@@ -54,6 +54,7 @@ private:
     void CreateOffscreenRenderer();
     void InstallAssetRoots();
     void InstallServices();
+    void InstallImageSearch();
     void LoadFirstScreen();
     void EndRun();
 
