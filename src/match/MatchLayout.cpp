@@ -158,10 +158,12 @@ void ConstruyeCartones(Node* root, int cartonesEnPantalla) {
         ConstruyeCarton(root, "carton1", {0, 60}, {166, 166}, 1);
         return;
     }
-    const Vec2 celda{96, 80};
-    ConstruyeCarton(root, "carton1", {-265, -158}, celda, 1);
-    ConstruyeCarton(root, "carton2", {265, -158}, celda, 2);
-    ConstruyeCarton(root, "carton3", {0, 298}, celda, 3);
+    // Three cards stack two above one: sized so the lower card's tab clears the upper cards and the
+    // booster boxes stay uncovered.
+    const Vec2 celda{96, 72};
+    ConstruyeCarton(root, "carton1", {-265, -150}, celda, 1);
+    ConstruyeCarton(root, "carton2", {265, -150}, celda, 2);
+    ConstruyeCarton(root, "carton3", {0, 320}, celda, 3);
     // Card switching: small tab buttons on the left edge.
     for (int i = 1; i <= 3; ++i) {
         Node* b = ui::Button(root, "botonCarton" + std::to_string(i), {-400, 190.f + (i - 1) * 120},
