@@ -5,6 +5,7 @@
 #include "backend/AppSettings.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
+#include "economy/EventosTemporales.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Palette.h"
@@ -60,6 +61,7 @@ void LoadingManager::CreaPersistentes() {
     CreaSiFalta<FirebaseInit>();
     CreaSiFalta<CloudMessagingInit>();
     CreaSiFalta<ZebPushManager>();
+    CreaSiFalta<EventosTemporales>();
 }
 
 void LoadingManager::IniciaRedSocial() {
