@@ -1,6 +1,6 @@
 #include "match/Casilla.h"
 
-#include "match/ColoresPartida.h"
+#include "economy/EventosTemporales.h"
 #include "match/GameManager.h"
 #include "platform/Tween.h"
 
@@ -13,11 +13,45 @@ Casilla::Casilla(lm::Node* nodo_, GameManager* partida_) : nodo(nodo_), partida(
     estrella = nodo->Child("estrella");
     multiBingoImage = nodo->Child("multiBingoImage");
     dorada = nodo->Child("dorada");
+    estrella2 = nodo->Child("estrella2");
     estrellaMarcada = nodo->Child("estrellaMarcada");
     firework = nodo->Child("firework");
     casillaCofre = nodo->Child("casillaCofre");
     casillaCoin = nodo->Child("casillaCoin");
     if (nodo->button) nodo->button->onClick = [this] { PulsaCasilla(); };
+}
+
+void Casilla::Start() {
+    if (!casillaCartonGeneral && partida) AplicaTemporada();
+}
+
+// Christmas wins when both themes are on.
+void Casilla::AplicaTemporada() {
+    if (EventosTemporales::NavidadActiva()) {
+        PonSprite(estrella, estrellaNavidad, 1.5f);
+        PonSprite(estrella2, estrellaNavidad, 1.5f);
+        PonSprite(multiBingoImage, casillaRojaNavidad, 1);
+    } else if (EventosTemporales::VeranoActivo()) {
+        PonSprite(estrella, estrellaVerano, 1);
+        PonSprite(estrella2, estrellaVerano, 1);
+        PonSprite(multiBingoImage, casillaRojaVerano, 1.10469f);
+    }
+}
+
+void Casilla::PonSprite(lm::Node* capa, const SpriteCasilla& sprite, float escala) {
+    if (!capa) return;
+    if (capa->text) {
+        if (sprite.glifo) capa->SetText(sprite.glifo);
+        capa->text->fontSize *= sprite.tamano;
+        capa->text->color = sprite.color;
+        capa->text->outlineColor = sprite.contorno;
+        capa->text->outlineWidth = sprite.grosorContorno;
+    } else if (capa->image) {
+        capa->image->color = sprite.color;
+        capa->image->outlineColor = sprite.contorno;
+        capa->image->outlineWidth = sprite.grosorContorno;
+    }
+    capa->scale = {escala, escala};
 }
 
 void Casilla::SetNumero(int num) {

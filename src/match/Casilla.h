@@ -1,9 +1,20 @@
 #pragma once
 // One cell: a numbered cell of a card, a card's centre star, or one of the 75 cells of the general board.
 #include "match/Bola.h"
+#include "match/ColoresPartida.h"
 #include "platform/Node.h"
 
 class GameManager;
+
+// A cell picture drawn by code: a glyph with its colours for the star labels, a fill with its rim for
+// the highlight boxes.
+struct SpriteCasilla {
+    const char* glifo = nullptr;  // star labels only; nullptr keeps the glyph
+    float tamano = 1;             // font size factor for star labels
+    lm::Color color;
+    lm::Color contorno;
+    float grosorContorno = 0;
+};
 
 class Casilla {
 public:
@@ -27,6 +38,12 @@ public:
     lm::Node* estrellaMarcada = nullptr;
     bool casillaEstrella = false;
     bool yaEnBingo = false;
+    // Seasonal pictures: a red Christmas star rimmed with snow, a twelve-pointed summer sun, and the
+    // second-bingo highlight in Christmas red or summer coral.
+    SpriteCasilla estrellaNavidad{"\xE2\x98\x85", 0.8f, colores::kRojoNavidad, colores::kNieve, 3};
+    SpriteCasilla casillaRojaNavidad{nullptr, 1, colores::kRojoNavidad, colores::kNieve, 4};
+    SpriteCasilla estrellaVerano{"\xE2\x9C\xB9", 1, colores::kSolVerano, colores::kCoralVerano, 2};
+    SpriteCasilla casillaRojaVerano{nullptr, 1, colores::kCoralVerano, colores::kSolVerano, 3};
     int numero = 0;
     bool yaPulsada = false;
     bool casillaCartonGeneral = false;
@@ -42,6 +59,8 @@ public:
     bool TieneCofre() const { return casillaCofre && casillaCofre->ActiveSelf(); }
     bool TieneCoin() const { return casillaCoin && casillaCoin->ActiveSelf(); }
 
+    // The cell's start, once the screen is built: card cells take the seasonal look.
+    void Start();
     void SetNumero(int num);
     void PulsaCasilla();
     void PonerEstrella();
@@ -62,6 +81,8 @@ public:
     void MostrarMarca();
 
 private:
+    void AplicaTemporada();
+    static void PonSprite(lm::Node* capa, const SpriteCasilla& sprite, float escala);
     void BlanquearNumeros();
     static void Latido(lm::Node* overlay);
     GameManager* partida = nullptr;

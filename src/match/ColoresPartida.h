@@ -35,5 +35,10 @@ constexpr lm::Color kLetraSinBoost = lm::Color::Hex(0xB9A8E0);
 constexpr lm::Color kFreeBooster = lm::Color::Hex(0x52FF7A);
 constexpr lm::Color kBoosterCost = lm::Color::Hex(0xFFD23F);
 constexpr lm::Color kMensajes = lm::Color::Hex(0xFFF4B0);
+// Seasonal looks of the cells: Christmas red with snow, summer coral with sunshine.
+constexpr lm::Color kRojoNavidad = lm::Color::Hex(0xC8102E);
+constexpr lm::Color kNieve = lm::Color::Hex(0xF4FAFF);
+constexpr lm::Color kCoralVerano = lm::Color::Hex(0xFF6B5A);
+constexpr lm::Color kSolVerano = lm::Color::Hex(0xFFB22E);
 
 }  // namespace colores

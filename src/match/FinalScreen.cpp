@@ -4,6 +4,7 @@
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
+#include "economy/EventosTemporales.h"
 #include "match/ColoresPartida.h"
 #include "match/GameManager.h"
 #include "match/MatchLayout.h"
@@ -205,6 +206,10 @@ void FinalScreen::Init(int marcasCorrectas, int puntosTotalesMarcasCorrectas, in
     }
     pref::yaPuedesDaily.Set(1);
     if (auto* sm = SoundManager::instance) sm->PararMusicaPrincipal();
+    if (EventosTemporales::NavidadActiva()) {
+        if (city) city->SetActive(false);
+        if (cityNavidad) cityNavidad->SetActive(true);
+    }
 
     auto fila = [](Node* etiqueta, Node* valor, int cuenta, int puntos, const char* singular,
                    const char* plural) {

@@ -90,6 +90,8 @@ void GameManager::Open() {
 }
 
 void GameManager::Start() {
+    for (auto& c : celdas)
+        c->Start();
     // Players with stock choose their boxes before the match, except where the boxes are dealt; closing
     // the selection runs this start.
     if (!arranqueHecho && seleccionBoosters && seleccionBoosters->DebeMostrarseAlAbrir()) {

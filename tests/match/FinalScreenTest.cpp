@@ -9,6 +9,7 @@
 #include "FakeHttp.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
+#include "economy/EventosTemporales.h"
 #include "match/FinalScreen.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -271,3 +272,17 @@ TEST_F(FinalScreenTest, ASecondInitOfTheSameMatchChangesNothing) {
 }
 
 }  // namespace
+
+TEST_F(FinalScreenTest, UnderTheChristmasThemeTheSnowyCityReplacesTheCity) {
+    for (bool navidad : {false, true}) {
+        SCOPED_TRACE(navidad);
+        TearDown();
+        SetUp();
+        EventosTemporales eventos;
+        eventos.esNavidad = navidad;
+        FinalScreen* f = Abre();
+        f->Init(Resumen(500));
+        EXPECT_EQ(f->city->ActiveSelf(), !navidad);
+        EXPECT_EQ(f->cityNavidad->ActiveSelf(), navidad);
+    }
+}

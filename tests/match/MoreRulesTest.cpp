@@ -1,8 +1,9 @@
 // Further rules: gifts, the free-daub countdown, the first-bingo page, the video in the use window,
-// golden-ball candidates on three cards, and taps while stopped or after the end.
+// golden-ball candidates on three cards, taps while stopped or after the end, and the seasonal cells.
 #include <set>
 
 #include "MatchFixture.h"
+#include "economy/EventosTemporales.h"
 #include "match/UsosBoosterComunes.h"
 #include "platform/Input.h"
 
@@ -164,4 +165,32 @@ TEST_F(MatchTest, TapsReachCellsTheBingoButtonAndTheBoxesThroughHitTesting) {
     EXPECT_TRUE(lm::Input::TapNode(*Nodo("zonaBoosters/boost1/botonBoost1")));
     Frame();
     EXPECT_TRUE(gm->usosBoosterComunes->Visible());
+}
+
+TEST_F(MatchTest, CardCellsTakeTheSeasonsStarAndHighlightChristmasFirst) {
+    struct Caso {
+        bool navidad, verano;
+        float escalaEstrella, escalaResalte;
+        lm::Color resalte;
+    };
+    for (Caso c :
+         {Caso{false, false, 1, 1, colores::kOroOscuro}, Caso{true, false, 1.5f, 1, colores::kRojoNavidad},
+          Caso{false, true, 1, 1.10469f, colores::kCoralVerano},
+          Caso{true, true, 1.5f, 1, colores::kRojoNavidad}}) {
+        SCOPED_TRACE(std::to_string(c.navidad) + std::to_string(c.verano));
+        TearDown();
+        SetUp();
+        EventosTemporales eventos;
+        eventos.esNavidad = c.navidad;
+        eventos.esVerano = c.verano;
+        GameManager* gm = Abre({.cartones = 3});
+        Frame();
+        for (int carton = 1; carton <= 3; ++carton) {
+            Casilla* celda = gm->Columna(carton, 0)[0];
+            EXPECT_FLOAT_EQ(celda->estrella->scale.x, c.escalaEstrella);
+            EXPECT_FLOAT_EQ(celda->multiBingoImage->scale.x, c.escalaResalte);
+            EXPECT_EQ(celda->multiBingoImage->image->color, c.resalte);
+            EXPECT_FLOAT_EQ(gm->Centro(carton)->estrella->scale.x, c.escalaEstrella);
+        }
+    }
 }
