@@ -103,17 +103,32 @@ void RankingHandlers::SettleClosedPeriods(ServerContext& context, StorageTransac
     }
 }
 
-json RankingHandlers::RankingObject(StorageTransaction& tx, const Account& account, int kind) {
+std::string RankingHandlers::TopList(StorageTransaction& tx, int kind, int64_t start,
+                                     const std::string& country) {
+    const auto version = tx.RankingsVersion();
+    const ListKey key{kind, start, country};
+    if (version) {
+        std::lock_guard<std::mutex> guard(listsLock_);
+        const auto found = lists_.find(key);
+        if (found != lists_.end() && found->second.version == *version) return found->second.text;
+    }
+    const int size = static_cast<int>(context_.Rules()["rankings"]["list_size"].get<int64_t>());
+    json list = json::array();
+    for (const RankingRow& row : tx.RankingTop(kind, start, country, size))
+        list.push_back(RowJson(row, country.empty()));
+    std::string text = list.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (version) {
+        std::lock_guard<std::mutex> guard(listsLock_);
+        if (lists_.size() > 4096) lists_.clear();  // lists of past periods and rare countries
+        SharedList& shared = lists_[key];
+        if (shared.text.empty() || shared.version < *version) shared = SharedList{*version, text};
+    }
+    return text;
+}
+
+std::string RankingHandlers::RankingObject(StorageTransaction& tx, const Account& account, int kind) {
     const int64_t now = context_.Now();
     const int64_t start = PeriodStart(kind, now);
-    const int size = static_cast<int>(context_.Rules()["rankings"]["list_size"].get<int64_t>());
-    json world = json::array();
-    for (const RankingRow& row : tx.RankingTop(kind, start, "", size))
-        world.push_back(RowJson(row, true));
-    json country = json::array();
-    for (const RankingRow& row : tx.RankingTop(kind, start, account.country, size)) {
-        country.push_back(RowJson(row, false));
-    }
     auto own = [&](const std::string& where) -> json {
         const auto row = tx.RankingRowOf(account.id, kind, start, where);
         if (!row) return nullptr;
@@ -125,15 +140,20 @@ json RankingHandlers::RankingObject(StorageTransaction& tx, const Account& accou
                           {"prize_type", prize["prize_type"]},
                           {"amount", prize["amount"]}});
     }
-    return json{{"type", 1},
-                {"subtype", kind},
-                {"start_time", start},
-                {"end_time", PeriodEnd(kind, now)},
-                {"ranking", world},
-                {"country_ranking", country},
-                {"user_ranking", own("")},
-                {"user_country_ranking", own(account.country)},
-                {"prizes", prizes}};
+    const json object = {{"type", 1},
+                         {"subtype", kind},
+                         {"start_time", start},
+                         {"end_time", PeriodEnd(kind, now)},
+                         {"user_ranking", own("")},
+                         {"user_country_ranking", own(account.country)},
+                         {"prizes", prizes}};
+    // The object's own fields, then the two shared lists spliced in before its closing brace.
+    std::string text = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    text.pop_back();
+    text += ",\"ranking\":" + TopList(tx, kind, start, "");
+    text += ",\"country_ranking\":" + TopList(tx, kind, start, account.country);
+    text += '}';
+    return text;
 }
 
 json RankingHandlers::Ranking(Call& call) {
@@ -149,8 +169,9 @@ json RankingHandlers::Ranking(Call& call) {
     }
     Account& account = call.Player();
     account = *call.Tx().AccountById(account.id);  // settlement may have paid this player
-    json reply = {{"rankings", json::array({RankingObject(call.Tx(), account, 1),
-                                            RankingObject(call.Tx(), account, 2)})}};
+    const std::string weekly = RankingObject(call.Tx(), account, 1);
+    const std::string monthly = RankingObject(call.Tx(), account, 2);
+    json reply = json::object();
     json won = json::object();
     for (const RankingPrize& prize : call.Tx().UnreportedRankingPrizes(account.id)) {
         won[prize.periodKind == 1 ? "weekly" : "monthly"] = {{"coins", prize.coins},
@@ -161,7 +182,11 @@ json RankingHandlers::Ranking(Call& call) {
     }
     if (!won.empty()) reply["prizes"] = won;
     reply["user"] = context_.UserJson(call.Tx(), account);
-    return reply;
+    // The reply goes out as text so that the shared lists are not built up again as JSON values.
+    const std::string rest = reply.dump(-1, ' ', false, json::error_handler_t::replace);
+    call.rawBody = "{\"rankings\":[" + weekly + "," + monthly + "]," + rest.substr(1);
+    call.contentType = "application/json";
+    return json::object();
 }
 
 }  // namespace lm::server

@@ -3,6 +3,8 @@
 // are paid once, in the same transaction that marks the period settled, and each winner is told once.
 #include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 #include "server/Call.h"
 #include "server/ServerContext.h"
@@ -25,10 +27,21 @@ public:
     static void SettleClosedPeriods(ServerContext& context, StorageTransaction& tx);
 
 private:
+    // A top list as the reply carries it, written out once and shared by every read of the same rankings.
+    struct SharedList {
+        uint64_t version = 0;
+        std::string text;
+    };
+    using ListKey = std::tuple<int, int64_t, std::string>;  // kind, period start, country ("" worldwide)
+
     nlohmann::json Ranking(Call& call);
-    nlohmann::json RankingObject(StorageTransaction& tx, const Account& account, int kind);
+    // The ranking object of one period kind, as JSON text.
+    std::string RankingObject(StorageTransaction& tx, const Account& account, int kind);
+    std::string TopList(StorageTransaction& tx, int kind, int64_t start, const std::string& country);
 
     ServerContext& context_;
+    std::mutex listsLock_;
+    std::map<ListKey, SharedList> lists_;
     std::mutex settleLock_;
     std::map<int, int64_t> settledBefore_;  // per kind: periods before this start are known to be settled
 };

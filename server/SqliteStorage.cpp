@@ -314,7 +314,10 @@ public:
     }
     // A reading transaction on a pooled connection; the snapshot starts with its first read.
     SqliteTransaction(SqliteStorage& storage, std::unique_ptr<SqliteConnection> reader)
-        : connection_(*reader), storage_(&storage), reader_(std::move(reader)) {
+        : connection_(*reader),
+          storage_(&storage),
+          reader_(std::move(reader)),
+          rankingsVersion_(storage.RankingsVersion()) {
         connection_.Run("BEGIN DEFERRED");
     }
     ~SqliteTransaction() override {
@@ -330,6 +333,11 @@ public:
             }
         }
         storage_->ReturnReader(std::move(reader_));
+    }
+
+    std::optional<uint64_t> RankingsVersion() const override {
+        if (batch_) return std::nullopt;
+        return rankingsVersion_;
     }
 
     void Commit() override {
@@ -390,6 +398,11 @@ public:
         return sqlite3_last_insert_rowid(connection_.Handle());
     }
     void SaveAccountState(const Account& a) override {
+        {
+            Statement renamed(connection_, "UPDATE accounts SET name = ? WHERE id = ? AND name IS NOT ?");
+            renamed.Bind(a.name).Bind(a.id).Bind(a.name).Run();
+            if (sqlite3_changes(connection_.Handle()) > 0) MarkRankingsChanged();
+        }
         Statement s(connection_,
                     "UPDATE accounts SET name = ?, facebook_id = ?, test_group = ?, daily_bonus_day = ?, "
                     "daily_bonus_last_day = ?, daily_video_next = ?, daily_video_day = ?, "
@@ -547,6 +560,7 @@ public:
             "?, ?) ON CONFLICT (kind, period_start, account_id) DO UPDATE SET points = points + "
             "excluded.points");
         s.Bind(kind).Bind(periodStart).Bind(accountId).Bind(country).Bind(points).Run();
+        MarkRankingsChanged();
     }
     std::vector<RankingRow> RankingTop(int kind, int64_t periodStart, const std::string& country,
                                        int limit) override {
@@ -804,11 +818,16 @@ public:
     }
 
 private:
+    void MarkRankingsChanged() {
+        if (batch_) batch_->MarkRankingsChanged();
+    }
+
     SqliteConnection& connection_;
     SqliteWriteBatch* batch_ = nullptr;  // writing transactions
     SqliteStorage* storage_ = nullptr;   // reading transactions: the pool their connection returns to
     std::unique_ptr<SqliteConnection> reader_;
     bool finished_ = false;
+    uint64_t rankingsVersion_ = 0;  // reading transactions: taken before the snapshot starts
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
     bool CheckIntegrity() override;
     void OpenReaders(int count) override;
 
+    uint64_t RankingsVersion() const { return batch_.RankingsVersion(); }
     // For the transaction class: a reading connection back to the pool.
     void ReturnReader(std::unique_ptr<SqliteConnection> reader);
 

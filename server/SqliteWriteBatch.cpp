@@ -20,6 +20,7 @@ void SqliteWriteBatch::Enter() {
             writer_.Run("BEGIN IMMEDIATE");
             round_ = std::make_shared<Round>();
             kept_ = 0;
+            roundChangesRankings_ = false;
         }
         writer_.Run("SAVEPOINT request");
     } catch (...) {
@@ -67,6 +68,8 @@ void SqliteWriteBatch::CommitRound() noexcept {
     round_.reset();
     try {
         writer_.Run("COMMIT");
+        // Counted before anyone of the round is answered, so a player's next read sees the change.
+        if (roundChangesRankings_) ++rankingsVersion_;
         Finish(round, true, std::string());
     } catch (const std::exception& error) {
         try {

@@ -25,6 +25,9 @@ public:
     void Keep();
     // Undoes this request's changes and releases the lock; never throws.
     void Drop() noexcept;
+    // Called under the lock: the open round changes the rankings. Counted once the round commits.
+    void MarkRankingsChanged() { roundChangesRankings_ = true; }
+    uint64_t RankingsVersion() const { return rankingsVersion_.load(); }
 
     // Runs work under the write lock with no round open (migrations, integrity checks).
     template <typename Work>
@@ -53,6 +56,8 @@ private:
     std::atomic<int> waiting_{0};   // requests blocked on the write lock
     std::shared_ptr<Round> round_;  // the round whose transaction is open
     int kept_ = 0;                  // requests of the open round that kept their changes
+    bool roundChangesRankings_ = false;
+    std::atomic<uint64_t> rankingsVersion_{0};  // rounds committed with ranking changes
     std::mutex doneLock_;
     std::condition_variable done_;
 };

@@ -201,6 +201,11 @@ public:
     virtual void SaveMetric(std::optional<int64_t> accountId, const std::string& device,
                             const std::string& name, int64_t at) = 0;
 
+    // For a reading transaction: how many committed changes of the rankings (their points or the names
+    // shown in them) its snapshot includes at least, so ranking lists read under the same count are the
+    // same and may be shared. Empty for a writing transaction.
+    virtual std::optional<uint64_t> RankingsVersion() const { return std::nullopt; }
+
     virtual void Commit() = 0;  // without it, the destructor rolls everything back
 };
 

@@ -158,3 +158,39 @@ TEST_F(MatchEndpoints, AChallengeSettlesItsStakeWhenBothHavePlayed) {
 }
 
 }  // namespace lm::server::test
+
+namespace lm::server::test {
+
+// Ranking lists are shared between reads; every win and every rename must show in the next read.
+TEST_F(MatchEndpoints, RankingListsShowEachWinAndRenameAtOnce) {
+    Player a = SignUp("m-rank-a");
+    Player b = SignUp("m-rank-b");
+    auto win = [&](const Player& p) {
+        const Reply match = Get(p, "/match?cards=1&casino_id=1");
+        const int64_t rival = match.body["points"].get<int64_t>();
+        const Reply score =
+            Post(p, "/match", ScoreForm(p, rival + 100, match.body["seed"].get<int64_t>(), "1", 1, 1, now_));
+        ASSERT_EQ(score.status, 200) << score.body.dump();
+        ++now_;  // a fresh signature timestamp for the next claim
+    };
+    auto worldList = [&](const Player& reader) {
+        return Get(reader, "/ranking").body["rankings"][0]["ranking"];
+    };
+
+    win(a);
+    ASSERT_EQ(worldList(b).size(), 1u);
+    EXPECT_EQ(worldList(a).size(), 1u);
+    win(b);
+    win(b);
+    const json after = worldList(a);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["user"]["id"], b.id);
+    EXPECT_EQ(after[0]["points"], 20);
+
+    ASSERT_EQ(
+        Read(client_->Put("/user", Identity(a), "name=Renamed", "application/x-www-form-urlencoded")).status,
+        200);
+    EXPECT_EQ(worldList(b)[1]["user"]["name"], "Renamed");
+}
+
+}  // namespace lm::server::test
