@@ -199,6 +199,9 @@ inline constexpr IntPref misionBingosDiarios{"misionBingosDiarios", 0};
 inline constexpr IntPref misionBoosterUsadoDiario{"misionBoosterUsadoDiario", 0};
 inline constexpr IntPref misionPartidasJugadasDiarias{"misionPartidasJugadasDiarias", 0};
 inline constexpr IntPref misionPuntosPorPartida{"misionPuntosPorPartida", 0};
+inline constexpr IntPref misionModo2Cartones{"misionModo2Cartones", 0};
+inline constexpr IntPref misionModo3Cartones{"misionModo3Cartones", 0};
+inline constexpr IntPref misionBoostersGratisDiarios{"misionBoostersGratisDiarios", 0};
 inline constexpr StringPref LastLoginDate{"LastLoginDate", ""};  // "yyyy-MM-dd"
 
 // ---- Islands, home, daily missions and results ----
@@ -209,12 +212,14 @@ inline constexpr IntPref TutorialBoosters{"TutorialBoosters", 0};
 inline constexpr IntPref misionDiasConsecutivos{"misionDiasConsecutivos", 1};
 inline constexpr IntPref misionDiariaCompletada{"misionDiariaCompletada", 0};
 inline constexpr IntPref misionPartidasGanadasDiarias{"misionPartidasGanadasDiarias", 0};
+inline constexpr IntPref misionPartidasPerdidasDiarias{"misionPartidasPerdidasDiarias", 0};
 inline constexpr IntPref partidasGanadasRequeridas{"partidasGanadasRequeridas", 0};
 inline constexpr IntPref yaPuedesDaily{"yaPuedesDaily", 0};
 inline constexpr IntPrefFamily partidaGanada{"partidaGanada", 0};  // + casino
 inline constexpr IntPref diaImagen{"diaImagen", 0};
 inline constexpr IntPref first_game{"first_game", 0};
 inline constexpr IntPref partidaJugada{"partidaJugada", 0};
+inline constexpr IntPref partidaJugadaPubli{"partidaJugadaPubli", 0};  // scores sent
 
 // ---- Economy, social and services ----
 inline constexpr StringPref tiempo_videos_tragaperras{"tiempo_videos_tragaperras", ""};  // presence tested
@@ -226,6 +231,7 @@ inline constexpr IntPref first_game_finished{"first_game_finished", 0};
 inline constexpr IntPref second_game_finished{"second_game_finished", 0};
 inline constexpr IntPref videosVistos{"videosVistos", 0};
 inline constexpr IntPref interVistos{"interVistos", 0};
+inline constexpr IntPref name_request{"name_request", 0};
 inline constexpr IntPrefFamily isla{"isla", 0};      // + island
 inline constexpr IntPrefFamily casino{"casino", 0};  // + casino
 // One key per analytics milestone name ("first_launch", "unlock_casino_3", ...); presence tested.
@@ -286,6 +292,9 @@ inline constexpr std::array kCatalogue{
     misionBoosterUsadoDiario.Info("0"),
     misionPartidasJugadasDiarias.Info("0"),
     misionPuntosPorPartida.Info("0"),
+    misionModo2Cartones.Info("0"),
+    misionModo3Cartones.Info("0"),
+    misionBoostersGratisDiarios.Info("0"),
     LastLoginDate.Info(""),
     primeraVezCasino.Info("0"),
     islaTutorialInventario.Info("(presence)"),
@@ -294,12 +303,14 @@ inline constexpr std::array kCatalogue{
     misionDiasConsecutivos.Info("1"),
     misionDiariaCompletada.Info("0"),
     misionPartidasGanadasDiarias.Info("0"),
+    misionPartidasPerdidasDiarias.Info("0"),
     partidasGanadasRequeridas.Info("0"),
     yaPuedesDaily.Info("0"),
     partidaGanada.Info("0"),
     diaImagen.Info("0"),
     first_game.Info("0"),
     partidaJugada.Info("0"),
+    partidaJugadaPubli.Info("0"),
     tiempo_videos_tragaperras.Info("(presence)"),
     configMusica.Info("0"),
     icon.Info("(configured)"),
@@ -308,6 +319,7 @@ inline constexpr std::array kCatalogue{
     second_game_finished.Info("0"),
     videosVistos.Info("0"),
     interVistos.Info("0"),
+    name_request.Info("0"),
     isla.Info("0"),
     casino.Info("0"),
     TotalPlayTime.Info("0"),

@@ -27,10 +27,6 @@ using lm::Node;
 using lm::Vec2;
 namespace ui = lm::ui;
 
-// Counters the summary keeps that the shared catalogue does not list.
-inline constexpr pref::IntPref misionPartidasPerdidasDiarias{"misionPartidasPerdidasDiarias", 0};
-inline constexpr pref::IntPref partidaJugadaPubli{"partidaJugadaPubli", 0};
-
 constexpr int kPartidasJugadorNuevo = 5;
 constexpr int kMargenRescate = 75;
 constexpr int kPasoCuenta = 107;
@@ -241,7 +237,7 @@ void FinalScreen::Init(int marcasCorrectas, int puntosTotalesMarcasCorrectas, in
         pref::misionPartidasGanadasDiarias.Add(1);
     } else if (totalPuntos < rival) {
         MuestraBanner(Perdido);
-        misionPartidasPerdidasDiarias.Add(1);
+        pref::misionPartidasPerdidasDiarias.Add(1);
     } else {
         MuestraBanner(Empatado);
     }
@@ -301,7 +297,7 @@ lm::Routine FinalScreen::SonidoPuntuacion() {
 
 void FinalScreen::SendScore() {
     if (PuntuacionEnviada()) return;
-    partidaJugadaPubli.Add(1);
+    pref::partidaJugadaPubli.Add(1);
     if (auto* za = ZebAnalytics::instance) za->PartidaJugada();
     Services* s = Services::instance;
     if (s) s->tusPuntos = totalPuntos;

@@ -7,7 +7,6 @@
 #include "backend/Services.h"
 #include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
-#include "match/ClavesPartida.h"
 #include "match/ColoresPartida.h"
 #include "match/LectorNumeros.h"
 #include "match/PauseManager.h"
@@ -126,8 +125,8 @@ void GameManager::ArrancaPartida() {
     int cartones = pref::numeroCartones.GetOr(1);
     modo2Cartones = cartones == 2 && cartonesEnPantalla == 3;
     modo3Cartones = cartones == 3 && cartonesEnPantalla == 3;
-    if (modo2Cartones) match_pref::misionModo2Cartones.Add(1);
-    if (modo3Cartones) match_pref::misionModo3Cartones.Add(1);
+    if (modo2Cartones) pref::misionModo2Cartones.Add(1);
+    if (modo3Cartones) pref::misionModo3Cartones.Add(1);
     if (modo2Cartones && !pref::tutorialBooster2.Exists()) {
         if (lm::Node* tip = Find("tutorialBooster2Cartones")) tip->SetActive(true);
         pref::tutorialBooster2.Set(1);

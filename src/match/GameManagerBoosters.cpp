@@ -5,7 +5,6 @@
 #include "backend/Services.h"
 #include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
-#include "match/ClavesPartida.h"
 #include "match/ColoresPartida.h"
 #include "match/GameManager.h"
 #include "match/PopUpBoosterRegalo.h"
@@ -232,7 +231,7 @@ void GameManager::BoosterGratis() {
         if (!c || c->isFree) continue;
         c->MarcaBoosterGratis();
         if (popUpBoosterRegalo) popUpBoosterRegalo->Init(c->tipoBooster);
-        match_pref::misionBoostersGratisDiarios.Add(1);
+        pref::misionBoostersGratisDiarios.Add(1);
         EmojiUsuario(Emoji::gafasDeSol);
         return;
     }

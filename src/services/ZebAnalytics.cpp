@@ -177,21 +177,20 @@ void ZebAnalytics::Registro() {
 
 void ZebAnalytics::Name_request() {
     Evento("name_request", "name_request");
-    lm::Prefs::SetInt("name_request", 1);
+    pref::name_request.Set(1);
 }
 
 // ---- Milestones ----
 
 void ZebAnalytics::SendMilestone(const std::string& milestone, bool masDeUnaVez) {
-    if (lm::Prefs::HasKey(milestone) && !masDeUnaVez) {
+    if (pref::milestone.Exists(milestone) && !masDeUnaVez) {
         lm::Log::Info("El evento ya ha sido enviado previamente.");
         return;
     }
     int t = TotalPlayTimeSeconds();
     Out().FirebaseLogEvent(milestone, {{"inGameSeconds", t}});
     Out().RudderTrack(milestone, {{"inGameSeconds", t}});
-    pref::milestone.Set(milestone, 1);
-    lm::Prefs::Save();
+    pref::milestone.Set(milestone, 1);  // saved at once
     lm::Log::Info("El evento ", milestone, " ", t, " ha sido enviado.");
 }
 
