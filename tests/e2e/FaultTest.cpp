@@ -240,7 +240,7 @@ std::string ChurnScript(const PrefSet& s) {
     for (int i = 0; i < 80; ++i)
         out += std::string("set-pref string e2eMarca ") + s.marca + "\nset-pref float volumenMusica " +
                std::to_string(s.musica) + "\nset-pref int casinoElegido " + std::to_string(s.casino) +
-               "\nset-pref string language " + s.language + "\nframes 1\n";
+               "\nset-pref string language " + s.language + "\nframes 5\n";
     return out;
 }
 
@@ -278,6 +278,7 @@ TEST_F(Faults, KilledDuringPreferenceSavesKeepsOldOrNewValues) {
     ASSERT_EQ(RunGame(o, "seed").child.status, 0);
     ASSERT_TRUE(IsSet(Flat(ReadPreferences(o.dataDir)), kSets[0]));
 
+    int newValuesSeen = 0;  // kills that came after the run had saved its values
     for (int i = 0; i < 20; ++i) {
         o.script = scratch.File("churn" + std::to_string((i + 1) % 2) + ".script");
         pid_t pid = StartGame(o, "churn");
@@ -287,9 +288,11 @@ TEST_F(Faults, KilledDuringPreferenceSavesKeepsOldOrNewValues) {
         WaitChild(pid, 10);
         Json flat = Flat(ReadPreferences(o.dataDir));
         ASSERT_FALSE(flat.empty()) << "kill " << i << " spoiled the preferences";
+        if (IsSet(flat, kSets[(i + 1) % 2])) ++newValuesSeen;
         for (const char* key : {"e2eMarca", "volumenMusica", "casinoElegido", "language"})
             EXPECT_TRUE(KeyFrom(flat, key)) << "kill " << i << ": " << key << " = " << flat[key];
     }
+    EXPECT_GT(newValuesSeen, 0) << "no kill came after a save: the kills test nothing";
     // The game itself reads what was left.
     o.script = ScriptPath("restart.script");
     GameRun again = RunGame(o, "after");
