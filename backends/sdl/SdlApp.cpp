@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "backends/sdl/SdlAudioBackend.h"
@@ -42,6 +43,15 @@ bool OnSoftwareOpenGl(SDL_Renderer* renderer) {
     const std::string text(reinterpret_cast<const char*>(name));
     return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
            text.find("Software Rasterizer") != std::string::npos;
+}
+
+// True when the machine has a GPU render node. Without one OpenGL can only be emulated on the processor,
+// and merely trying it loads the emulator's compiler (well over 100 MB resident) for nothing.
+bool HasGpuRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -99,7 +109,10 @@ int SdlApp::Start() {
         return kDesktopNoDisplay;
     }
     SDL_SetWindowMinimumSize(window, WindowState::kMinWidth, WindowState::kMinHeight);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const bool gpu = HasGpuRenderNode();
+    // Without a GPU the window's own surface must not be backed by (emulated) OpenGL either.
+    if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (gpu) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer && OnSoftwareOpenGl(renderer)) {
         // OpenGL emulated on the processor draws this game slower than SDL's own software renderer.
         SDL_DestroyRenderer(renderer);
