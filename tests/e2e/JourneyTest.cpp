@@ -182,8 +182,9 @@ TEST_F(Journey, NewDeviceThroughTheGuidedFirstMatchToTheIsland) {
 
 TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
     PlayFirstMatch();
-    const char* seeds[] = {"40127", "88301"};
-    for (int k = 0; k < 2; ++k) {
+    // The five matches after the guided one deal the fixed seeds the client carries; the server accepts them.
+    const char* seeds[] = {"40127", "88301", "12953", "67012", "25478"};
+    for (int k = 0; k < 5; ++k) {
         GameOptions o = Options("");
         o.bot = true;
         GameRun run = RunGame(o, "bot" + std::to_string(k));
@@ -206,9 +207,9 @@ TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
         EXPECT_EQ(starts.front().value("cards", 0), 3);
     }
     Database db(serverProcess->DatabasePath());
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches"), 3);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches"), 6);
     ExpectBooksBalance();
-    EXPECT_EQ(FlatPreferences(ReadPreferences(scratch.File("device"))).value("GamesPlayed", 0), 2);
+    EXPECT_EQ(FlatPreferences(ReadPreferences(scratch.File("device"))).value("GamesPlayed", 0), 5);
 }
 
 TEST_F(SeasonedJourney, TwoCardMatchWithoutDaubsIsLost) {
