@@ -165,6 +165,17 @@ void Services::GetServiceURL(const std::string& service, const std::string& oper
 
 void Services::Send(const std::string& method, const std::string& url, lm::HttpHeaders headers,
                     std::string body, std::string contentType, ReplyCallback callback) {
+    std::shared_ptr<Outcome> outcome =
+        StartTransfer(method, url, std::move(headers), std::move(body), std::move(contentType));
+    // Only the waiting routine below reads the outcome, so these marks are in time.
+    outcome->registration = registroPendiente && url == BaseUrl("user", "register");
+    outcome->login = url == BaseUrl("user", "login");
+    StartRoutine(WaitForRequest(outcome, std::move(callback)), "WaitForRequest");
+}
+
+std::shared_ptr<Services::Outcome> Services::StartTransfer(const std::string& method, const std::string& url,
+                                                           lm::HttpHeaders headers, std::string body,
+                                                           std::string contentType) {
     lm::HttpRequest request;
     request.method = method;
     request.url = url;
@@ -180,14 +191,27 @@ void Services::Send(const std::string& method, const std::string& url, lm::HttpH
                                  {"body", RedactedBody(request.body)}});
     auto outcome = std::make_shared<Outcome>();
     outcome->url = url;
-    outcome->registration = registroPendiente && url == BaseUrl("user", "register");
-    outcome->login = url == BaseUrl("user", "login");
     ++pending;
     lm::HttpClient::Get().Send(std::move(request), [outcome](const lm::HttpResponse& response) {
         outcome->response = response;
         outcome->done = true;
     });
-    StartRoutine(WaitForRequest(outcome, std::move(callback)), "WaitForRequest");
+    return outcome;
+}
+
+void Services::FinishTransfer(const Outcome& outcome) {
+    --pending;
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("http", {{"dir", "reply"},
+                                 {"url", outcome.url},
+                                 {"status", outcome.response.status},
+                                 {"error", outcome.response.error}});
+}
+
+bool Services::ReplyTooLarge(const lm::HttpResponse& response) const {
+    if (response.body.size() <= settings.maxReplyBytes) return false;
+    Log::Error("Services: reply of ", response.body.size(), " bytes refused");
+    return true;
 }
 
 lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCallback callback) {
@@ -195,14 +219,9 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
     co_await lm::WaitUntil([waited] { return waited->done; });
-    --pending;
+    FinishTransfer(*outcome);
     const lm::HttpResponse& response = outcome->response;
     lastResponse = response.body;
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("http", {{"dir", "reply"},
-                                 {"url", outcome->url},
-                                 {"status", response.status},
-                                 {"error", response.error}});
 
     // Decided by the status code: a network error whose text merely holds "400" or "418" (a port, a host
     // name) must not register a new account or sign in again.
@@ -243,10 +262,7 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
         Log::Error("Service unavailable. Please try again later.001 # ", response.error);
         co_return;
     }
-    if (response.body.size() > settings.maxReplyBytes) {
-        Log::Error("Services: reply of ", response.body.size(), " bytes refused");
-        co_return;
-    }
+    if (ReplyTooLarge(response)) co_return;
     std::optional<Json> root = lm::ParseJson(response.body);
     if (!root) {
         Log::Error("Services: the reply of ", outcome->url, " is not JSON");
@@ -267,39 +283,14 @@ void Services::RunHandler(const std::string& what, const ReplyCallback& callback
 lm::Routine Services::DirectRequest(std::string method, std::string url, std::string body,
                                     std::string contentType,
                                     std::function<void(const lm::HttpResponse&)> done) {
-    lm::HttpRequest request;
-    request.method = method;
-    request.url = url;
-    request.headers = IdentityHeaders(true, false);
-    request.body = std::move(body);
-    request.contentType = std::move(contentType);
-    request.timeoutSeconds = settings.httpTimeoutSeconds;
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("http", {{"dir", "request"},
-                                 {"method", method},
-                                 {"url", url},
-                                 {"headers", RedactedHeaders(request.headers)},
-                                 {"body", RedactedBody(request.body)}});
-    auto outcome = std::make_shared<Outcome>();
-    ++pending;
-    lm::HttpClient::Get().Send(std::move(request), [outcome](const lm::HttpResponse& response) {
-        outcome->response = response;
-        outcome->done = true;
-    });
+    std::shared_ptr<Outcome> outcome =
+        StartTransfer(method, url, IdentityHeaders(true, false), std::move(body), std::move(contentType));
     // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
     co_await lm::WaitUntil([waited] { return waited->done; });
-    --pending;
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("http", {{"dir", "reply"},
-                                 {"url", url},
-                                 {"status", outcome->response.status},
-                                 {"error", outcome->response.error}});
-    if (outcome->response.body.size() > settings.maxReplyBytes) {
-        Log::Error("Services: reply of ", outcome->response.body.size(), " bytes refused");
-        co_return;
-    }
+    FinishTransfer(*outcome);
+    if (ReplyTooLarge(outcome->response)) co_return;
     done(outcome->response);
 }
 

@@ -301,6 +301,13 @@ private:
     struct Outcome;
     void Send(const std::string& method, const std::string& url, lm::HttpHeaders headers, std::string body,
               std::string contentType, ReplyCallback callback);
+    // Traces the request, counts it as pending and hands it to the transfer thread.
+    std::shared_ptr<Outcome> StartTransfer(const std::string& method, const std::string& url,
+                                           lm::HttpHeaders headers, std::string body,
+                                           std::string contentType);
+    // The reply is in: no longer pending, traced.
+    void FinishTransfer(const Outcome& outcome);
+    bool ReplyTooLarge(const lm::HttpResponse& response) const;  // logged when true
     lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCallback callback);
     lm::Routine DirectRequest(std::string method, std::string url, std::string body, std::string contentType,
                               std::function<void(const lm::HttpResponse&)> done);
