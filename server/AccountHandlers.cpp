@@ -213,6 +213,8 @@ json AccountHandlers::UnlockCasino(Call& call) {
         call.Tx(), account,
         LedgerEntry{"casino_unlock", -context_.Rules().UnlockCoins(casino), 0, 0, std::to_string(casino)});
     call.Tx().UnlockCasino(account.id, casino, context_.Now());
+    if (auto reward = context_.Rules().UnlockReward(casino))
+        context_.Pay(call.Tx(), account, *reward, "casino_unlock_reward", std::to_string(casino));
     return json{{"user", context_.UserJson(call.Tx(), account)},
                 {"islands", context_.IslandsJson(call.Tx(), account)}};
 }

@@ -43,6 +43,16 @@ void RequireRewardList(const Json& list, const std::string& where, const char* t
     }
 }
 
+std::optional<Reward> ReadUnlockReward(const Json& casino, const std::string& at) {
+    if (!casino.contains("unlock_reward")) return std::nullopt;
+    const std::string where = at + ".unlock_reward";
+    Reward reward;
+    reward.type = static_cast<int>(RequireInt(casino["unlock_reward"], "reward_type", where, 1));
+    if (reward.type > 3) throw std::runtime_error("rules: " + where + ".reward_type is 1, 2 or 3");
+    reward.amount = RequireInt(casino["unlock_reward"], "reward_amount", where, 1);
+    return reward;
+}
+
 }  // namespace
 
 GameRules::GameRules(const Json& document) : document_(document) {
@@ -56,6 +66,7 @@ GameRules::GameRules(const Json& document) : document_(document) {
         for (size_t k = 0; k < casinos.size(); ++k) {
             const std::string at = where + ".casinos[" + std::to_string(k) + "]";
             casinoUnlockCoins_.push_back(RequireInt(casinos[k], "unlock_coins", at));
+            casinoUnlockRewards_.push_back(ReadUnlockReward(casinos[k], at));
             const Json& items = RequireArray(casinos[k], "match_config_items", at, 1);
             if (items.size() > 3)
                 throw std::runtime_error("rules: " + at + " offers at most three card counts");
@@ -175,6 +186,11 @@ Json GameRules::ClientConfig() const {
                 {"challenge_prizes", document_["challenge_prizes"]},
                 {"presents", document_["presents"]},
                 {"config", document_["config"]}};
+}
+
+std::optional<Reward> GameRules::UnlockReward(int casino) const {
+    if (casino < 1 || casino > CasinoCount()) return std::nullopt;
+    return casinoUnlockRewards_[static_cast<size_t>(casino - 1)];
 }
 
 int64_t GameRules::UnlockCoins(int casino) const {

@@ -37,6 +37,8 @@ public:
 
     int CasinoCount() const { return static_cast<int>(casinoUnlockCoins_.size()); }
     int64_t UnlockCoins(int casino) const;
+    // What unlocking the casino pays on top of opening it; nullopt when it pays nothing.
+    std::optional<Reward> UnlockReward(int casino) const;
     // nullopt when the casino does not offer that card count.
     std::optional<MatchConfig> Match(int casino, int cards) const;
     int CardCounts(int casino) const;
@@ -49,8 +51,9 @@ public:
 
 private:
     Json document_;
-    std::vector<int64_t> casinoUnlockCoins_;               // index casino - 1
-    std::vector<std::vector<MatchConfig>> casinoMatches_;  // index casino - 1, cards - 1
+    std::vector<int64_t> casinoUnlockCoins_;                  // index casino - 1
+    std::vector<std::optional<Reward>> casinoUnlockRewards_;  // index casino - 1
+    std::vector<std::vector<MatchConfig>> casinoMatches_;     // index casino - 1, cards - 1
 };
 
 // The text of the built-in rules file.

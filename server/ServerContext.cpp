@@ -229,10 +229,16 @@ json ServerContext::IslandsJson(StorageTransaction& tx, const Account& account) 
                                  {"coins_prize", item["coins_prize"]},
                                  {"points_prize", item["points_prize"]}});
             }
-            casinos.push_back({{"id", number},
-                               {"unlocked", unlocked[static_cast<size_t>(number)]},
-                               {"unlock_coins", casino["unlock_coins"]},
-                               {"match_config_items", items}});
+            json entry = {{"id", number},
+                          {"unlocked", unlocked[static_cast<size_t>(number)]},
+                          {"unlock_coins", casino["unlock_coins"]},
+                          {"match_config_items", items}};
+            if (auto reward = rules_.UnlockReward(number)) {
+                // The client reads the amount as text and the kind as a number.
+                entry["reward_amount"] = std::to_string(reward->amount);
+                entry["reward_type"] = reward->type;
+            }
+            casinos.push_back(std::move(entry));
         }
         islands.push_back({{"id", island["id"]}, {"casinos", casinos}});
     }

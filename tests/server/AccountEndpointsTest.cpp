@@ -89,13 +89,18 @@ TEST_F(AccountEndpoints, CasinosUnlockInOrderForCoins) {
     EXPECT_EQ(skip.status, 409);
     const Reply unlock = Post(p, "/casino/unlock", {{"casino_id", "2"}});
     ASSERT_EQ(unlock.status, 200);
-    EXPECT_EQ(unlock.body["user"]["coins"], 1000);
+    EXPECT_EQ(unlock.body["user"]["coins"], 1300);  // 500 charged, the casino's 300-coin reward paid
     EXPECT_EQ(unlock.body["islands"].size(), 3u);
+    EXPECT_EQ(unlock.body["islands"][0]["casinos"][1]["reward_amount"], "300");
+    EXPECT_EQ(unlock.body["islands"][0]["casinos"][1]["reward_type"], 1);
+    EXPECT_FALSE(unlock.body["islands"][0]["casinos"][0].contains("reward_amount"));
     EXPECT_EQ(unlock.body["islands"][0]["casinos"][1]["unlocked"], true);
     EXPECT_EQ(unlock.body["islands"][0]["casinos"][2]["unlocked"], false);
     EXPECT_EQ(Post(p, "/casino/unlock", {{"casino_id", "2"}}).status, 409);
-    const Reply poor = Post(p, "/casino/unlock", {{"casino_id", "3"}});  // 1000 needed, 1000 held: fine
+    const Reply poor = Post(p, "/casino/unlock", {{"casino_id", "3"}});  // 1000 needed, 1300 held: fine
     ASSERT_EQ(poor.status, 200);
+    EXPECT_EQ(poor.body["user"]["coins"], 300);
+    EXPECT_EQ(poor.body["user"]["gems"], 40);  // 30 at sign-up and the casino's 10-gem reward
     const Reply broke = Post(p, "/casino/unlock", {{"casino_id", "4"}});
     EXPECT_EQ(broke.status, 402);
     EXPECT_EQ(broke.body["error"], "not_enough_coins");
