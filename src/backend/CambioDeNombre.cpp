@@ -5,10 +5,10 @@
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Palette.h"
 #include "platform/Paths.h"
-#include "platform/SocialNetwork.h"
 #include "platform/Ui.h"
 #include "services/I18N.h"
 #include "services/ZebAnalytics.h"
@@ -21,10 +21,6 @@ bool CambioDeNombre::TocaOfrecer() {
     Services* s = Services::instance;
     return s && pref::nombreYaCambiado.Get() <= 0 && s->user.find("user") != std::string::npos &&
            pref::partidasCambioDeNombre.Get() > 2;
-}
-
-std::string CambioDeNombre::Nombre() const {
-    return inputUserName && inputUserName->input ? inputUserName->input->text : std::string();
 }
 
 void CambioDeNombre::Abrir() {
@@ -96,74 +92,40 @@ void CambioDeNombre::GuardaFoto(const std::string& png) {
 }
 
 void CambioDeNombre::FacebookLogin() {
-    std::weak_ptr<bool> sigueVivo = vivo;
-    lm::SocialNetwork::Get().LogInWithReadPermissions(
-        {"public_profile", "email", "user_friends"}, [this, sigueVivo](const lm::SocialLoginResult& result) {
-            if (sigueVivo.expired()) return;
-            if (!result.loggedIn) {
-                Log::Info("User cancelled login");
-                return;
-            }
-            if (Services::instance) Services::instance->facebookYainiciado = true;
-            lm::SocialNetwork& network = lm::SocialNetwork::Get();
-            network.GraphRequest("/me/picture?type=med",
-                                 [this, sigueVivo](const lm::SocialGraphResult& graph) {
-                                     if (sigueVivo.expired()) return;
-                                     if (!graph.Ok()) {
-                                         Log::Error(graph.error);
-                                         return;
-                                     }
-                                     GuardaFoto(graph.bytes);
-                                 });
-            network.GraphRequest(
-                "/me?fields=id,name,email", [this, sigueVivo](const lm::SocialGraphResult& graph) {
-                    if (sigueVivo.expired()) return;
-                    if (!graph.Ok()) {
-                        Log::Error(graph.error);
-                        return;
-                    }
-                    std::optional<lm::Json> me = lm::ParseJson(graph.text);
-                    if (!me || !me->is_object() || !Services::instance) return;
-                    auto text = [&](const char* key) {
-                        auto it = me->find(key);
-                        return it != me->end() && it->is_string() ? it->get<std::string>() : std::string();
-                    };
-                    Services::instance->RegisterNewUserFacebook(text("name"), text("id"), [this, sigueVivo] {
-                        if (!sigueVivo.expired()) Cerrar();
-                    });
-                });
+    EntraEnRedSocial({"public_profile", "email", "user_friends"}, [this] {
+        PideGrafo("/me/picture?type=med",
+                  [this](const lm::SocialGraphResult& graph) { GuardaFoto(graph.bytes); });
+        PideGrafo("/me?fields=id,name,email", [this](const lm::SocialGraphResult& graph) {
+            std::optional<lm::Json> me = lm::ParseJson(graph.text);
+            if (!me || !me->is_object() || !Services::instance) return;
+            auto text = [&](const char* key) {
+                auto it = me->find(key);
+                return it != me->end() && it->is_string() ? it->get<std::string>() : std::string();
+            };
+            std::weak_ptr<bool> sigueVivo = vivo;
+            Services::instance->RegisterNewUserFacebook(text("name"), text("id"), [this, sigueVivo] {
+                if (!sigueVivo.expired()) Cerrar();
+            });
         });
+    });
 }
 
 CambioDeNombre* CambioDeNombre::Build(lm::Scene& scene, lm::Node* parent) {
     auto* manager = scene.AddController<CambioDeNombre>();
     lm::Node* root = ui::Empty(parent, "CambioDeNombre", {0, 0}, {1080, 1920});
-    ui::Box(root, "Velo", {0, 0}, {1080, 1920}, palette::kOverlayDim);
-    lm::Node* box = ui::Box(root, "Panel", {0, 0}, {900, 880}, palette::kPanel, 40);
-    box->image->outlineWidth = 6;
-    box->image->outlineColor = palette::kPanelEdge;
+    lm::Node* box = ConstruyeMarco(root, 880);
     scene.AddController<I18N>(ui::Label(box, "Titulo", {0, -330}, {800, 110}, "", 62, palette::kTextDark),
                               "cambioNombreTitulo");
     scene.AddController<I18N>(ui::Label(box, "Descripcion", {0, -220}, {780, 110}, "", 40,
                                         palette::kTextMuted, lm::HAlign::Centre, lm::FontFace::Text),
                               "cambioNombreDesc");
     lm::Node* input = ui::TextInput(box, "InputUserName", {0, -70}, {700, 120}, "", kMaxNombre);
-    lm::Node* ok = ui::Button(box, "OkButton", {0, 110}, {520, 130}, palette::kButtonPrimary, "",
-                              [manager] { manager->RegisterAsGuest(); });
-    ok->button->submitOnEnter = true;
-    scene.AddController<I18N>(ui::Label(ok, "Text", {0, 0}, {480, 110}, "", 56, palette::kTextLight),
-                              "aceptar");
     scene.AddController<I18N>(ui::Label(box, "FacebookDesc", {0, 240}, {780, 70}, "", 36, palette::kTextMuted,
                                         lm::HAlign::Centre, lm::FontFace::Text),
                               "conectarFacebookDesc");
-    lm::Node* facebook = ui::Button(box, "FacebookButton", {0, 340}, {640, 120}, palette::kButtonSecondary,
-                                    "", [manager] { manager->FacebookLogin(); });
-    scene.AddController<I18N>(ui::Label(facebook, "Text", {0, 0}, {600, 100}, "", 46, palette::kTextLight),
-                              "conectarFacebook");
+    manager->facebookButton = manager->ConstruyeBotones(scene, box, 340);
     manager->panel = root;
     manager->inputUserName = input;
-    manager->okButton = ok;
-    manager->facebookButton = facebook;
     root->SetActive(false);
     return manager;
 }

@@ -1,20 +1,13 @@
 #pragma once
 // The name-change panel of the island home: a new name for the account, or the social network's name
 // and picture linked to it.
-#include <memory>
 #include <string>
 
-#include "platform/Scene.h"
+#include "backend/PanelNombre.h"
 
-class CambioDeNombre : public lm::Controller {
+class CambioDeNombre : public PanelNombre {
 public:
-    static constexpr int kMaxNombre = 10;
-
-    lm::Node* panel = nullptr;
-    lm::Node* inputUserName = nullptr;
-    lm::Node* okButton = nullptr;
     lm::Node* facebookButton = nullptr;
-    bool registrando = false;
 
     // The island home offers the panel when the account still has the guest name, has never been named,
     // and more than two matches were finished since it was last offered.
@@ -33,9 +26,8 @@ public:
     static CambioDeNombre* Build(lm::Scene& scene, lm::Node* parent);
 
 private:
+    void AlAceptar() override { RegisterAsGuest(); }
+    void AlEntrarConRedSocial() override { FacebookLogin(); }
     void AlTerminarCambio(bool ok);
     void GuardaFoto(const std::string& png);
-    std::string Nombre() const;
-    // Replies of the social network and the server may come after the panel is gone.
-    std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
 };

@@ -1,24 +1,18 @@
 #include "backend/RegisterManager.h"
 
 #include "backend/Services.h"
-#include "platform/Log.h"
+#include "platform/Json.h"
 #include "platform/Palette.h"
-#include "platform/SocialNetwork.h"
 #include "platform/Ui.h"
 #include "services/I18N.h"
 #include "services/ZebAnalytics.h"
 
-using lm::Log;
 namespace ui = lm::ui;
 namespace palette = lm::palette;
 
 Services& RegisterManager::Servicio() {
     if (!service) service = Services::instance;
     return *service;
-}
-
-std::string RegisterManager::Nombre() const {
-    return inputUserName && inputUserName->input ? inputUserName->input->text : std::string();
 }
 
 void RegisterManager::Open() {
@@ -56,30 +50,16 @@ void RegisterManager::RegisterAsGuest() {
 }
 
 void RegisterManager::FacebookLogin() {
-    std::weak_ptr<bool> sigueVivo = vivo;
-    lm::SocialNetwork::Get().LogInWithReadPermissions(
-        {"public_profile", "email"}, [this, sigueVivo](const lm::SocialLoginResult& result) {
-            if (sigueVivo.expired()) return;
-            if (!result.loggedIn) {
-                Log::Info("User cancelled login");
-                return;
-            }
-            if (Services::instance) Services::instance->facebookYainiciado = true;
-            lm::SocialNetwork::Get().GraphRequest(
-                "/me?fields=first_name", [this, sigueVivo](const lm::SocialGraphResult& graph) {
-                    if (sigueVivo.expired()) return;
-                    if (!graph.Ok()) {
-                        Log::Error(graph.error);
-                        return;
-                    }
-                    std::optional<lm::Json> me = lm::ParseJson(graph.text);
-                    std::string nombre;
-                    if (me && me->is_object() && (*me)["first_name"].is_string())
-                        nombre = (*me)["first_name"].get<std::string>();
-                    if (inputUserName && inputUserName->input) inputUserName->input->SetText(nombre, false);
-                    RegisterAsGuest();
-                });
+    EntraEnRedSocial({"public_profile", "email"}, [this] {
+        PideGrafo("/me?fields=first_name", [this](const lm::SocialGraphResult& graph) {
+            std::optional<lm::Json> me = lm::ParseJson(graph.text);
+            std::string nombre;
+            if (me && me->is_object() && (*me)["first_name"].is_string())
+                nombre = (*me)["first_name"].get<std::string>();
+            if (inputUserName && inputUserName->input) inputUserName->input->SetText(nombre, false);
+            RegisterAsGuest();
         });
+    });
 }
 
 void RegisterManager::OnRegisterDidFinish() {
@@ -92,10 +72,7 @@ void RegisterManager::OnRegisterDidFinish() {
 RegisterManager* RegisterManager::Build(lm::Scene& scene, lm::Node* parent) {
     auto* manager = scene.AddController<RegisterManager>();
     lm::Node* root = ui::Empty(parent, "RegisterPanel", {0, 0}, {1080, 1920});
-    ui::Box(root, "Velo", {0, 0}, {1080, 1920}, palette::kOverlayDim);
-    lm::Node* box = ui::Box(root, "Panel", {0, 0}, {900, 820}, palette::kPanel, 40);
-    box->image->outlineWidth = 6;
-    box->image->outlineColor = palette::kPanelEdge;
+    lm::Node* box = ConstruyeMarco(root, 820);
     scene.AddController<I18N>(ui::Label(box, "Titulo", {0, -300}, {800, 110}, "", 62, palette::kTextDark),
                               "registroTitulo");
     lm::Node* input = ui::TextInput(box, "InputUserName", {0, -120}, {700, 120}, "", kMaxNombre);
@@ -103,18 +80,9 @@ RegisterManager* RegisterManager::Build(lm::Scene& scene, lm::Node* parent) {
                                         lm::HAlign::Centre, lm::FontFace::Text),
                               "registroNombre");
     lm::Node* mano = ui::Label(box, "Mano", {300, -60}, {90, 90}, "\xE2\x98\x9D", 70, palette::kTextGold);
-    lm::Node* ok = ui::Button(box, "OkButton", {0, 110}, {520, 130}, palette::kButtonPrimary, "",
-                              [manager] { manager->RegisterAsGuest(); });
-    ok->button->submitOnEnter = true;
-    lm::Node* okText = ui::Label(ok, "Text", {0, 0}, {480, 110}, "", 56, palette::kTextLight);
-    scene.AddController<I18N>(okText, "aceptar");
-    lm::Node* facebook = ui::Button(box, "FacebookButton", {0, 280}, {640, 120}, palette::kButtonSecondary,
-                                    "", [manager] { manager->FacebookLogin(); });
-    scene.AddController<I18N>(ui::Label(facebook, "Text", {0, 0}, {600, 100}, "", 46, palette::kTextLight),
-                              "conectarFacebook");
+    manager->ConstruyeBotones(scene, box, 280);
     manager->panel = root;
     manager->inputUserName = input;
-    manager->okButton = ok;
     manager->mano = mano;
     return manager;
 }

@@ -1,22 +1,13 @@
 #pragma once
 // The registration panel: the player types a name (up to 10 characters) or takes the first name of the
 // social-network account, and a guest account is registered under it.
-#include <memory>
-#include <string>
-
-#include "platform/Scene.h"
+#include "backend/PanelNombre.h"
 
 class Services;
 
-class RegisterManager : public lm::Controller {
+class RegisterManager : public PanelNombre {
 public:
-    static constexpr int kMaxNombre = 10;
-
-    lm::Node* panel = nullptr;
-    lm::Node* inputUserName = nullptr;
-    lm::Node* okButton = nullptr;
     lm::Node* mano = nullptr;
-    bool registrando = false;
     Services* service = nullptr;
 
     void Open() override;
@@ -30,9 +21,8 @@ public:
     static RegisterManager* Build(lm::Scene& scene, lm::Node* parent);
 
 private:
+    void AlAceptar() override { RegisterAsGuest(); }
+    void AlEntrarConRedSocial() override { FacebookLogin(); }
     Services& Servicio();
     void AplicaReglaOk();
-    std::string Nombre() const;
-    // Replies of the social network and the server may come after the panel is gone.
-    std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
 };
