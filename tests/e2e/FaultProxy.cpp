@@ -74,7 +74,10 @@ std::string HeadWithout(const std::string& head) {
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        for (const char* drop : {"connection:", "content-length:", "transfer-encoding:", "keep-alive:"})
+        // Without the client's accepted encodings the server answers in plain text, so a cut or swapped
+        // body is a cut or swapped JSON text rather than a broken compressed stream.
+        for (const char* drop :
+             {"connection:", "content-length:", "transfer-encoding:", "keep-alive:", "accept-encoding:"})
             if (strncasecmp(line.c_str(), drop, strlen(drop)) == 0) line.clear();
         if (!line.empty()) out += line + "\r\n";
     }

@@ -128,13 +128,18 @@ TEST_P(StartUpFaults, EndInTheRetryOrTheWait) {
     const Fault fault = GetParam();
     proxy->AddRule(Rule("/config/url", "", fault));
     const bool delay = fault == Fault::Delay;
-    GameRun run = Play(delay ? "startup_slow.script" : "startup_retry.script", "startup",
+    // Another request's reply parses: its address is refused and the configured one kept.
+    const bool goesOn = delay || fault == Fault::WrongReply;
+    GameRun run = Play(goesOn ? "startup_slow.script" : "startup_retry.script", "startup",
                        delay ? kDelayTimeout : kTimeout);
     EXPECT_EQ(proxy->Spoiled(), 1);
     EXPECT_EQ(run.Scenes().back(), "Modalidad");
-    if (!delay) {
+    if (!goesOn) {
         EXPECT_TRUE(Logged(run, "offering a retry"));
         EXPECT_FALSE(run.LogLines("error").empty());
+    }
+    if (fault == Fault::WrongReply) {
+        EXPECT_FALSE(run.LogLines("warning").empty());
     }
     ExpectBooksBalance();
     ExpectPreferencesWhole();
@@ -212,7 +217,7 @@ TEST_P(UnlockFaults, PayOnlyForAnUnlock) {
     Database db(server->DatabasePath());
     const long long unlocked = db.Scalar("SELECT COUNT(*) FROM casinos_unlocked");
     EXPECT_LE(unlocked, 1);
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind LIKE '%unlock%'"), unlocked);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'casino_unlock'"), unlocked);
     if (fault == Fault::Status500) {
         EXPECT_EQ(unlocked, 0);
     }

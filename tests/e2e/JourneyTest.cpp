@@ -293,7 +293,12 @@ TEST_F(Journey, CasinoTwoUnlocksForItsPrice) {
     EXPECT_TRUE(asked);
     Database db(serverProcess->DatabasePath());
     EXPECT_EQ(db.Scalar("SELECT casino FROM casinos_unlocked"), 2);
-    EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), coins - 500);
+    // The price is taken; the casino's unlock reward comes with it.
+    EXPECT_EQ(db.Scalar("SELECT coins FROM ledger WHERE kind = 'casino_unlock'"), -500);
+    EXPECT_EQ(
+        db.Scalar("SELECT coins FROM accounts"),
+        coins - 500 +
+            db.Scalar("SELECT COALESCE(SUM(coins), 0) FROM ledger WHERE kind = 'casino_unlock_reward'"));
     ExpectBooksBalance();
 }
 
