@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/DataFolder.h"
 #include "app/GameScreens.h"
@@ -34,6 +36,15 @@
 namespace lm::app {
 
 namespace {
+// "720x1280" → {720, 1280}; sizes from 16 to 8192 pixels a side.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
+        return std::nullopt;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return std::nullopt;
+    return std::make_pair(w, h);
+}
 
 void Complain(const std::string& message) {
     std::fprintf(stderr, "lumora: %s\n", message.c_str());
@@ -93,6 +104,13 @@ int LumoraApp::ParseCommandLine(int argc, char** argv, bool& finished) {
         ->needs(headless);
     cli.add_option("--screenshots", args.screenshots, "Folder for the script's screenshots (PNG)")
         ->needs(headless);
+    cli.add_option(
+           "--screenshot-size", args.screenshotSize,
+           "Pixel size of the screenshots, WIDTHxHEIGHT (default 1080x1920; the canvas is letter-boxed)")
+        ->needs(headless)
+        ->check([](const std::string& text) {
+            return ParseSize(text) ? std::string() : "expected WIDTHxHEIGHT";
+        });
     cli.add_option("--dt", args.dt, "Virtual seconds per headless frame (default 1/60)")
         ->check(CLI::Range(0.0001, 1.0))
         ->needs(headless);
@@ -327,6 +345,10 @@ int LumoraApp::RunHeadless() {
     options.dt = args.dt;
     options.scriptName = args.script.empty() ? "script" : args.script;
     options.screenshotDir = args.screenshots;
+    if (auto size = ParseSize(args.screenshotSize)) {
+        options.screenshotWidth = size->first;
+        options.screenshotHeight = size->second;
+    }
     options.renderer = offscreen.get();
     headless::HeadlessRunner runner(options);
     std::string message;

@@ -21,7 +21,7 @@ namespace lm::app {
 struct CommandLine {
     bool headless = false;
     bool bot = false;
-    std::string script, trace, screenshots, data, server;
+    std::string script, trace, screenshots, screenshotSize = "1080x1920", data, server;
     double dt = 1.0 / 60;
     bool deal = false;
     DealArguments dealArgs;

@@ -157,6 +157,19 @@ TEST_F(LumoraCommand, ScreenshotIsAPngOfTheScreen) {
     std::string png = ReadAll(dir / "shots" / "demo-1.png");
     ASSERT_GT(png.size(), 1000u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    // A landscape size letter-boxes the portrait canvas; the PNG header carries the size asked for.
+    Outcome wide = Run("--headless --script '" + script.string() + "' --data '" + Data() +
+                       "' --screenshot-size 1280x720 --screenshots '" + (dir / "wide").string() + "'");
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    std::string header = ReadAll(dir / "wide" / "demo-1.png").substr(16, 8);
+    ASSERT_EQ(header.size(), 8u);
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(header[at])) << 24) | (uint32_t(uint8_t(header[at + 1])) << 16) |
+               (uint32_t(uint8_t(header[at + 2])) << 8) | uint32_t(uint8_t(header[at + 3]));
+    };
+    EXPECT_EQ(be32(0), 1280u);
+    EXPECT_EQ(be32(4), 720u);
 }
 
 TEST_F(LumoraCommand, MalformedScriptExitsTwoBeforeAnythingRuns) {
@@ -177,6 +190,7 @@ TEST_F(LumoraCommand, BadArgumentsAndUnusableFoldersGetClearErrors) {
     } cases[] = {
         {"--frobnicate", 2, "--frobnicate"},
         {"--headless --dt 0", 2, "--dt"},
+        {"--headless --screenshot-size 1280", 2, "--screenshot-size"},
         {"--script '" + script.string() + "'", 2, "--headless"},
         {"--headless --server localhost:8080", 2, "http://"},
         {"--headless --script '" + (dir / "missing.script").string() + "'", 2, "missing.script"},
