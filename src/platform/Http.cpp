@@ -1,6 +1,5 @@
 #include "platform/Http.h"
 
-#include <deque>
 #include <exception>
 
 #include "platform/Log.h"
@@ -11,46 +10,15 @@ namespace {
 
 // Installed while no real client is: every request fails at the next Poll with a clear reason, the way
 // an unreachable network would, so callers take their failure path instead of waiting for ever.
-class NoNetworkClient : public HttpClient {
-public:
-    uint64_t Send(HttpRequest request, HttpCallback done) override {
+class NoNetworkClient : public AnsweringHttpClient {
+protected:
+    HttpResponse Answer(const HttpRequest& request) override {
         HttpResponse response;
         response.status = 0;
         response.error =
             "No HTTP client is installed; " + request.method + " " + request.url + " was not sent";
-        uint64_t id = nextId++;
-        queue.push_back({id, std::move(response), std::move(done)});
-        return id;
+        return response;
     }
-    void Cancel(uint64_t id) override {
-        for (auto it = queue.begin(); it != queue.end(); ++it)
-            if (it->id == id) {
-                queue.erase(it);
-                return;
-            }
-    }
-    void Poll() override {
-        std::deque<Failed> ready;
-        ready.swap(queue);  // callbacks may send again; those fail on the next poll
-        for (auto& f : ready) {
-            if (!f.done) continue;
-            try {
-                f.done(f.response);
-            } catch (const std::exception& e) {
-                Log::Error("A reply handler failed: ", e.what());
-            }
-        }
-    }
-    size_t InFlight() const override { return queue.size(); }
-
-private:
-    struct Failed {
-        uint64_t id;
-        HttpResponse response;
-        HttpCallback done;
-    };
-    std::deque<Failed> queue;
-    uint64_t nextId = 1;
 };
 
 HttpClient*& Installed() {
@@ -64,6 +32,33 @@ NoNetworkClient& Fallback() {
 }
 
 }  // namespace
+
+uint64_t AnsweringHttpClient::Send(HttpRequest request, HttpCallback done) {
+    uint64_t id = nextId++;
+    queue.push_back({id, Answer(request), std::move(done)});
+    return id;
+}
+
+void AnsweringHttpClient::Cancel(uint64_t id) {
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        if (it->id == id) {
+            queue.erase(it);
+            return;
+        }
+}
+
+void AnsweringHttpClient::Poll() {
+    std::deque<Queued> ready;
+    ready.swap(queue);
+    for (auto& q : ready) {
+        if (!q.done) continue;
+        try {
+            q.done(q.response);
+        } catch (const std::exception& e) {
+            Log::Error("A reply handler failed: ", e.what());
+        }
+    }
+}
 
 HttpClient& HttpClient::Get() {
     HttpClient* c = Installed();

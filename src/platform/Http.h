@@ -2,6 +2,7 @@
 // HTTP client interface. Transfers run off the main thread; completions are handed to the main thread
 // by Poll(), which the frame loop calls at the start of every frame, in the order transfers finish.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,29 @@ public:
     static HttpClient& Get();
     static void Set(HttpClient* client);  // not owned; null removes it
     static bool HasClient();
+};
+
+// A client that decides each answer itself when the request is sent and hands it over at the next
+// Poll, in the order sent: the stand-in while no network client is installed, and scripted clients.
+class AnsweringHttpClient : public HttpClient {
+public:
+    uint64_t Send(HttpRequest request, HttpCallback done) override;
+    void Cancel(uint64_t id) override;
+    // Callbacks may send again; those are answered at the following Poll.
+    void Poll() override;
+    size_t InFlight() const override { return queue.size(); }
+
+protected:
+    virtual HttpResponse Answer(const HttpRequest& request) = 0;
+
+private:
+    struct Queued {
+        uint64_t id;
+        HttpResponse response;
+        HttpCallback done;
+    };
+    std::deque<Queued> queue;
+    uint64_t nextId = 1;
 };
 
 // Percent-encoding as application/x-www-form-urlencoded requires (space as "+").

@@ -1,6 +1,5 @@
 #include "ReplyFuzzDriver.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,42 +18,20 @@
 namespace {
 
 // Answers every request with the case's status and body on the next poll.
-class ScriptedClient : public lm::HttpClient {
+class ScriptedClient : public lm::AnsweringHttpClient {
 public:
     long status = 200;
     std::string body;
-    uint64_t Send(lm::HttpRequest, lm::HttpCallback done) override {
+
+protected:
+    lm::HttpResponse Answer(const lm::HttpRequest&) override {
         lm::HttpResponse r;
         r.status = status;
         r.body = body;
         if (status < 200 || status >= 300) r.error = lm::HttpStatusLine(status);
         if (status == 0) r.error = "Connection refused";
-        queue.push_back({++nextId, std::move(done), r});
-        return nextId;
+        return r;
     }
-    void Cancel(uint64_t id) override {
-        for (auto it = queue.begin(); it != queue.end(); ++it)
-            if (it->id == id) {
-                queue.erase(it);
-                return;
-            }
-    }
-    void Poll() override {
-        auto ready = std::move(queue);
-        queue.clear();
-        for (auto& item : ready)
-            item.done(item.response);
-    }
-    size_t InFlight() const override { return queue.size(); }
-
-private:
-    struct Item {
-        uint64_t id;
-        lm::HttpCallback done;
-        lm::HttpResponse response;
-    };
-    std::deque<Item> queue;
-    uint64_t nextId = 0;
 };
 
 // Stands for every screen controller a reply can reach, so those steps run too.
