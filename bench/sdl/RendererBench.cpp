@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "backends/sdl/SdlOffscreenRenderer.h"
@@ -117,23 +118,40 @@ struct BusyScreen {
     }
 };
 
-// The core's share of a frame: walking the tree into a draw list (layout and text measurement).
-void BM_BusyScreenDrawList(benchmark::State& state) {
+// The off-screen renderer with the busy screen and its draw list, stepped one frame at a time.
+struct BusyFrames {
     sdl::SdlOffscreenRenderer offscreen;
-    std::string error;
-    if (!offscreen.Init(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    BusyScreen screen;
-    TreeRenderer tree(*offscreen.Metrics());
+    std::optional<BusyScreen> screen;
+    std::optional<TreeRenderer> tree;
     DrawList list;
     float t = 0;
-    for (auto _ : state) {
-        screen.Move(t += 1.f / 60);
+
+    // False (and the benchmark skipped) when the renderer cannot start.
+    bool Init(benchmark::State& state) {
+        std::string error;
+        if (!offscreen.Init(error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        screen.emplace();
+        tree.emplace(*offscreen.Metrics());
+        return true;
+    }
+    // Moves the balls on by one frame and walks the tree into the draw list.
+    void Step() {
+        screen->Move(t += 1.f / 60);
         list.Clear();
-        tree.Build(*screen.root, list);
-        benchmark::DoNotOptimize(list.commands.data());
+        tree->Build(*screen->root, list);
+    }
+};
+
+// The core's share of a frame: walking the tree into a draw list (layout and text measurement).
+void BM_BusyScreenDrawList(benchmark::State& state) {
+    BusyFrames frames;
+    if (!frames.Init(state)) return;
+    for (auto _ : state) {
+        frames.Step();
+        benchmark::DoNotOptimize(frames.list.commands.data());
     }
 }
 BENCHMARK(BM_BusyScreenDrawList)->Unit(benchmark::kMillisecond);
@@ -141,26 +159,17 @@ BENCHMARK(BM_BusyScreenDrawList)->Unit(benchmark::kMillisecond);
 // A whole off-screen frame at the picture size given: the draw list, then its pixels.
 void BM_BusyScreenFrame(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
-    sdl::SdlOffscreenRenderer offscreen;
+    BusyFrames frames;
+    if (!frames.Init(state)) return;
     std::string error;
-    if (!offscreen.Init(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    BusyScreen screen;
-    TreeRenderer tree(*offscreen.Metrics());
-    DrawList list;
-    float t = 0;
     for (auto _ : state) {
-        screen.Move(t += 1.f / 60);
-        list.Clear();
-        tree.Build(*screen.root, list);
-        if (!offscreen.Render(list, width, height, error)) state.SkipWithError(error.c_str());
+        frames.Step();
+        if (!frames.offscreen.Render(frames.list, width, height, error)) state.SkipWithError(error.c_str());
     }
-    state.counters["commands"] = double(list.Size());
-    state.counters["texts"] = screen.textNodes;
+    state.counters["commands"] = double(frames.list.Size());
+    state.counters["texts"] = frames.screen->textNodes;
     if (const char* png = std::getenv("LUMORA_BENCH_PNG"); png && width == 1080) {
-        if (!offscreen.WritePng(list, width, height, png, error)) std::cerr << error << "\n";
+        if (!frames.offscreen.WritePng(frames.list, width, height, png, error)) std::cerr << error << "\n";
     }
 }
 BENCHMARK(BM_BusyScreenFrame)
