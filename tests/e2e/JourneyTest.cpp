@@ -109,6 +109,8 @@ protected:
         EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM accounts"), 1);
         EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), db.Scalar("SELECT SUM(coins) FROM ledger"));
         EXPECT_EQ(db.Scalar("SELECT gems FROM accounts"), db.Scalar("SELECT SUM(gems) FROM ledger"));
+        EXPECT_EQ(db.Scalar("SELECT booster_uses FROM accounts"),
+                  db.Scalar("SELECT SUM(booster_uses) FROM ledger"));
         EXPECT_GE(db.Scalar("SELECT coins FROM accounts"), 0);
     }
 
