@@ -436,23 +436,11 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
         '/', outlined ? std::lround(cmd.outlineWidth * sx * 4) : 0, '/', outlined ? rgba(edge) : 0);
     SDL_Texture* texture = shapes.Find(key);
     if (!texture) {
-        texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-        if (!texture) return false;
-        Flush();
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        if (SDL_SetRenderTarget(renderer, texture) != 0) {
-            SDL_DestroyTexture(texture);
-            return false;
-        }
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         // Cleared to the outer colour made transparent, so the feathered rim blends towards that
         // colour and not towards black.
-        const SDL_Color outer = outlined ? edge : fill;
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, outer.r, outer.g, outer.b, 0);
-        SDL_RenderClear(renderer);
+        SDL_Texture* previous = nullptr;
+        texture = BeginCachePicture(width, height, outlined ? edge : fill, previous);
+        if (!texture) return false;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         // Drawn through the ordinary path with the texture as the whole picture.
         const CanvasView savedView = view;
@@ -469,8 +457,7 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
         drawingIntoCache = false;
         view = savedView;
         clips.swap(savedClips);
-        SDL_SetRenderTarget(renderer, previous);
-        ApplyClip();
+        EndCachePicture(previous);
         shapes.Add(key, texture);
     }
     const Vec2 centre = toPixels.Apply({0, 0});
@@ -478,6 +465,30 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
     const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
     CopyQuad(texture, corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
     return true;
+}
+
+SDL_Texture* SdlRenderer::BeginCachePicture(int width, int height, SDL_Color clear, SDL_Texture*& previous) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!texture) return nullptr;
+    Flush();
+    previous = SDL_GetRenderTarget(renderer);
+    if (SDL_SetRenderTarget(renderer, texture) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 0);
+    SDL_RenderClear(renderer);
+    return texture;
+}
+
+void SdlRenderer::EndCachePicture(SDL_Texture* previous) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer, previous);
+    ApplyClip();
 }
 
 void SdlRenderer::CopyQuad(SDL_Texture* texture, const Vec2 corners[4], SDL_Color color, Vec2 uvFrom,
@@ -504,28 +515,15 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
         ',', int(tone.b), ',', int(tone.a));
     SDL_Texture* texture = shadows.Find(key);
     if (!texture) {
-        texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        SDL_Texture* previous = nullptr;
+        texture = BeginCachePicture(width, height, tone, previous);
         if (!texture) return false;
-        Flush();
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        if (SDL_SetRenderTarget(renderer, texture) != 0) {
-            SDL_DestroyTexture(texture);
-            return false;
-        }
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, tone.r, tone.g, tone.b, 0);
-        SDL_RenderClear(renderer);
         // Drawn centred in the picture at the shape's pixel scale, written as it is (not blended).
         const Affine toTexture{sx, 0, 0, sy, width / 2.f, height / 2.f};
         const SDL_Color clear{tone.r, tone.g, tone.b, 0};
         EmitShadow(cmd, toTexture, std::min(sx, sy), size, hiddenCore, tone, clear);
         Flush();
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderTarget(renderer, previous);
-        ApplyClip();
+        EndCachePicture(previous);
         shadows.Add(key, texture);
     }
     const Vec2 centre = toPixels.Apply(cmd.shadowOffset);

@@ -41,6 +41,11 @@ private:
     // The same drawn once into a texture and copied; false when no texture could be made.
     bool DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
                           bool hiddenCore, bool upright);
+    // A new cache picture made the render target and cleared to `clear`'s colour at no alpha, drawn
+    // into without blending; the target it replaced goes to `previous`. Null when none could be made.
+    SDL_Texture* BeginCachePicture(int width, int height, SDL_Color clear, SDL_Texture*& previous);
+    // Back to the `previous` target and the current clip, blending again.
+    void EndCachePicture(SDL_Texture* previous);
     // The inside of the opaque convex outline `points` (pixels) by rectangle fills, then its feathered
     // edge; false when the shape is too small for that. Colours vary by row at most.
     bool FillOpaque(GradientDir gradient, Color color, Color color2, const Affine& toPixels, Vec2 size,
