@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "EntornoPartida.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
 #include "match/BotJugador.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-void Limpia() {
-    lm::Engine::Get().Shutdown();
-    lm::Prefs::SetStore(nullptr);
-    lm::Time::Reset();
-    lm::Time::SetTimeScale(1);
-}
-
 void BM_PartidaEnteraDelBot(benchmark::State& state) {
     lm::Log::SetConsoleLevel(lm::LogLevel::Error);
     const double dt = 1.0 / static_cast<double>(state.range(0));
@@ -31,7 +25,7 @@ void BM_PartidaEnteraDelBot(benchmark::State& state) {
     int semilla = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        Limpia();
+        entorno_partida::ReiniciaRuntime();
         auto services = std::make_unique<Services>();
         Services::instance = services.get();
         services->seed = semilla++;
@@ -56,7 +50,7 @@ void BM_PartidaEnteraDelBot(benchmark::State& state) {
         state.PauseTiming();
         frames += r.frames;
         terminadas += r.terminada ? 1 : 0;
-        Limpia();
+        entorno_partida::ReiniciaRuntime();
         flags.reset();
         services.reset();
         I18NDictionary::dicTranslator.reset();

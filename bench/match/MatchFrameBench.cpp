@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "EntornoPartida.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
 #include "match/GameManager.h"
@@ -28,23 +29,13 @@ struct Banco {
 
     Banco() {
         lm::Log::SetConsoleLevel(lm::LogLevel::Error);
-        lm::Engine::Get().Shutdown();
-        lm::Prefs::SetStore(nullptr);
-        lm::Time::Reset();
+        entorno_partida::ReiniciaRuntime();
         services = std::make_unique<Services>();
         Services::instance = services.get();
         flags = std::make_unique<VariablesRemotas>();
         flags->boostersObligatorios = false;
         I18NDictionary::dicTranslator.emplace();
-        pref::Tutorial1.Set(1);
-        pref::Tutorial2.Set(1);
-        pref::Tutorial3.Set(1);
-        pref::primerBingo.Set(2);
-        pref::PrimeraVezBolaDeOro.Set(2);
-        pref::PrimeraVezMarcaLibre.Set(2);
-        pref::PrimeraVezTiempo.Set(1);
-        pref::PrimeraVezPuntos.Set(1);
-        pref::TutorialSenalarBooster.Set(1);
+        entorno_partida::TutorialesVistos();
         pref::casinoElegido.Set(9);
         pref::numeroCartones.Set(3);
         pref::GamesPlayed.Set(5);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EntornoPartida.h"
 #include "FakeHttp.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -100,12 +101,7 @@ protected:
         I18NDictionary::dicTranslator.reset();
         Services::urlService.clear();
     }
-    static void Reset() {
-        lm::Engine::Get().Shutdown();
-        lm::Prefs::SetStore(nullptr);
-        lm::Time::Reset();
-        lm::Time::SetTimeScale(1);
-    }
+    static void Reset() { entorno_partida::ReiniciaRuntime(); }
     std::vector<nlohmann::json> De(const std::string& ev, const std::string& evento = {}) const {
         std::vector<nlohmann::json> out;
         for (const auto& e : eventos)

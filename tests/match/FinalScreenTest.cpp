@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "EntornoPartida.h"
 #include "FakeHttp.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -47,11 +48,7 @@ protected:
         services.reset();
         I18NDictionary::dicTranslator.reset();
     }
-    static void Reset() {
-        lm::Engine::Get().Shutdown();
-        lm::Prefs::SetStore(nullptr);
-        lm::Time::Reset();
-    }
+    static void Reset() { entorno_partida::ReiniciaRuntime(); }
     // What the summary showed when it posted the score; the screen is gone a frame later.
     struct Hecho {
         bool enviado = false;

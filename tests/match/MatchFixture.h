@@ -3,8 +3,11 @@
 // dictionary are set up fresh around each test.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include "EntornoPartida.h"
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -40,8 +43,10 @@ protected:
         flags = std::make_unique<VariablesRemotas>();
         flags->boostersObligatorios = false;
         I18NDictionary::dicTranslator.emplace();
-        for (const char* k : kClaves)
-            (*I18NDictionary::dicTranslator)[k] = k;
+        // Every shipped key reads as itself, so texts can be checked by key.
+        std::ifstream claves(std::string(LUMORA_TEST_ASSET_DIR) + "/XMLTranslations/keys.txt");
+        for (std::string k; std::getline(claves, k);)
+            if (!k.empty()) (*I18NDictionary::dicTranslator)[k] = k;
     }
     void TearDown() override {
         Reset();
@@ -49,27 +54,14 @@ protected:
         services.reset();
         I18NDictionary::dicTranslator.reset();
     }
-    static void Reset() {
-        lm::Engine::Get().Shutdown();
-        lm::Prefs::SetStore(nullptr);
-        lm::Time::Reset();
-        lm::Time::SetTimeScale(1);
-    }
+    static void Reset() { entorno_partida::ReiniciaRuntime(); }
 
     GameManager* Abre(const Partida& p, ExtensionPantallaPartida extension = {}) {
         pref::casinoElegido.Set(p.casino);
         pref::numeroCartones.Set(p.cartones);
         pref::GamesPlayed.Set(p.gamesPlayed);
         if (p.tutorialHecho) {
-            pref::Tutorial1.Set(1);
-            pref::Tutorial2.Set(1);
-            pref::Tutorial3.Set(1);
-            pref::primerBingo.Set(2);
-            pref::PrimeraVezBolaDeOro.Set(2);
-            pref::PrimeraVezMarcaLibre.Set(2);
-            pref::PrimeraVezTiempo.Set(1);
-            pref::PrimeraVezPuntos.Set(1);
-            pref::TutorialSenalarBooster.Set(1);
+            entorno_partida::TutorialesVistos();
             pref::tutorialBoostersObligatorios.Set(1);
             pref::mostrarGato.Set(1);
         }
@@ -111,68 +103,4 @@ protected:
 
     std::unique_ptr<Services> services;
     std::unique_ptr<VariablesRemotas> flags;
-
-    static constexpr const char* kClaves[] = {"addBosters",
-                                              "bolaDeOro",
-                                              "boosterGratis",
-                                              "boosters",
-                                              "boostersDesc",
-                                              "buenaMarca",
-                                              "cerrar",
-                                              "coinConseguida",
-                                              "comoJugar",
-                                              "continuar",
-                                              "doblasVelocidad",
-                                              "doblasVelocidad2",
-                                              "efectos",
-                                              "eligeBoosters",
-                                              "empezar",
-                                              "gameOver",
-                                              "jugar",
-                                              "limiteBoosters",
-                                              "lleno",
-                                              "marcaAhora",
-                                              "marcaExpress",
-                                              "marcaLibre",
-                                              "marcaPerfecta",
-                                              "musica",
-                                              "no",
-                                              "pausa",
-                                              "quedan30segundos",
-                                              "reanudar",
-                                              "robo",
-                                              "segundos",
-                                              "si",
-                                              "sinUsos",
-                                              "terminarPartida",
-                                              "ups",
-                                              "usar",
-                                              "yaTienesMultiplicador",
-                                              "BolaDeOroBoost",
-                                              "MarcaLibreBoost",
-                                              "DoblePuntosBoost",
-                                              "TiempoBoost",
-                                              "TiempoBoostEpico",
-                                              "dobleExp",
-                                              "bolaDeOrox2",
-                                              "triplePuntos",
-                                              "recargaAutomatica",
-                                              "ganando",
-                                              "perdiendo",
-                                              "puntos20",
-                                              "puntos50",
-                                              "puntos100",
-                                              "gemaConseguida",
-                                              "boosterConseguido",
-                                              "casillaCongelada",
-                                              "lineaCongelada",
-                                              "robo50",
-                                              "robo100",
-                                              "robo150",
-                                              "doblePuntos",
-                                              "time",
-                                              "bolaDeOroDesc",
-                                              "marcaLibreDesc",
-                                              "doblePuntosDesc",
-                                              "tiempoDesc"};
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "EntornoPartida.h"
 #include "FakeHttp.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -46,11 +47,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(carpeta, ec);
     }
-    static void Reset() {
-        lm::Engine::Get().Shutdown();
-        lm::Prefs::SetStore(nullptr);
-        lm::Time::Reset();
-    }
+    static void Reset() { entorno_partida::ReiniciaRuntime(); }
     RandomProfilePicture* Abre() {
         lm::SceneManager::Get().Register("Busca", [](lm::Scene& s) {
             auto* p = s.AddController<RandomProfilePicture>();

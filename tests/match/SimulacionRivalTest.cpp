@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "EntornoPartida.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
 #include "match/SimulacionRival.h"
@@ -32,11 +33,7 @@ protected:
         Reset();
         services.reset();
     }
-    static void Reset() {
-        lm::Engine::Get().Shutdown();
-        lm::Prefs::SetStore(nullptr);
-        lm::Time::Reset();
-    }
+    static void Reset() { entorno_partida::ReiniciaRuntime(); }
 
     SimulacionRival* Abre(int objetivo) {
         services->puntosRival = objetivo;
