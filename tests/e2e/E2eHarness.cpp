@@ -162,6 +162,7 @@ pid_t StartGame(const GameOptions& o, const std::string& name) {
         "--dt",        std::to_string(o.dt)};
     if (!o.script.empty()) argv.insert(argv.end(), {"--script", o.script});
     if (!o.screenshots.empty()) argv.insert(argv.end(), {"--screenshots", o.screenshots});
+    if (!o.screenshotSize.empty()) argv.insert(argv.end(), {"--screenshot-size", o.screenshotSize});
     if (o.bot) argv.push_back("--bot");
     std::ostringstream timeout;
     timeout << o.httpTimeoutSeconds;

@@ -65,11 +65,12 @@ private:
 };
 
 struct GameOptions {
-    std::string script;       // script file; empty runs without one
-    std::string server;       // base address
-    std::string dataDir;      // the device's data folder
-    std::string workDir;      // trace, output, configuration
-    std::string screenshots;  // empty: none
+    std::string script;          // script file; empty runs without one
+    std::string server;          // base address
+    std::string dataDir;         // the device's data folder
+    std::string workDir;         // trace, output, configuration
+    std::string screenshots;     // empty: none
+    std::string screenshotSize;  // "WIDTHxHEIGHT"; empty: the game's own
     double dt = 0.1;
     bool bot = false;
     double httpTimeoutSeconds = 5;

@@ -75,6 +75,9 @@ protected:
         o.dataDir = scratch.File("device");
         o.workDir = scratch.Path();
         o.screenshots = Shots();
+        // Pictures kept for the documentation are made small.
+        if (const char* keep = std::getenv("LUMORA_E2E_SCREENSHOTS"); keep && *keep)
+            o.screenshotSize = "540x960";
         return o;
     }
 
