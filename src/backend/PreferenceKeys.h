@@ -213,6 +213,7 @@ inline constexpr IntPref misionDiasConsecutivos{"misionDiasConsecutivos", 1};
 inline constexpr IntPref misionDiariaCompletada{"misionDiariaCompletada", 0};
 inline constexpr IntPref misionPartidasGanadasDiarias{"misionPartidasGanadasDiarias", 0};
 inline constexpr IntPref misionPartidasPerdidasDiarias{"misionPartidasPerdidasDiarias", 0};
+inline constexpr IntPref misionDesbloqueaCasinoDiario{"misionDesbloqueaCasinoDiario", 0};  // unlocks started
 inline constexpr IntPref partidasGanadasRequeridas{"partidasGanadasRequeridas", 0};
 inline constexpr IntPref yaPuedesDaily{"yaPuedesDaily", 0};
 inline constexpr IntPrefFamily partidaGanada{"partidaGanada", 0};  // + casino
@@ -304,6 +305,7 @@ inline constexpr std::array kCatalogue{
     misionDiariaCompletada.Info("0"),
     misionPartidasGanadasDiarias.Info("0"),
     misionPartidasPerdidasDiarias.Info("0"),
+    misionDesbloqueaCasinoDiario.Info("0"),
     partidasGanadasRequeridas.Info("0"),
     yaPuedesDaily.Info("0"),
     partidaGanada.Info("0"),

@@ -8,7 +8,6 @@
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/HomeIslandManager.h"
-#include "progression/ProgressionKeys.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"

@@ -8,7 +8,6 @@
 #include "backend/Services.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
-#include "progression/ProgressionKeys.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 

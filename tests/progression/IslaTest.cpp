@@ -1,9 +1,9 @@
 // The island maps on screen: unlocking for coins, the animated unlock sequence and its reward, first
 // views, entering a casino, and maps drawn from a broken casino list.
 #include "ProgressionFixture.h"
+#include "backend/PreferenceKeys.h"
 #include "progression/IslaManager.h"
 #include "progression/IslaManager3D.h"
-#include "progression/ProgressionKeys.h"
 
 namespace {
 
