@@ -829,6 +829,8 @@ void Services::SendScoreCB(const Json& reply) {
         milestoneType = 0;
         milestoneReward = 0;
     }
+    // The results screen opens without waiting for this reply; show it the balances it brought.
+    if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->UpdateCoins();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ void ResultadosNewManager::Open() {
     coinsUsuario = Find("barra/coinsUsuarioPill/coinsUsuario");
     gemasUsuario = Find("barra/gemasUsuarioPill/gemasUsuario");
     copasUsuario = Find("barra/copasUsuarioPill/copasUsuario");
+    usosBooster = Find("barra/usosBoosterPill/usosBooster");
     tuNombre = Find("marcador/tuNombre");
     tusPuntos = Find("marcador/tusPuntos");
     rivalNombre = Find("marcador/rivalNombre");
@@ -242,4 +243,5 @@ void ResultadosNewManager::UpdateCoins() {
     if (s->userCoins < 0) lm::Log::Warning("ResultadosNew: negative coins (", s->userCoins, ") shown as 0");
     Escribe(coinsUsuario, std::to_string(s->userCoins < 0 ? 0 : s->userCoins));
     Escribe(gemasUsuario, std::to_string(s->usergems < 0 ? 0 : s->usergems));
+    Escribe(usosBooster, std::to_string(s->usosBooster < 0 ? 0 : s->usosBooster));
 }

@@ -5,9 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "backend/ReplyTargets.h"
 #include "platform/Scene.h"
 
-class ResultadosNewManager : public lm::Controller {
+class ResultadosNewManager : public lm::Controller, public ResultsReplyTarget {
 public:
     static ResultadosNewManager* instance;
     ~ResultadosNewManager() override;
@@ -23,7 +24,7 @@ public:
     void AbreHasGanado();
     void AbreHasPerdido();
     void IrATienda();
-    void UpdateCoins();
+    void UpdateCoins() override;
     // The result header's further states.
     void CabeceraGanada();
     void CabeceraPerdida();
@@ -31,6 +32,7 @@ public:
 
     Resultado estado = Resultado::Empate;
     lm::Node *coinsUsuario = nullptr, *gemasUsuario = nullptr, *copasUsuario = nullptr;
+    lm::Node* usosBooster = nullptr;  // the shared currency bar also shows booster uses
     lm::Node *tuNombre = nullptr, *tusPuntos = nullptr, *tusPuntos2 = nullptr, *tusPuntos3 = nullptr,
              *rivalNombre = nullptr, *rivalPuntos = nullptr;
     lm::Node *ResultadosObject = nullptr, *resultado = nullptr, *gatito = nullptr, *player1 = nullptr,

@@ -115,3 +115,17 @@ TEST_F(ResultadosTest, ClassicScreenBySetting) {
 }
 
 }  // namespace
+
+namespace {
+// The score reply can land after the results screen opened: its balances reach the currency bar.
+TEST_F(ResultadosTest, ScoreReplyRefreshesTheCurrencyBar) {
+    services->userCoins = 1500;
+    Abre(500, 300);
+    EXPECT_EQ(Node("barra/coinsUsuarioPill/coinsUsuario")->GetText(), "1500");
+    services->SendScoreCB(lm::Json::parse(
+        R"({"user":{"coins":1800,"gems":31,"boosters":[],"booster_uses":4},"milestone":{}})"));
+    EXPECT_EQ(Node("barra/coinsUsuarioPill/coinsUsuario")->GetText(), "1800");
+    EXPECT_EQ(Node("barra/gemasUsuarioPill/gemasUsuario")->GetText(), "31");
+    EXPECT_EQ(Node("barra/usosBoosterPill/usosBooster")->GetText(), "4");
+}
+}  // namespace
