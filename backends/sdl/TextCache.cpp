@@ -47,9 +47,13 @@ TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline,
     }
     items.push_front({keyScratch, made});
     byKey[keyScratch] = items.begin();
-    while (items.size() > kMaxEntries) {
-        if (items.back().text.texture) SDL_DestroyTexture(items.back().text.texture);
-        byKey.erase(items.back().key);
+    bytes += size_t(made.width) * size_t(made.height) * 4;
+    // The run just made stays, whatever its size.
+    while (items.size() > 1 && (items.size() > kMaxEntries || bytes > kMaxBytes)) {
+        Item& last = items.back();
+        if (last.text.texture) SDL_DestroyTexture(last.text.texture);
+        bytes -= size_t(last.text.width) * size_t(last.text.height) * 4;
+        byKey.erase(last.key);
         items.pop_back();
     }
     return made;

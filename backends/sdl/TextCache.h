@@ -28,8 +28,12 @@ public:
     TextTexture Get(FontFace face, bool bold, int pixelSize, int outline, SDL_Color color,
                     const std::string& text);
     size_t Size() const { return items.size(); }
+    size_t Bytes() const { return bytes; }
 
     static constexpr size_t kMaxEntries = 1024;
+    // Counting texts (scores, clocks) make a new run every frame; the pixel bound keeps them from
+    // piling up tens of megabytes of textures nobody will draw again.
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
 
 private:
     struct Item {
@@ -41,6 +45,7 @@ private:
     std::list<Item> items;  // most recently used first
     std::unordered_map<std::string, std::list<Item>::iterator> byKey;
     std::string keyScratch;
+    size_t bytes = 0;
 };
 
 }  // namespace lm::sdl

@@ -15,11 +15,19 @@ SDL_Texture* TextureCache::Find(const std::string& key) {
 }
 
 void TextureCache::Add(const std::string& key, SDL_Texture* texture) {
-    items.push_front({key, texture});
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    const size_t size = size_t(w) * size_t(h) * 4;
+    items.push_front({key, texture, size});
     byKey[key] = items.begin();
-    while (items.size() > kMaxEntries) {
-        SDL_DestroyTexture(items.back().texture);
-        byKey.erase(items.back().key);
+    bytes += size;
+    // The picture just added stays, whatever its size.
+    while (items.size() > 1 && (items.size() > kMaxEntries || bytes > kMaxBytes)) {
+        Item& last = items.back();
+        SDL_DestroyTexture(last.texture);
+        bytes -= last.bytes;
+        // Only forget the key when it still names this entry (a key added twice points at the newer).
+        if (auto it = byKey.find(last.key); it != byKey.end() && &*it->second == &last) byKey.erase(it);
         items.pop_back();
     }
 }

@@ -21,12 +21,16 @@ public:
     void Add(const std::string& key, SDL_Texture* texture);  // takes ownership
 
     static constexpr size_t kMaxEntries = 160;
+    static constexpr size_t kMaxBytes = size_t{24} << 20;  // a full-screen shadow alone is 8 MB
+    size_t Bytes() const { return bytes; }
 
 private:
     struct Item {
         std::string key;
         SDL_Texture* texture;
+        size_t bytes;
     };
+    size_t bytes = 0;
     std::list<Item> items;  // most recently used first
     std::unordered_map<std::string, std::list<Item>::iterator> byKey;
 };

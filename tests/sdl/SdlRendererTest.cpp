@@ -7,7 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
+#include "backends/sdl/TextCache.h"
 #include "platform/Log.h"
 #include "platform/Palette.h"
 #include "platform/Paths.h"
@@ -253,6 +255,33 @@ TEST_F(OffscreenTest, GradientShadowAndOutline) {
     const Rgba shade = PixelAt(s, 540, 815), sky = PixelAt(s, 540, 900);
     EXPECT_LT(shade.r + shade.g + shade.b, sky.r + sky.g + sky.b - 20);  // shadow darkens below
     EXPECT_TRUE(Near(PixelAt(s, 200, 380), palette::kSkyTop));           // the rounded corner stays open
+}
+
+// A counting score makes a new text run every frame: the cache's pixels stay bounded, the newest run kept.
+TEST_F(OffscreenTest, TextCacheStaysWithinItsPixelBound) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        SdlFonts fonts;
+        std::string error;
+        ASSERT_TRUE(fonts.Load(error)) << error;
+        TextCache cache(renderer, fonts);
+        TextTexture last;
+        for (int score = 0; score < 600; ++score) {
+            last = cache.Get(FontFace::Display, true, 160, 0, SDL_Color{255, 255, 255, 255},
+                             "SCORE " + std::to_string(score * 5));
+            ASSERT_LE(cache.Bytes(), TextCache::kMaxBytes + size_t(last.width) * last.height * 4);
+        }
+        EXPECT_NE(last.texture, nullptr);
+        EXPECT_LT(cache.Size(), 600u);
+        TextTexture again = cache.Get(FontFace::Display, true, 160, 0, SDL_Color{255, 255, 255, 255},
+                                      "SCORE " + std::to_string(599 * 5));
+        EXPECT_EQ(again.texture, last.texture);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }
 
 class PictureTest : public OffscreenTest {
