@@ -214,9 +214,22 @@ void ModalidadManager::ElegirCartones(int num) {
     Mostrar(loadingObject, true);
     Interactivo(flechaAtras, false);
     if (Services::instance) Services::instance->GetMatch();
+    esperaPartida.Stop();
+    esperaPartida = StartRoutine(DevuelveEleccionSiNoHayRespuesta(), "DevuelveEleccionSiNoHayRespuesta");
+}
+
+lm::Routine ModalidadManager::DevuelveEleccionSiNoHayRespuesta() {
+    const double limite = Services::instance ? Services::instance->Config().httpTimeoutSeconds : 20.0;
+    co_await lm::WaitRealtime(float(limite + 5.0));
+    if (!loadingObject || !loadingObject->ActiveSelf()) co_return;
+    lm::Log::Warning("Modalidad: no match arrived; the card choice is offered again");
+    Mostrar(loadingObject, false);
+    Mostrar(cartonesObject, true);
+    Interactivo(flechaAtras, true);
 }
 
 void ModalidadManager::GetMatchCallback() {
+    esperaPartida.Stop();
     Mostrar(loadingObject, false);
     Interactivo(flechaAtras, true);
     if (numCartones == 1) {

@@ -7,6 +7,7 @@
 
 #include "backend/ReplyTargets.h"
 #include "platform/Json.h"
+#include "platform/Routine.h"
 #include "platform/Scene.h"
 
 class Modalidad;
@@ -50,6 +51,11 @@ public:
              *sinCartones = nullptr;
 
 private:
+    // A match request that fails is only logged by the backend client; once the client has surely given
+    // up, the card choice comes back so the player is not left waiting for ever.
+    lm::Routine DevuelveEleccionSiNoHayRespuesta();
+    lm::RoutineHandle esperaPartida;
+
     void PreparaCartones();
     void BarraMonedas();
     void PreparaModalidades();

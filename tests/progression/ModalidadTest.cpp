@@ -128,6 +128,21 @@ TEST_F(ModalidadTest, ChoosingWaitsForTheMatchThenPlayStoresThePrize) {
     EXPECT_FALSE(Tappable("cartonesObject/carton1/cartonBoton1"));
 }
 
+// A match request that never gets an answer must not leave the player waiting behind a dead back arrow.
+TEST_F(ModalidadTest, AnUnansweredMatchRequestGivesTheCardChoiceBack) {
+    ModalidadManager* m = Abre(2, Items({100, 200, 300}));
+    m->ElegirCartones(2);
+    Seconds(20);  // the client's own timeout: still waiting
+    EXPECT_TRUE(Shown("loadingObject"));
+    EXPECT_FALSE(Tappable("flechaAtras"));
+    Seconds(6);
+    EXPECT_FALSE(Shown("loadingObject"));
+    EXPECT_TRUE(Shown("cartonesObject"));
+    EXPECT_TRUE(Tappable("flechaAtras"));
+    m->GetMatchCallback();  // a reply that comes late still leads on
+    EXPECT_TRUE(Shown("modalidadObject"));
+}
+
 TEST_F(ModalidadTest, CasinoWithoutMatchConfigurationSaysSoAndAsksNothing) {
     lm::LogCapture log;
     ModalidadManager* m = Abre(2, lm::Json::array());
