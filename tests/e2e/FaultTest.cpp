@@ -148,8 +148,9 @@ TEST_P(StartUpFaults, EndInTheRetryOrTheWait) {
 INSTANTIATE_TEST_SUITE_P(E2e, StartUpFaults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(FaultName(info.param)); });
 
-// Each fault on the match request: the card choice waits with its "looking for a rival" and the frames
-// go on; a delayed reply brings the mode choice. Nothing is charged for a match that was not played.
+// Each fault on the match request: the card choice waits with its "looking for a rival" until the client
+// has given up, then offers the choice again; a delayed reply brings the mode choice. Nothing is charged
+// for a match that was not played.
 class MatchRequestFaults : public Faults, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(MatchRequestFaults, LeaveTheCardChoiceWaiting) {
@@ -159,11 +160,14 @@ TEST_P(MatchRequestFaults, LeaveTheCardChoiceWaiting) {
     EXPECT_EQ(proxy->Spoiled(), 1);
     EXPECT_EQ(run.Scenes().back(), "Modalidad");
     if (fault == Fault::Delay || fault == Fault::WrongReply) {
-        // A reply that parses lets the screen go on to the mode choice.
+        // A reply that parses lets the screen go on to the mode choice; one the handler cannot use leaves
+        // the card choice offered again.
         EXPECT_TRUE(run.TreeActive(0, "Modalidad/modalidadObject") ||
-                    run.TreeActive(0, "Modalidad/loadingObject"));
+                    run.TreeActive(0, "Modalidad/cartonesObject"));
     } else {
-        EXPECT_TRUE(run.TreeActive(0, "Modalidad/loadingObject"));
+        // Once the client has given up, the card choice and its back arrow come back.
+        EXPECT_FALSE(run.TreeActive(0, "Modalidad/loadingObject"));
+        EXPECT_TRUE(run.TreeActive(0, "Modalidad/cartonesObject"));
         EXPECT_FALSE(run.LogLines("error").empty());
     }
     Database db(server->DatabasePath());
