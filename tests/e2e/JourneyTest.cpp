@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 
+#include <sqlite3.h>
+
 #include "E2eHarness.h"
 
 namespace e2e {
@@ -145,6 +147,35 @@ protected:
         const std::string path = scratch.File("rules.json");
         std::ofstream(path) << rules.dump(2);
         return path;
+    }
+};
+
+// A server whose new accounts start rich enough to buy their way along the islands.
+class RichJourney : public Journey {
+protected:
+    std::string RulesFile() override {
+        std::ifstream in(LUMORA_SERVER_RULES);
+        Json rules = Json::parse(in);
+        rules["account"]["start_coins"] = 60000;
+        const std::string path = scratch.File("rules.json");
+        std::ofstream(path) << rules.dump(2);
+        return path;
+    }
+
+    // Records casinos `first..last` as unlocked for the only account, as earlier sessions would have.
+    void UnlockCasinosInDatabase(int first, int last) const {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(serverProcess->DatabasePath().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        const std::string sql = "WITH RECURSIVE c(n) AS (SELECT " + std::to_string(first) +
+                                " UNION ALL SELECT n + 1 FROM c WHERE n < " + std::to_string(last) +
+                                ") INSERT INTO casinos_unlocked (account_id, casino, unlocked_at) "
+                                "SELECT (SELECT id FROM accounts), n, strftime('%s', 'now') FROM c";
+        char* error = nullptr;
+        int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
     }
 };
 
@@ -304,6 +335,116 @@ TEST_F(Journey, CasinoTwoUnlocksForItsPrice) {
         db.Scalar("SELECT coins FROM accounts"),
         coins - 500 +
             db.Scalar("SELECT COALESCE(SUM(coins), 0) FROM ledger WHERE kind = 'casino_unlock_reward'"));
+    ExpectBooksBalance();
+}
+
+TEST_F(RichJourney, CasinosTwoToFiveUnlockWithTheirRewardsThenIslandTwo) {
+    PlayFirstMatch();
+    Database before(serverProcess->DatabasePath());
+    const long long coins = before.Scalar("SELECT coins FROM accounts");
+    const long long gems = before.Scalar("SELECT gems FROM accounts");
+    const long long uses = before.Scalar("SELECT booster_uses FROM accounts");
+    GameRun run = Play("unlock_island_one.script", "unlocks");
+    EXPECT_TRUE(InOrder(run.Scenes(), {"Isla1_3D", "Isla1_3D", "Isla1_3D", "Isla1_3D", "Isla1_3D", "Isla2"}))
+        << Joined(run.Scenes());
+    ExpectAnswered(run);
+    std::vector<std::string> unlocked;
+    for (const auto& x : run.Exchanges())
+        if (PathOf(x.url) == "/casino/unlock") unlocked.push_back(Field(x.body, "casino_id"));
+    EXPECT_EQ(unlocked, (std::vector<std::string>{"2", "3", "4", "5"}));
+
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM casinos_unlocked WHERE casino BETWEEN 2 AND 5"), 4);
+    // Each casino charged once at its price, each reward paid once in its kind.
+    struct Unlock {
+        int casino;
+        long long price, coins, gems, uses;
+    };
+    const Unlock table[] = {
+        {2, 500, 300, 0, 0}, {3, 1000, 0, 10, 0}, {4, 2000, 0, 0, 3}, {5, 3500, 1500, 0, 0}};
+    long long paid = 0, rewardCoins = 0, rewardGems = 0, rewardUses = 0;
+    for (const Unlock& u : table) {
+        const std::string ref = "reference = '" + std::to_string(u.casino) + "'";
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'casino_unlock' AND " + ref), 1)
+            << u.casino;
+        EXPECT_EQ(db.Scalar("SELECT coins FROM ledger WHERE kind = 'casino_unlock' AND " + ref), -u.price);
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'casino_unlock_reward' AND " + ref), 1)
+            << u.casino;
+        EXPECT_EQ(db.Scalar("SELECT coins FROM ledger WHERE kind = 'casino_unlock_reward' AND " + ref),
+                  u.coins);
+        EXPECT_EQ(db.Scalar("SELECT gems FROM ledger WHERE kind = 'casino_unlock_reward' AND " + ref),
+                  u.gems);
+        EXPECT_EQ(db.Scalar("SELECT booster_uses FROM ledger WHERE kind = 'casino_unlock_reward' AND " + ref),
+                  u.uses);
+        paid += u.price;
+        rewardCoins += u.coins;
+        rewardGems += u.gems;
+        rewardUses += u.uses;
+    }
+    EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), coins - paid + rewardCoins);
+    EXPECT_EQ(db.Scalar("SELECT gems FROM accounts"), gems + rewardGems);
+    EXPECT_EQ(db.Scalar("SELECT booster_uses FROM accounts"), uses + rewardUses);
+    ExpectBooksBalance();
+    // The top bar shows the server's balances once the last reward is collected, back on the island and
+    // on the second island's map.
+    ASSERT_EQ(run.Events("tree").size(), 3u);
+    const std::pair<const char*, const char*> bars[] = {
+        {"coinsUsuario", "coins"}, {"gemasUsuario", "gems"}, {"usosBooster", "booster_uses"}};
+    const char* screens[] = {"Isla1_3D", "Isla1_3D", "Isla2"};
+    for (const auto& [pill, column] : bars) {
+        const std::string balance =
+            std::to_string(db.Scalar(std::string("SELECT ") + column + " FROM accounts"));
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(run.TreeText(
+                          k, std::string(screens[k]) + "/HomeIsland/barraSuperior/" + pill + "Pill/" + pill),
+                      balance)
+                << pill << " in dump " << k;
+    }
+}
+
+TEST_F(RichJourney, ThreeCardsInCasinoElevenAfterEveryUnlock) {
+    PlayFirstMatch();
+    UnlockCasinosInDatabase(2, 11);
+    // Chosen by hand on the third island: the match request and the score post name casino 11, three cards.
+    GameRun run = Play("casino_eleven.script", "eleven");
+    EXPECT_TRUE(
+        InOrder(run.Scenes(), {"Isla3", "Modalidad", "BuscarRival", "GameMulticarton", "ResultadosNew"}))
+        << Joined(run.Scenes());
+    ExpectAnswered(run);
+    bool asked = false;
+    for (const auto& x : run.Exchanges())
+        if (x.method == "GET" && PathOf(x.url) == "/match") {
+            const std::string query = x.url.substr(x.url.find('?') + 1);
+            asked = Field(query, "casino_id") == "11" && Field(query, "cards") == "3";
+        }
+    EXPECT_TRUE(asked) << "no match request for casino 11 with three cards";
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Field(posts[0].body, "casino_id"), "11");
+    EXPECT_EQ(Field(posts[0].body, "cards"), "3");
+    EXPECT_EQ(posts[0].status, 200);
+    ExpectBooksBalance();
+
+    // The bot drives to the last unlocked casino and plays it, boosters pressed.
+    GameOptions o = Options("");
+    o.bot = true;
+    GameRun bot = RunGame(o, "bot");
+    ASSERT_FALSE(bot.child.timedOut);
+    ASSERT_EQ(bot.child.status, 0) << bot.stderrText;
+    EXPECT_TRUE(InOrder(bot.Scenes(), {"Loading", "BuscarRival", "GameMulticarton"})) << Joined(bot.Scenes());
+    ExpectAnswered(bot);
+    auto botPosts = ScorePosts(bot);
+    ASSERT_EQ(botPosts.size(), 1u);
+    EXPECT_EQ(Field(botPosts[0].body, "casino_id"), "11");
+    EXPECT_EQ(Field(botPosts[0].body, "cards"), "3");
+    EXPECT_EQ(botPosts[0].status, 200);
+    auto done = bot.Events("bot");
+    ASSERT_FALSE(done.empty());
+    EXPECT_GT(done.back().value("daubTaps", 0), 0);
+    EXPECT_GT(done.back().value("boosterTaps", 0) + done.back().value("windowTaps", 0), 0);
+
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches WHERE casino = 11 AND cards = 3"), 2);
     ExpectBooksBalance();
 }
 
