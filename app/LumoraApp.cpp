@@ -271,11 +271,14 @@ void LumoraApp::InstallServices() {
 }
 
 // The invented rivals' picture search: keys "imagesearch" (the service's key) and "imagesearchurl" (its
-// search address); without an address the game server's own stand-in of the service answers.
+// search address); without an address the game server's own stand-in of the service answers, and then a
+// key of our own is enough.
 void LumoraApp::InstallImageSearch() {
     ImageSearchSettings search;
     if (auto url = config.keys.find("imagesearchurl"); url != config.keys.end()) search.address = url->second;
     if (auto key = config.keys.find("imagesearch"); key != config.keys.end()) search.key = key->second;
+    // The game server's stand-in of the service checks that a key is given, not which one.
+    if (search.address.empty() && search.key.empty()) search.key = "lumora-stand-in";
     ImageSearch::Configure(search);
 }
 

@@ -7,7 +7,9 @@
 namespace lm::server {
 
 bool RequestLog::IsSecretField(const std::string& name) {
-    return name == "signature" || name == "token" || name == "session" || name == "x-session";
+    // "key" is the image-search service's key.
+    return name == "signature" || name == "token" || name == "session" || name == "x-session" ||
+           name == "key";
 }
 
 std::string RequestLog::Format(const RequestRecord& r) {

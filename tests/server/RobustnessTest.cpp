@@ -51,11 +51,13 @@ TEST_F(Robustness, RequestLogNeverHoldsSessionsOrSignatures) {
     const Reply match = Get(p, "/match?cards=1&casino_id=1");
     const httplib::Params form = ScoreForm(p, 100, match.body["seed"], "0", 1, 1, now_);
     ASSERT_EQ(Post(p, "/match", form).status, 200);
+    ASSERT_EQ(client_->Get("/image-search?key=search-key-1234&q=sun+moon")->status, 200);
     std::lock_guard<std::mutex> guard(logLock_);
     EXPECT_EQ(log_.find(p.session), std::string::npos);
     EXPECT_EQ(log_.find(form.find("signature")->second), std::string::npos);
     EXPECT_NE(log_.find("\"path\":\"/match\""), std::string::npos);
     EXPECT_NE(log_.find("[redacted]"), std::string::npos);
+    EXPECT_EQ(log_.find("search-key-1234"), std::string::npos);
 }
 
 TEST_F(Robustness, ConcurrentPlayersLoseNoUpdate) {
