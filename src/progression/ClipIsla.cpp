@@ -6,6 +6,7 @@
 #include "platform/Palette.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
+#include "progression/ProgressionLayout.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ int CasinoDeTransicion(std::string_view nombre) {
     return c >= '1' && c <= '5' ? c - '0' : 0;
 }
 
-Node* SinToques(Node* n) {
-    if (n->image) n->image->raycastTarget = false;
-    return n;
-}
+using progression_layout::SinToques;
 
 // One colour per casino of the first island, shared by its building and its transition.
 Color ColorCasino(int casino) {

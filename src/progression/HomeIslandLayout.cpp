@@ -5,6 +5,7 @@
 #include "backend/CambioDeNombre.h"
 #include "platform/Palette.h"
 #include "platform/Ui.h"
+#include "progression/ProgressionLayout.h"
 #include "services/I18NDictionary.h"
 #include "services/Valoracion.h"
 
@@ -22,11 +23,7 @@ std::string T(const char* clave) {
     return I18NDictionary::GetText(clave);
 }
 
-Node* SinToques(Node* n) {
-    if (n->image) n->image->raycastTarget = false;
-    if (n->text) n->text->raycastTarget = false;
-    return n;
-}
+using progression_layout::SinToques;
 
 // A currency pill: icon on the left, amount text, optional "+" button on the right.
 Node* Pastilla(Node* barra, const std::string& nombre, const std::string& texto, Vec2 pos, Color icono,
@@ -55,17 +52,12 @@ Node* Redondo(Node* padre, const std::string& nombre, Vec2 pos, Color color, con
     return b;
 }
 
+// The shared window with a close button; the title leaves room for it.
 Node* Ventana(Node* raiz, const std::string& nombre, Vec2 tam, const std::string& titulo) {
-    Node* capa = ui::Box(raiz, nombre, {}, {1080, 1920}, pal::kOverlayDim);
-    Node* panel = ui::Box(capa, "panel", {}, tam, pal::kPanel, 40);
-    panel->image->outlineWidth = 8;
-    panel->image->outlineColor = pal::kPanelEdge;
-    panel->image->shadowSize = 30;
-    SinToques(
-        ui::Label(panel, "titulo", {0, -tam.y / 2 + 70}, {tam.x - 200, 90}, titulo, 58, pal::kTextDark));
+    Node* panel = progression_layout::Ventana(raiz, nombre, tam, titulo)->Child("panel");
+    panel->Child("titulo")->size.x = tam.x - 200;
     ui::Button(panel, "cerrar", {tam.x / 2 - 50, -tam.y / 2 + 50}, {90, 90}, pal::kButtonDanger, "X", nullptr,
                45);
-    capa->SetActive(false);
     return panel;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Palette.h"
 #include "platform/Ui.h"
+#include "progression/ProgressionLayout.h"
 #include "services/I18NDictionary.h"
 
 namespace isla_layout {
@@ -16,11 +17,7 @@ using lm::Vec2;
 namespace ui = lm::ui;
 namespace pal = lm::palette;
 
-Node* SinToques(Node* n) {
-    if (n->image) n->image->raycastTarget = false;
-    if (n->text) n->text->raycastTarget = false;
-    return n;
-}
+using progression_layout::SinToques;
 
 struct ColoresIsla {
     Color marTop, marBottom, tierra, orilla, acento;
