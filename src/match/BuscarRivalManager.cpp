@@ -104,6 +104,8 @@ void BuscarRivalManager::Construye(lm::Scene& escena) {
     Node* boton = ui::Button(root, "continuar", {0, 830}, {560, 150}, colores::kOro,
                              I18NDictionary::GetText("continuar"), {}, 75);
     boton->image->shadowSize = 14;
+    if (Node* etiqueta = boton->Child("Text"))
+        etiqueta->Text().color = colores::kNumero;  // dark on gold reads
     boton->SetActive(false);
 
     auto* manager = escena.AddController<BuscarRivalManager>();
