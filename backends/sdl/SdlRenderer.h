@@ -73,8 +73,10 @@ private:
     SdlFontMetrics metrics;
     PictureCache pictures;
     TextCache texts;
-    TextureCache shadows;
-    TextureCache shapes;
+    // Bounds that hold one screen's shadows (a full-screen one alone is 8 MB) and small shapes: larger
+    // ones mostly keep pictures of screens already left, at the cost of the memory budget.
+    TextureCache shadows{size_t{8} << 20};
+    TextureCache shapes{size_t{4} << 20};
     bool drawingIntoCache = false;
     TriangleBatch batch;
     SDL_Texture* batchTexture = nullptr;

@@ -33,7 +33,7 @@ public:
     static constexpr size_t kMaxEntries = 1024;
     // Counting texts (scores, clocks) make a new run every frame; the pixel bound keeps them from
     // piling up tens of megabytes of textures nobody will draw again.
-    static constexpr size_t kMaxBytes = size_t{16} << 20;
+    static constexpr size_t kMaxBytes = size_t{4} << 20;
 
 private:
     struct Item {

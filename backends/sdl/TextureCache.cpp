@@ -22,7 +22,7 @@ void TextureCache::Add(const std::string& key, SDL_Texture* texture) {
     byKey[key] = items.begin();
     bytes += size;
     // The picture just added stays, whatever its size.
-    while (items.size() > 1 && (items.size() > kMaxEntries || bytes > kMaxBytes)) {
+    while (items.size() > 1 && (items.size() > kMaxEntries || bytes > maxBytes)) {
         Item& last = items.back();
         SDL_DestroyTexture(last.texture);
         bytes -= last.bytes;

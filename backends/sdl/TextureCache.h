@@ -12,7 +12,7 @@ namespace lm::sdl {
 
 class TextureCache {
 public:
-    TextureCache() = default;
+    explicit TextureCache(size_t maxBytes) : maxBytes(maxBytes) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -21,8 +21,8 @@ public:
     void Add(const std::string& key, SDL_Texture* texture);  // takes ownership
 
     static constexpr size_t kMaxEntries = 160;
-    static constexpr size_t kMaxBytes = size_t{24} << 20;  // a full-screen shadow alone is 8 MB
     size_t Bytes() const { return bytes; }
+    size_t MaxBytes() const { return maxBytes; }
 
 private:
     struct Item {
@@ -30,6 +30,7 @@ private:
         SDL_Texture* texture;
         size_t bytes;
     };
+    size_t maxBytes;
     size_t bytes = 0;
     std::list<Item> items;  // most recently used first
     std::unordered_map<std::string, std::list<Item>::iterator> byKey;
