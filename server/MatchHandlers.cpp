@@ -163,7 +163,7 @@ json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
                        "the casino or card count differs from the open match");
     }
     if (!SeedAccepted(*pending, score.seed)) {
-        throw ApiError(status::kConflict, "wrong_seed", "the seed is not the open match's");
+        throw ApiError(status::kConflict, "wrong_seed", "this seed is not the open match's");
     }
     const MatchConfig config = *context_.Rules().Match(pending->casino, pending->cards);
     // The server decides the outcome, with the client's rule that lets a new player beat a strong rival.

@@ -1,4 +1,4 @@
-// Match requests, the seed schedule, challenge matches and the score reply.
+// Match requests, the schedule of fixed seeds, challenge matches and the score reply.
 #include "BackendFixture.h"
 #include "backend/ReplyTargets.h"
 

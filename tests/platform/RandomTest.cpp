@@ -23,7 +23,7 @@ TEST(Random, SeedingAndRangesMatchTheReference) {
         balls.push_back(r.Range(1, 75));
     EXPECT_EQ(balls, (std::vector<int>{41, 44, 36, 71, 23, 9, 26, 61, 51, 43}));
 
-    Random negative(-7);  // the seed's 32-bit pattern is what counts
+    Random negative(-7);  // a seed's 32-bit pattern is what counts
     EXPECT_EQ(negative.Next(), 1690931590u);
     EXPECT_EQ(negative.Next(), 1517505129u);
     EXPECT_EQ(negative.Next(), 510260159u);
