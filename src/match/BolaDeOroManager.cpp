@@ -12,11 +12,21 @@
 #include "match/TextosPartida.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
+#include "platform/Trace.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "services/SoundManager.h"
 
 namespace ui = lm::ui;
+
+namespace {
+nlohmann::json CeldaTraza(const Casilla& c) {
+    return {{"card", c.carton},
+            {"column", std::string(1, Bola::Caracter(c.letra))},
+            {"index", c.indice},
+            {"number", c.numero}};
+}
+}  // namespace
 
 lm::Node* BolaDeOroManager::Construye(lm::Node* root) {
     lm::Node* grupo = ui::Empty(root, "BolaDeOro", {}, {1080, 1920});
@@ -142,6 +152,16 @@ void BolaDeOroManager::Init() {
             }
         }
     }
+    if (lm::Trace::Enabled()) {
+        nlohmann::json oferta = nlohmann::json::array();
+        for (Casilla* c : {uno, dos, tres, cuatro})
+            if (c && n > 0) oferta.push_back(CeldaTraza(*c));
+        lm::Trace::Emit("match", {{"event", "goldenball"},
+                                  {"phase", "offer"},
+                                  {"double", Partida() && Partida()->bolaDeOroDoble},
+                                  {"candidates", n},
+                                  {"offer", oferta}});
+    }
     bolaDeOroactiva = true;
     MuestraPanel(holder);
     if (GameManager* gm = Partida())
@@ -200,6 +220,13 @@ void BolaDeOroManager::BolaPulsada(int i) {
     Bola& elegida = *bolas[i];
     ParNumero par{elegida.letra, elegida.numero};
     GameManager* gm = Partida();
+    if (lm::Trace::Enabled() && (boladoble || !bolaYapulsada))
+        lm::Trace::Emit("match", {{"event", "goldenball"},
+                                  {"phase", "pick"},
+                                  {"ball", i + 1},
+                                  {"column", std::string(1, Bola::Caracter(par.letra))},
+                                  {"number", par.numero},
+                                  {"extra", boladoble}});
     if (boladoble) {
         if (auto* sm = SoundManager::instance) sm->PlayTapWood();
         bolaMarcaAhora2->SetNumber(par.numero, par.letra);

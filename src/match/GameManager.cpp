@@ -550,20 +550,23 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
             BolaDeOroManager& oro = *bolaDeOroManager;
             bool elegido = par == ParNumero{oro.letraSeleccionada, oro.numeroSeleccionado} ||
                            par == ParNumero{oro.letraSeleccionada2, oro.numeroSeleccionado2};
+            const int antes = puntosAcumulados;
             if (elegido) {
                 RellenaCartonGrande(par.numero);
                 AcumularPuntos(GetPuntosDeBola(casilla));
-                oro.TerminaBolaDeOro();
-                ++marcasCorrectas;
-                return true;
             }
+            TrazaMarcaBooster("goldenball", casilla, elegido, puntosAcumulados - antes);
             oro.TerminaBolaDeOro();
-            return false;
+            if (!elegido) return false;
+            ++marcasCorrectas;
+            return true;
         }
         if (marcaLibreActiva) {
+            const int antes = puntosAcumulados;
             casilla.EstrellaMarcaLibre();
             RellenaCartonGrande(par.numero);
             AcumularPuntos(GetPuntosDeBola(casilla));
+            TrazaMarcaBooster("freedaub", casilla, true, puntosAcumulados - antes);
             QuitarMarcaLibre();
             ++marcasCorrectas;
             return true;
@@ -609,6 +612,20 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
     SumarExp(-0.25f);
     EmojiUsuario(Emoji::ouch);
     return false;
+}
+
+void GameManager::TrazaMarcaBooster(const char* evento, const Casilla& casilla, bool acierto,
+                                    int puntos) const {
+    if (!lm::Trace::Enabled()) return;
+    lm::Trace::Emit("match", {{"event", evento},
+                              {"phase", "daub"},
+                              {"hit", acierto},
+                              {"card", casilla.carton},
+                              {"column", std::string(1, Bola::Caracter(casilla.letra))},
+                              {"index", casilla.indice},
+                              {"number", casilla.numero},
+                              {"points", puntos},
+                              {"score", puntosAcumulados}});
 }
 
 int GameManager::GetPuntosDeBola(Casilla& casilla) {

@@ -261,6 +261,8 @@ public:
     void RecargaAutomatica();
     void ActualizaBoostersRestantes();
     void TerminadaSeleccionDeBoosters();
+    // Trace line of a booster fired from box `numBoton` (0: the kind stack) through `via`.
+    void TrazaBooster(int codigo, int numBoton, const char* via, bool gratis) const;
 
     // ---- Tutorial ----
     void Tutorial();
@@ -319,6 +321,7 @@ private:
     void ColocaCartones();
     void MueveBotonCarton(lm::Node* boton, bool alto, bool pulsable);
     void Enfoca(lm::Node* carton, int numero);
+    void TrazaMarcaBooster(const char* evento, const Casilla& casilla, bool acierto, int puntos) const;
     void RestauraCartones();
 
     int cartonesEnPantalla = 1;

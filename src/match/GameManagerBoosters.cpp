@@ -141,7 +141,18 @@ void GameManager::BotonBoost(int numBoton) {
         default:
             return;  // an empty box
     }
+    if (codigo >= 5) TrazaBooster(codigo, numBoton, "box", caja->isFree);
     caja->BoosterUsado();
+}
+
+void GameManager::TrazaBooster(int codigo, int numBoton, const char* via, bool gratis) const {
+    if (!lm::Trace::Enabled()) return;
+    lm::Trace::Emit("match", {{"event", "booster"},
+                              {"code", codigo},
+                              {"box", numBoton},
+                              {"via", via},
+                              {"free", gratis},
+                              {"uses", Services::instance ? Services::instance->usosBooster : 0}});
 }
 
 void GameManager::LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton) {
@@ -374,6 +385,7 @@ void GameManager::RemueveAcumulado(TipoBooster tipo) {
 
 void GameManager::DispararBoosterActivo() {
     if (gameEnded || boostersAcumulados.empty()) return;
+    TrazaBooster(CodigoDe(boosterActivo), 0, "stack", true);
     DispararBooster(boosterActivo);
 }
 

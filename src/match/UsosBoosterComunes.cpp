@@ -187,6 +187,7 @@ void UsosBoosterComunes::TiraBooster() {
     if (boosterSeleccionado == TipoBooster::boosterTiempo && pref::PrimeraVezTiempo.Get() == 0)
         paraTiempo = true;
     GameManager* gm = Partida();
+    if (gm) gm->TrazaBooster(pref::Booster.Get(gm->numBotonBooster), gm->numBotonBooster, "window", esGratis);
     if (gm) gm->DispararBooster(boosterSeleccionado);
     if (gm && VariablesRemotas::NuevoGamePlay()) gm->ReseteamosBotonBoosterYAsignamosNuevo();
     Cerrar(false);
