@@ -179,6 +179,106 @@ protected:
     }
 };
 
+// Casinos 2 to 5 recorded as unlocked, on a server whose new accounts hold ten common booster uses: two
+// matches with three paid boosters each (the welcome five would run out in the second).
+class BoosterJourney : public RichJourney {
+protected:
+    std::string RulesFile() override {
+        std::ifstream in(LUMORA_SERVER_RULES);
+        Json rules = Json::parse(in);
+        rules["account"]["start_booster_uses"] = 10;
+        const std::string path = scratch.File("rules.json");
+        std::ofstream(path) << rules.dump(2);
+        return path;
+    }
+
+    // One match of the journey and what its trace must show.
+    struct BoosterMatch {
+        const char* script;
+        const char* name;
+        int cards;
+        const char* seed;
+        std::vector<std::pair<int, int>> boosters;  // (box, booster code) in the order they were used
+        int goldenPoints;                           // the golden ball's daub: 150, twice that under x2
+        const char* boostersUsed;                   // the paid presses' kinds, as the score post lists them
+    };
+
+    // The match's trace: its screens, the boosters used from the boxes, the golden ball offered, picked
+    // and daubed with the clock held, the free daub, and the score post that reports it all.
+    void ExpectBoosterMatch(const GameRun& run, const BoosterMatch& m) const {
+        EXPECT_TRUE(InOrder(run.Scenes(),
+                            {"Isla1_3D", "Modalidad", "BuscarRival", "GameMulticarton", "ResultadosNew"}))
+            << Joined(run.Scenes());
+        ExpectAnswered(run);
+        std::vector<Json> booster, offer, pick, daub, freeDaub, end;
+        Json start;
+        bool ballWhileGolden = false;
+        int pointsBeforeDaub = 0;
+        for (const Json& e : run.Events("match")) {
+            const std::string ev = e.value("event", "");
+            if (ev == "start") start = e;
+            if (ev == "booster") booster.push_back(e);
+            if (ev == "freedaub") freeDaub.push_back(e);
+            if (ev == "end") end.push_back(e);
+            if (ev == "ball" && !offer.empty() && daub.empty()) ballWhileGolden = true;
+            if (ev == "score" && !offer.empty() && daub.empty()) pointsBeforeDaub = e.value("points", 0);
+            if (ev != "goldenball") continue;
+            const std::string phase = e.value("phase", "");
+            (phase == "offer" ? offer : phase == "pick" ? pick : daub).push_back(e);
+        }
+        EXPECT_EQ(start.value("cards", 0), m.cards);
+        EXPECT_EQ(start.value("casino", 0), 5);
+
+        ASSERT_EQ(booster.size(), m.boosters.size());
+        for (size_t k = 0; k < booster.size(); ++k) {
+            EXPECT_EQ(booster[k].value("box", 0), m.boosters[k].first) << m.name << " booster " << k;
+            EXPECT_EQ(booster[k].value("code", 0), m.boosters[k].second) << m.name << " booster " << k;
+            EXPECT_EQ(booster[k].value("via", ""), "window");
+            EXPECT_FALSE(booster[k].value("free", true));
+            if (k > 0) {  // each paid use takes one common use
+                EXPECT_EQ(booster[k].value("uses", 0), booster[k - 1].value("uses", 0) - 1);
+            }
+        }
+
+        ASSERT_EQ(offer.size(), 1u) << m.name;
+        ASSERT_EQ(pick.size(), 1u) << m.name;
+        ASSERT_EQ(daub.size(), 1u) << m.name;
+        const Json& offered = offer[0]["offer"];
+        ASSERT_EQ(offered.size(), 4u);
+        EXPECT_FALSE(offer[0].value("double", true));
+        EXPECT_GE(offer[0].value("candidates", 0), 4);
+        const int ball = pick[0].value("ball", 0);
+        ASSERT_TRUE(ball >= 1 && ball <= 4);
+        const Json& chosen = offered[static_cast<size_t>(ball - 1)];
+        EXPECT_EQ(pick[0].value("column", ""), chosen.value("column", ""));
+        EXPECT_EQ(pick[0].value("number", 0), chosen.value("number", 0));
+        EXPECT_FALSE(pick[0].value("extra", true));
+        // The picked number is daubed on the offered cell, for its points, while no ball was called.
+        EXPECT_TRUE(daub[0].value("hit", false));
+        for (const char* field : {"card", "column", "index", "number"})
+            EXPECT_EQ(daub[0][field], chosen[field]) << m.name << " " << field;
+        EXPECT_EQ(daub[0].value("points", 0), m.goldenPoints);
+        EXPECT_EQ(pointsBeforeDaub, m.goldenPoints);
+        EXPECT_FALSE(ballWhileGolden) << m.name << ": a ball was called while the golden ball ran";
+
+        ASSERT_EQ(freeDaub.size(), 1u);
+        EXPECT_TRUE(freeDaub[0].value("hit", false));
+        EXPECT_EQ(freeDaub[0].value("points", 0), 300);  // under double points
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_FALSE(end[0].value("quit", true));
+        EXPECT_EQ(end[0].value("score", -1), m.goldenPoints + 300);
+
+        auto posts = ScorePosts(run);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(posts[0].status, 200);
+        EXPECT_EQ(Field(posts[0].body, "seed"), m.seed);
+        EXPECT_EQ(Field(posts[0].body, "casino_id"), "5");
+        EXPECT_EQ(Field(posts[0].body, "cards"), std::to_string(m.cards));
+        EXPECT_EQ(Field(posts[0].body, "points"), std::to_string(m.goldenPoints + 300));
+        EXPECT_EQ(Field(posts[0].body, "boosters_used"), m.boostersUsed);
+    }
+};
+
 TEST_F(Journey, NewDeviceThroughTheGuidedFirstMatchToTheIsland) {
     GameRun run = Play("first_match.script", "first");
     EXPECT_TRUE(
@@ -446,6 +546,38 @@ TEST_F(RichJourney, ThreeCardsInCasinoElevenAfterEveryUnlock) {
     Database db(serverProcess->DatabasePath());
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches WHERE casino = 11 AND cards = 3"), 2);
     ExpectBooksBalance();
+}
+
+TEST_F(BoosterJourney, TwoAndThreeCardsWithBoostersAndTheGoldenBall) {
+    PlayFirstMatch();
+    UnlockCasinosInDatabase(2, 5);
+    const BoosterMatch matches[] = {
+        {"golden_ball_two_cards.script", "two", 2, "40127", {{3, 1}, {3, 3}, {1, 2}}, 150, "0%2C2%2C1"},
+        {"golden_ball_three_cards.script", "three", 3, "88301", {{3, 3}, {2, 1}, {1, 2}}, 300, "2%2C0%2C1"},
+    };
+    long long uses = Database(serverProcess->DatabasePath()).Scalar("SELECT booster_uses FROM accounts");
+    for (const BoosterMatch& m : matches) {
+        GameRun run = Play(m.script, m.name);
+        ExpectBoosterMatch(run, m);
+        // The server recorded the match as posted and took the three paid uses; the results screen shows
+        // the balance the server holds.
+        Database db(serverProcess->DatabasePath());
+        const std::string match = "(SELECT MAX(id) FROM matches)";
+        EXPECT_EQ(db.Scalar("SELECT cards FROM matches WHERE id = " + match), m.cards);
+        EXPECT_EQ(db.Scalar("SELECT points FROM matches WHERE id = " + match), m.goldenPoints + 300);
+        EXPECT_EQ(db.Scalar("SELECT booster_uses FROM ledger WHERE kind = 'match_boosters' AND reference = "
+                            "CAST(" +
+                            match + " AS TEXT)"),
+                  -3);
+        uses -= 3;
+        EXPECT_EQ(db.Scalar("SELECT booster_uses FROM accounts"), uses);
+        ASSERT_FALSE(run.Events("tree").empty());
+        EXPECT_EQ(
+            run.TreeText(run.Events("tree").size() - 1, "ResultadosNew/barra/usosBoosterPill/usosBooster"),
+            std::to_string(uses));
+        ExpectBooksBalance();
+    }
+    EXPECT_TRUE(std::filesystem::exists(Shots() + "/golden-ball.png"));
 }
 
 }  // namespace
