@@ -45,6 +45,12 @@ struct BancoPartida {
         lm::Engine::Get().Shutdown();
         lm::Engine::Get().SetFontMetrics(nullptr);
     }
+    // The shipped English texts instead of their keys, so the screen shows what a player reads.
+    void TextosEnIngles() {
+        pref::language.Set("English");
+        I18NDictionary::InitXML();
+    }
+
     BancoPartida(const BancoPartida&) = delete;
     BancoPartida& operator=(const BancoPartida&) = delete;
 
