@@ -61,6 +61,7 @@ const Picture* PictureCache::Get(const std::string& path, uint64_t frame) {
 }
 
 void PictureCache::Load(const std::string& path, Entry& entry) {
+    ++generation;
     if (entry.picture.texture) SDL_DestroyTexture(entry.picture.texture);
     entry.picture = {};
     entry.failed = true;

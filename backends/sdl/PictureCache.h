@@ -27,6 +27,8 @@ public:
     const Picture* Get(const std::string& path, uint64_t frame);
     // Full path of `path` as the game names it, or empty when no such file exists.
     static std::string Resolve(const std::string& path);
+    // Counts (re)loads: a picture drawn from kept pixels is stale once this moves.
+    uint64_t Generation() const { return generation; }
 
 private:
     struct Entry {
@@ -41,6 +43,7 @@ private:
     SDL_Renderer* renderer;
     std::unordered_map<std::string, Entry> entries;
     std::unordered_set<std::string> reported;
+    uint64_t generation = 0;
 };
 
 }  // namespace lm::sdl

@@ -130,6 +130,12 @@ int SdlApp::Start() {
     SDL_StopTextInput();  // on only while a text field has the focus
 
     drawer = std::make_unique<SdlRenderer>(renderer, fonts);
+    // SDL's software renderer draws into the window's own surface, which keeps its pixels between
+    // frames: only what changed is drawn again. A GPU's back buffer is undefined after presenting.
+    SDL_RendererInfo chosen;
+    if (SDL_GetRendererInfo(renderer, &chosen) == 0 && (chosen.flags & SDL_RENDERER_SOFTWARE)) {
+        drawer->SetRetained(true);
+    }
     metrics = std::make_unique<SdlFontMetrics>(fonts);
     Engine::Get().SetFontMetrics(metrics.get());
     audio = SdlAudioBackend::Create();
@@ -201,6 +207,12 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+            if (event.window.event != SDL_WINDOWEVENT_MOVED && event.window.event != SDL_WINDOWEVENT_ENTER &&
+                event.window.event != SDL_WINDOWEVENT_LEAVE &&
+                event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (drawer) drawer->Invalidate();  // shown, exposed, resized: its pixels may be gone
+            }
             if (event.window.event == SDL_WINDOWEVENT_MOVED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 RememberWindow();

@@ -47,10 +47,20 @@ SDL_Surface* SdlOffscreenRenderer::Render(const DrawList& list, int width, int h
             return nullptr;
         }
         drawer = std::make_unique<SdlRenderer>(software, fonts);
+        drawer->SetRetained(retained);
     }
     drawer->Render(list, width, height);
     SDL_RenderFlush(software);
     return surface;
+}
+
+void SdlOffscreenRenderer::SetRetained(bool on) {
+    retained = on;
+    if (drawer) drawer->SetRetained(on);
+}
+
+const std::vector<SDL_Rect>& SdlOffscreenRenderer::Redrawn() const {
+    return drawer ? drawer->Redrawn() : nothingRedrawn;
 }
 
 bool SdlOffscreenRenderer::WritePng(const DrawList& list, int width, int height, const std::string& path,

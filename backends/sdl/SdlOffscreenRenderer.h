@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/OffscreenRenderer.h"
 #include "backends/sdl/SdlFontMetrics.h"
@@ -31,6 +32,11 @@ public:
     // `error` set when the surface could not be made.
     SDL_Surface* Render(const DrawList& list, int width, int height, std::string& error);
 
+    // On (the default), each picture is drawn over the last one where the frame changed; off, whole.
+    void SetRetained(bool on);
+    // Pixel rectangles the last Render redrew: the whole picture, parts of it, or none.
+    const std::vector<SDL_Rect>& Redrawn() const;
+
     static constexpr int kMaxSide = 8192;
 
 private:
@@ -41,6 +47,8 @@ private:
     SDL_Renderer* software = nullptr;
     std::unique_ptr<SdlRenderer> drawer;
     bool imageStarted = false;
+    bool retained = true;
+    std::vector<SDL_Rect> nothingRedrawn;
 };
 
 }  // namespace lm::sdl

@@ -77,50 +77,112 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts)
     : renderer(renderer), fonts(fonts), metrics(fonts), pictures(renderer), texts(renderer, fonts) {}
 
+void SdlRenderer::SetRetained(bool on) {
+    retained = on;
+    damage.Invalidate();
+}
+
 void SdlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
     view = CanvasView::Fit(pixelWidth, pixelHeight);
     ++frame;
+    redrawn.clear();
+    if (!retained) {
+        RenderWhole(list);
+        return;
+    }
+    PollPictures(list);
+    if (pictures.Generation() != pictureGeneration) {
+        pictureGeneration = pictures.Generation();
+        damage.Invalidate();
+    }
+    damage.Update(list, view);
+    if (damage.Whole()) {
+        RenderWhole(list);
+        return;
+    }
+    for (const SDL_Rect& area : damage.Rects())
+        RenderArea(list, area, damage.Bounds());
+    redrawn = damage.Rects();
+    SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void SdlRenderer::RenderWhole(const DrawList& list) {
+    redrawn.assign(1, SDL_Rect{0, 0, view.pixelWidth, view.pixelHeight});
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     const SDL_Rect canvas{view.Left(), view.Top(), view.Right() - view.Left(), view.Bottom() - view.Top()};
-    // The bars around the canvas, then the canvas itself unless the screen's first shape covers it.
-    const SDL_Rect bars[4] = {{0, 0, pixelWidth, canvas.y},
-                              {0, canvas.y + canvas.h, pixelWidth, pixelHeight - canvas.y - canvas.h},
-                              {0, canvas.y, canvas.x, canvas.h},
-                              {canvas.x + canvas.w, canvas.y, pixelWidth - canvas.x - canvas.w, canvas.h}};
+    const SDL_Rect bars[4] = {
+        {0, 0, view.pixelWidth, canvas.y},
+        {0, canvas.y + canvas.h, view.pixelWidth, view.pixelHeight - canvas.y - canvas.h},
+        {0, canvas.y, canvas.x, canvas.h},
+        {canvas.x + canvas.w, canvas.y, view.pixelWidth - canvas.x - canvas.w, canvas.h}};
     const SDL_Color barColour = ToSdlColor(palette::kLetterbox);
     SDL_SetRenderDrawColor(renderer, barColour.r, barColour.g, barColour.b, 255);
     SDL_RenderFillRects(renderer, bars, 4);
-    if (list.commands.empty() || !CoversCanvas(list.commands.front())) {
-        const SDL_Color base = ToSdlColor(palette::kSkyTop);
-        SDL_SetRenderDrawColor(renderer, base.r, base.g, base.b, 255);
-        SDL_RenderFillRect(renderer, &canvas);
-    }
+    FillBackground(list, canvas);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
     clips.assign(1, canvas);
     ApplyClip();
-    for (const DrawCmd& cmd : list.commands) {
-        switch (cmd.type) {
-            case DrawCmd::Type::Shape:
-            case DrawCmd::Type::Picture:
-                DrawShape(cmd);
-                break;
-            case DrawCmd::Type::Text:
-                DrawText(cmd);
-                break;
-            case DrawCmd::Type::ClipPush:
-                PushClip(cmd.clip);
-                break;
-            case DrawCmd::Type::ClipPop:
-                PopClip();
-                break;
-        }
-        if (batch.VertexCount() > kMaxBatchVertices) Flush();
-    }
+    for (const DrawCmd& cmd : list.commands)
+        DrawCommand(cmd);
     Flush();
     clips.clear();
     SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void SdlRenderer::RenderArea(const DrawList& list, const SDL_Rect& area,
+                             const std::vector<SDL_Rect>& bounds) {
+    SDL_RenderSetClipRect(renderer, &area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    FillBackground(list, area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    clips.assign(1, area);
+    ApplyClip();
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCmd& cmd = list.commands[i];
+        const bool clipCommand = cmd.type == DrawCmd::Type::ClipPush || cmd.type == DrawCmd::Type::ClipPop;
+        if (!clipCommand && !SDL_HasIntersection(&bounds[i], &area)) continue;
+        DrawCommand(cmd);
+    }
+    Flush();
+    clips.clear();
+}
+
+void SdlRenderer::FillBackground(const DrawList& list, const SDL_Rect& area) {
+    // Unless the screen's first shape covers the canvas, it lies on the sky's colour.
+    if (!list.commands.empty() && CoversCanvas(list.commands.front())) return;
+    const SDL_Color base = ToSdlColor(palette::kSkyTop);
+    SDL_SetRenderDrawColor(renderer, base.r, base.g, base.b, 255);
+    SDL_RenderFillRect(renderer, &area);
+}
+
+void SdlRenderer::DrawCommand(const DrawCmd& cmd) {
+    // SDL pairs a draw call's triangles two by two to spot rectangles: each command starts on an even
+    // triangle, so it is drawn the same whatever was batched before it (a redrawn area batches fewer).
+    if (batch.OddTriangleCount()) Flush();
+    switch (cmd.type) {
+        case DrawCmd::Type::Shape:
+        case DrawCmd::Type::Picture:
+            DrawShape(cmd);
+            break;
+        case DrawCmd::Type::Text:
+            DrawText(cmd);
+            break;
+        case DrawCmd::Type::ClipPush:
+            PushClip(cmd.clip);
+            break;
+        case DrawCmd::Type::ClipPop:
+            PopClip();
+            break;
+    }
+    if (batch.VertexCount() > kMaxBatchVertices) Flush();
+}
+
+void SdlRenderer::PollPictures(const DrawList& list) {
+    for (const DrawCmd& cmd : list.commands) {
+        if (cmd.type == DrawCmd::Type::Picture && !cmd.picture.empty()) pictures.Get(cmd.picture, frame);
+    }
 }
 
 // ---- Shapes and pictures -------------------------------------------------------------------------
@@ -167,7 +229,9 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     if (!Masked(cmd) && cmd.shadowSize > 0 && cmd.shadowColor.a > 0) {
         DrawShadow(cmd, toPixels, pixelScale, size, opaque && cmd.shape != Shape::Ring);
     }
-    if (!isPicture && !drawingIntoCache && DrawCachedShape(cmd, toPixels, pixelScale)) return;
+    if (!isPicture && !drawingIntoCache &&
+        (DrawCachedShape(cmd, toPixels, pixelScale) || DrawSlicedShape(cmd, toPixels)))
+        return;
     if (cmd.shape == Shape::Ring && !isPicture) {
         DrawRing(cmd, toPixels, pixelScale, color, color2);
         return;
@@ -189,10 +253,16 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     }
     colors.resize(localPoints.size());
     uvs.resize(localPoints.size());
+    // Texture coordinates stay on the outer texels' centres: SDL's triangle copy reads the texel at
+    // coordinate 1 itself, which lies past the picture's last row and column.
+    const Vec2 texel =
+        picture ? Vec2{0.5f / float(std::max(picture->width, 1)), 0.5f / float(std::max(picture->height, 1))}
+                : Vec2{0, 0};
     for (size_t i = 0; i < localPoints.size(); ++i) {
         const Vec2 p = localPoints[i];
         colors[i] = ToSdlColor(GradientAt(color, color2, cmd.gradient, p, size));
-        uvs[i] = {p.x / size.x + 0.5f, p.y / size.y + 0.5f};
+        uvs[i] = {std::clamp(p.x / size.x + 0.5f, texel.x, 1 - texel.x),
+                  std::clamp(p.y / size.y + 0.5f, texel.y, 1 - texel.y)};
     }
     TransformAll(toPixels, localPoints, pixelPoints);
     const bool radial = Masked(cmd) && cmd.fillMethod == FillMethod::Radial;
@@ -254,7 +324,15 @@ bool SdlRenderer::FillOpaque(GradientDir gradient, Color color, Color color2, co
         merged.clear();
     };
     const bool uniform = gradient == GradientDir::None;
-    for (const SDL_Rect& row : spans) {
+    // Rows outside the clip are left out here rather than by SDL: when only a small area of the frame
+    // is redrawn, a full-height gradient would otherwise cost a call per band of colour.
+    const SDL_Rect& clip = clips.back();
+    for (SDL_Rect row : spans) {
+        if (row.y < clip.y || row.y >= clip.y + clip.h) continue;
+        const int x0 = std::max(row.x, clip.x), x1 = std::min(row.x + row.w, clip.x + clip.w);
+        if (x1 <= x0) continue;
+        row.x = x0;
+        row.w = x1 - x0;
         SDL_Color c = ToSdlColor(color);
         if (!uniform) {
             const float localY = (float(row.y) + 0.5f - toPixels.ty) / toPixels.d;
@@ -420,7 +498,15 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
     const int width = int(std::ceil(cmd.size.x * sx)) + 4;
     const int height = int(std::ceil(cmd.size.y * sy)) + 4;
     if (width < 8 || height < 8 || width > 256 || height > 256) return false;
+    SDL_Texture* texture = ShapePicture(cmd, sx, sy, width, height);
+    if (!texture) return false;
+    const Vec2 centre = toPixels.Apply({0, 0});
+    const int x = int(std::lround(centre.x - width / 2.f)), y = int(std::lround(centre.y - height / 2.f));
+    CopyPixels(texture, {0, 0, width, height}, {x, y, width, height}, cmd.opacity);
+    return true;
+}
 
+SDL_Texture* SdlRenderer::ShapePicture(const DrawCmd& cmd, float sx, float sy, int width, int height) {
     DrawCmd plain = cmd;  // the shape alone, at full strength: opacity is applied when copying
     plain.opacity = 1;
     plain.shadowSize = 0;
@@ -433,37 +519,100 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
         int(cmd.shape), '/', std::lround(cmd.size.x * sx * 4), 'x', std::lround(cmd.size.y * sy * 4), '/',
         std::lround(cmd.cornerRadius * std::min(sx, sy) * 4), '/', std::lround(cmd.ringThickness * sx * 4),
         '/', int(cmd.gradient), '/', rgba(fill), '/', cmd.gradient == GradientDir::None ? 0 : rgba(fill2),
-        '/', outlined ? std::lround(cmd.outlineWidth * sx * 4) : 0, '/', outlined ? rgba(edge) : 0);
-    SDL_Texture* texture = shapes.Find(key);
-    if (!texture) {
-        // Cleared to the outer colour made transparent, so the feathered rim blends towards that
-        // colour and not towards black.
-        SDL_Texture* previous = nullptr;
-        texture = BeginCachePicture(width, height, outlined ? edge : fill, previous);
-        if (!texture) return false;
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        // Drawn through the ordinary path with the texture as the whole picture.
-        const CanvasView savedView = view;
-        std::vector<SDL_Rect> savedClips;
-        savedClips.swap(clips);
-        view = CanvasView{};
-        view.pixelWidth = width;
-        view.pixelHeight = height;
-        clips.assign(1, SDL_Rect{0, 0, width, height});
-        plain.transform = {sx, 0, 0, sy, width / 2.f, height / 2.f};
-        drawingIntoCache = true;
-        DrawShape(plain);
-        Flush();
-        drawingIntoCache = false;
-        view = savedView;
-        clips.swap(savedClips);
-        EndCachePicture(previous);
-        shapes.Add(key, texture);
-    }
+        '/', outlined ? std::lround(cmd.outlineWidth * sx * 4) : 0, '/', outlined ? rgba(edge) : 0, '/',
+        width, 'x', height);
+    if (SDL_Texture* texture = shapes.Find(key)) return texture;
+    // Cleared to the outer colour made transparent, so the feathered rim blends towards that colour and
+    // not towards black.
+    SDL_Texture* previous = nullptr;
+    SDL_Texture* texture = BeginCachePicture(width, height, outlined ? edge : fill, previous);
+    if (!texture) return nullptr;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // Drawn through the ordinary path with the texture as the whole picture.
+    const CanvasView savedView = view;
+    std::vector<SDL_Rect> savedClips;
+    savedClips.swap(clips);
+    view = CanvasView{};
+    view.pixelWidth = width;
+    view.pixelHeight = height;
+    clips.assign(1, SDL_Rect{0, 0, width, height});
+    plain.transform = {sx, 0, 0, sy, width / 2.f, height / 2.f};
+    drawingIntoCache = true;
+    DrawShape(plain);
+    Flush();
+    drawingIntoCache = false;
+    view = savedView;
+    clips.swap(savedClips);
+    EndCachePicture(previous);
+    shapes.Add(key, texture);
+    return texture;
+}
+
+bool SdlRenderer::DrawSlicedShape(const DrawCmd& cmd, const Affine& toPixels) {
+    if (Masked(cmd) || cmd.type != DrawCmd::Type::Shape || cmd.shape != Shape::Rect ||
+        cmd.gradient != GradientDir::None || !Upright(toPixels) || toPixels.a <= 0 || toPixels.d <= 0)
+        return false;
+    const float sx = toPixels.a, sy = toPixels.d, unit = std::min(sx, sy);
+    const float w = cmd.size.x * sx, h = cmd.size.y * sy;
+    const float radius = std::min(cmd.cornerRadius, std::min(cmd.size.x, cmd.size.y) / 2) * unit;
+    const bool outlined = cmd.outlineWidth > 0 && cmd.outlineColor.a > 0;
+    const float edge = outlined ? std::min(cmd.outlineWidth, std::min(cmd.size.x, cmd.size.y) / 2) * unit : 0;
+    // A corner piece reaches past the rounding and the outline; an edge piece past the outline only.
+    const int reach = int(std::ceil(std::max(radius, edge))) + 3;
+    const int depth = int(std::ceil(edge)) + 2;
+    const int wide = int(std::lround(w)), high = int(std::lround(h));
+    if (reach > 96 || wide < 2 * reach + 2 || high < 2 * reach + 2) return false;
+
+    // A small copy of the shape, its four corners with a straight stretch between them, drawn once and
+    // cached; the edges repeat the stretch. Every piece is copied one to one, so a piece cut by a clip
+    // keeps its pixels (SDL cuts a stretched copy by rescaling it).
+    constexpr int kStretch = 32;
+    DrawCmd small = cmd;
+    small.size = {float(2 * reach + kStretch) / sx, float(2 * reach + kStretch) / sy};
+    const int side = 2 * reach + kStretch + 4, k = reach + 2;  // picture size; where a corner ends
+    SDL_Texture* texture = ShapePicture(small, sx, sy, side, side);
+    if (!texture) return false;
+
     const Vec2 centre = toPixels.Apply({0, 0});
-    const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
-    const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
-    CopyQuad(texture, corners, ToSdlColor(Color(1, 1, 1, cmd.opacity)));
+    const float left = std::round(centre.x - w / 2), top = std::round(centre.y - h / 2);
+    const float right = left + wide, bottom = top + high;
+    const float n = float(side);
+    // Copies the picture's pixels from (u, v) onto [x0,x1) x [y0,y1).
+    auto piece = [&](float u, float v, float x0, float y0, float x1, float y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        CopyPixels(texture, {int(u), int(v), int(x1 - x0), int(y1 - y0)},
+                   {int(x0), int(y0), int(x1 - x0), int(y1 - y0)}, cmd.opacity);
+    };
+    const float fk = float(k), r = float(reach), d = float(depth), far = float(k + kStretch);
+    piece(0, 0, left - 2, top - 2, left + r, top + r);
+    piece(far, 0, right - r, top - 2, right + 2, top + r);
+    piece(0, far, left - 2, bottom - r, left + r, bottom + 2);
+    piece(far, far, right - r, bottom - r, right + 2, bottom + 2);
+    for (float x = left + r; x < right - r; x += kStretch) {
+        const float x1 = std::min(x + kStretch, right - r);
+        piece(fk, 0, x, top - 2, x1, top + d);
+        piece(fk, n - d - 2, x, bottom - d, x1, bottom + 2);
+    }
+    for (float y = top + r; y < bottom - r; y += kStretch) {
+        const float y1 = std::min(y + kStretch, bottom - r);
+        piece(0, fk, left - 2, y, left + d, y1);
+        piece(n - d - 2, fk, right - d, y, right + 2, y1);
+    }
+
+    // The inside in plain fill colour: three rectangles that do not overlap, so a see-through shape
+    // is blended once everywhere.
+    Flush();
+    const Color inside = Shade(cmd.color, cmd);
+    const SDL_Color c = ToSdlColor(inside);
+    const int il = int(left), it = int(top), ir = int(right), ib = int(bottom);
+    const SDL_Rect fills[3] = {{il + reach, it + depth, ir - il - 2 * reach, reach - depth},
+                               {il + depth, it + reach, ir - il - 2 * depth, ib - it - 2 * reach},
+                               {il + reach, ib - reach, ir - il - 2 * reach, reach - depth}};
+    const bool opaque = inside.a >= 0.999f;
+    SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, opaque ? 255 : c.a);
+    SDL_RenderFillRects(renderer, fills, 3);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return true;
 }
 
@@ -489,6 +638,14 @@ void SdlRenderer::EndCachePicture(SDL_Texture* previous) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer, previous);
     ApplyClip();
+}
+
+void SdlRenderer::CopyPixels(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, float alpha) {
+    Flush();  // what is batched lies beneath
+    const Uint8 mod = Uint8(std::lround(std::clamp(alpha, 0.f, 1.f) * 255));
+    if (mod != 255) SDL_SetTextureAlphaMod(texture, mod);
+    SDL_RenderCopy(renderer, texture, &from, &to);
+    if (mod != 255) SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void SdlRenderer::CopyQuad(SDL_Texture* texture, const Vec2 corners[4], SDL_Color color, Vec2 uvFrom,
@@ -528,7 +685,6 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
     }
     const Vec2 centre = toPixels.Apply(cmd.shadowOffset);
     const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
-    const SDL_Color tint = ToSdlColor(Color(1, 1, 1, cmd.opacity));
     // Under an opaque shape the middle of the picture is empty: copy only the four sides around it.
     float holeX = 0, holeY = 0;
     if (hiddenCore) {
@@ -541,8 +697,7 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
         holeY = std::floor((size.y / 2 * (1 - inset) - depth - radius) * sy) - 2;
     }
     if (holeX < 16 || holeY < 16) {
-        const Vec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
-        CopyQuad(texture, corners, tint);
+        CopyPixels(texture, {0, 0, width, height}, {int(x), int(y), width, height}, cmd.opacity);
         return true;
     }
     const float w = float(width), h = float(height);
@@ -550,9 +705,8 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
     const float y0 = std::round(h / 2 - holeY), y1 = std::round(h / 2 + holeY);
     const float pieces[4][4] = {{0, 0, w, y0}, {0, y1, w, h}, {0, y0, x0, y1}, {x1, y0, w, y1}};
     for (const auto& p : pieces) {
-        const Vec2 corners[4] = {
-            {x + p[0], y + p[1]}, {x + p[2], y + p[1]}, {x + p[2], y + p[3]}, {x + p[0], y + p[3]}};
-        CopyQuad(texture, corners, tint, {p[0] / w, p[1] / h}, {p[2] / w, p[3] / h});
+        const SDL_Rect from{int(p[0]), int(p[1]), int(p[2] - p[0]), int(p[3] - p[1])};
+        CopyPixels(texture, from, {int(x) + from.x, int(y) + from.y, from.w, from.h}, cmd.opacity);
     }
     return true;
 }
@@ -582,6 +736,10 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
     const float stretch = wantedPixels / float(pixelSize);
     const bool upright = std::fabs(toPixels.b) < 1e-4f && std::fabs(toPixels.c) < 1e-4f && toPixels.a > 0 &&
                          toPixels.d > 0 && std::fabs(stretch - 1) < 0.02f;
+    // A turn and one scale on both axes, nothing skewed or mirrored.
+    const bool turnedOnly = !upright && std::fabs(toPixels.a - toPixels.d) < 1e-3f * pixelScale &&
+                            std::fabs(toPixels.b + toPixels.c) < 1e-3f * pixelScale;
+    const double turnDegrees = std::atan2(toPixels.b, toPixels.a) * 180.0 / 3.14159265358979323846;
     const int outline =
         cmd.outlineWidthText > 0 ? std::max(1, int(std::lround(cmd.outlineWidthText * pixelScale))) : 0;
     const Vec2 topLeft = cmd.size * -0.5f;
@@ -598,11 +756,22 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
         Vec2 corners[4];
         if (upright) {
             const Vec2 p = toPixels.Apply(local);
-            const float x = std::round(p.x), y = std::round(p.y);
-            corners[0] = {x, y};
-            corners[1] = {x + run.width, y};
-            corners[2] = {x + run.width, y + run.height};
-            corners[3] = {x, y + run.height};
+            const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
+            CopyPixels(run.texture, {0, 0, run.width, run.height}, {x, y, run.width, run.height}, tone.a);
+            return;
+        } else if (turnedOnly) {
+            // A run only turned (a rolling ball's number) goes through SDL's own turned copy: several
+            // times cheaper than two textured triangles, and the same nearest-texel look.
+            Flush();
+            const Vec2 centre = toPixels.Apply(local + extent * 0.5f);
+            const float w = run.width * stretch, h = run.height * stretch;
+            const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+            SDL_SetTextureAlphaMod(run.texture, Uint8(std::lround(std::clamp(tone.a, 0.f, 1.f) * 255)));
+            SDL_SetTextureScaleMode(run.texture, SDL_ScaleModeNearest);
+            SDL_RenderCopyExF(renderer, run.texture, nullptr, &dst, turnDegrees, nullptr, SDL_FLIP_NONE);
+            SDL_SetTextureScaleMode(run.texture, SDL_ScaleModeLinear);
+            SDL_SetTextureAlphaMod(run.texture, 255);
+            return;
         } else {
             corners[0] = toPixels.Apply(local);
             corners[1] = toPixels.Apply(local + Vec2{extent.x, 0});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/sdl/CanvasView.h"
+#include "backends/sdl/DamageTracker.h"
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/SdlFontMetrics.h"
 #include "backends/sdl/SdlFonts.h"
@@ -25,10 +26,25 @@ public:
     // Clears the target (bars in the letter-box colour) and draws `list` scaled into the canvas area
     // of a `pixelWidth` x `pixelHeight` target. Does not present.
     void Render(const DrawList& list, int pixelWidth, int pixelHeight);
+    // With a target that keeps its pixels between frames (a software surface), only what changed since
+    // the last frame is redrawn. Off by default: a GPU's back buffer is undefined after presenting.
+    void SetRetained(bool on);
+    // The target's pixels were lost or overwritten: the next frame is drawn whole.
+    void Invalidate() { damage.Invalidate(); }
+    // Pixel rectangles the last frame redrew: the whole picture, parts of it, or none when nothing changed.
+    const std::vector<SDL_Rect>& Redrawn() const { return redrawn; }
     const CanvasView& View() const { return view; }
     size_t CachedTexts() const { return texts.Size(); }
 
 private:
+    // The bars and the whole canvas.
+    void RenderWhole(const DrawList& list);
+    // The canvas inside `area` only, from its background up.
+    void RenderArea(const DrawList& list, const SDL_Rect& area, const std::vector<SDL_Rect>& bounds);
+    void FillBackground(const DrawList& list, const SDL_Rect& area);
+    void DrawCommand(const DrawCmd& cmd);
+    // Looks every picture up so a file changed on disk is noticed though its pixels are kept.
+    void PollPictures(const DrawList& list);
     void DrawShape(const DrawCmd& cmd);
     void DrawRing(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Color color, Color color2);
     void DrawShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size, bool hiddenCore);
@@ -38,6 +54,12 @@ private:
     // A small plain shape drawn once into a texture and copied from there; false when it does not
     // qualify or no texture could be made.
     bool DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, float pixelScale);
+    // The shape alone (no shadow, full strength) at pixel scale `sx` x `sy`, centred in a cached picture
+    // of `width` x `height`; null when no texture could be made.
+    SDL_Texture* ShapePicture(const DrawCmd& cmd, float sx, float sy, int width, int height);
+    // A large upright plain rectangle, rounded or not: its corners and edges copied from a small cached
+    // copy of the shape, its inside filled with rectangles. False when it does not qualify.
+    bool DrawSlicedShape(const DrawCmd& cmd, const Affine& toPixels);
     // The same drawn once into a texture and copied; false when no texture could be made.
     bool DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
                           bool hiddenCore, bool upright);
@@ -61,6 +83,9 @@ private:
     std::vector<Vec2> Outline(const DrawCmd& cmd, Vec2 size, float grow, int segments) const;
     int SegmentsFor(const DrawCmd& cmd, Vec2 size, float pixelScale, float grow) const;
 
+    // Pixels `from` of a texture onto the pixels `to` (same size), faded by `alpha`. Exact whatever the
+    // clip: a clipped copy keeps its pixels where a clipped stretched copy would be resampled.
+    void CopyPixels(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, float alpha);
     // A textured quad, drawn so that an upright one is copied as a rectangle.
     void CopyQuad(SDL_Texture* texture, const Vec2 corners[4], SDL_Color color, Vec2 uvFrom = {0, 0},
                   Vec2 uvTo = {1, 1});
@@ -81,8 +106,12 @@ private:
     TriangleBatch batch;
     SDL_Texture* batchTexture = nullptr;
     CanvasView view;
-    std::vector<SDL_Rect> clips;  // pixel rectangles; the first is the canvas area
+    std::vector<SDL_Rect> clips;  // pixel rectangles; the first is the canvas area (or the area redrawn)
     uint64_t frame = 0;
+    bool retained = false;
+    DamageTracker damage;
+    uint64_t pictureGeneration = 0;
+    std::vector<SDL_Rect> redrawn;
 
     // Reused between commands.
     std::vector<Vec2> localPoints, pixelPoints, uvs, rowA, rowB;

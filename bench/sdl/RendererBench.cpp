@@ -1,8 +1,10 @@
 // Frame cost of the desktop renderer on a busy match screen, drawn off-screen at 1080 x 1920: three
 // 5 x 5 cards, 25 balls in motion, 200 text nodes, the BINGO button, the energy bar and the ball timer.
+// Frame after frame (only what moved is redrawn) and whole (every pixel drawn again).
 // LUMORA_BENCH_PNG=path also writes one frame as a picture to look at.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -156,21 +158,33 @@ void BM_BusyScreenDrawList(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyScreenDrawList)->Unit(benchmark::kMillisecond);
 
-// A whole off-screen frame at the picture size given: the draw list, then its pixels.
-void BM_BusyScreenFrame(benchmark::State& state) {
+// One off-screen frame at the picture size given: the draw list, then its pixels. Frame after frame
+// the renderer redraws only where the picture changed (here the balls' paths); whole, it redraws every
+// pixel, as on the first frame of a screen.
+void BusyScreenFrame(benchmark::State& state, bool retained) {
     const int width = int(state.range(0)), height = int(state.range(1));
     BusyFrames frames;
     if (!frames.Init(state)) return;
+    frames.offscreen.SetRetained(retained);
     std::string error;
+    double redrawn = 0;
     for (auto _ : state) {
         frames.Step();
         if (!frames.offscreen.Render(frames.list, width, height, error)) state.SkipWithError(error.c_str());
+        for (const SDL_Rect& r : frames.offscreen.Redrawn())
+            redrawn += double(r.w) * r.h / (double(width) * height);
     }
+    // The share of the picture a frame redraws, on average.
+    state.counters["redrawn"] = redrawn / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["commands"] = double(frames.list.Size());
     state.counters["texts"] = frames.screen->textNodes;
-    if (const char* png = std::getenv("LUMORA_BENCH_PNG"); png && width == 1080) {
+    if (const char* png = std::getenv("LUMORA_BENCH_PNG"); png && width == 1080 && retained) {
         if (!frames.offscreen.WritePng(frames.list, width, height, png, error)) std::cerr << error << "\n";
     }
+}
+
+void BM_BusyScreenFrame(benchmark::State& state) {
+    BusyScreenFrame(state, true);
 }
 BENCHMARK(BM_BusyScreenFrame)
     ->Args({1080, 1920})
@@ -178,6 +192,11 @@ BENCHMARK(BM_BusyScreenFrame)
     ->Args({540, 960})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+
+void BM_BusyScreenFullFrame(benchmark::State& state) {
+    BusyScreenFrame(state, false);
+}
+BENCHMARK(BM_BusyScreenFullFrame)->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // The flat list of drawing commands a frame turns into. The core walks the node tree into a DrawList in
 // canvas coordinates; a backend only turns the list into pixels. Tests may assert on the list itself.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 
 namespace lm {
 
+// A backend that keeps the previous frame's pixels redraws only the commands whose fingerprint changed:
+// a field added here that changes the picture must be added to Fingerprint() as well.
 struct DrawCmd {
     enum class Type { Shape, Picture, Text, ClipPush, ClipPop } type = Type::Shape;
     Affine transform;  // maps the local box (centred on 0,0, `size` wide and high) to the canvas
@@ -45,6 +48,9 @@ struct DrawCmd {
 
     // Clip push: canvas rectangle (intersected with any enclosing clip by the backend).
     Rect clip;
+
+    // A hash of everything that decides the command's pixels: equal commands draw equal pixels.
+    uint64_t Fingerprint() const;
 };
 
 class DrawList {
