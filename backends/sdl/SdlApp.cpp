@@ -133,7 +133,9 @@ int SdlApp::Start() {
     // SDL's software renderer draws into the window's own surface, which keeps its pixels between
     // frames: only what changed is drawn again. A GPU's back buffer is undefined after presenting.
     SDL_RendererInfo chosen;
-    if (SDL_GetRendererInfo(renderer, &chosen) == 0 && (chosen.flags & SDL_RENDERER_SOFTWARE)) {
+    softwareWindow = SDL_GetRendererInfo(renderer, &chosen) == 0 && (chosen.flags & SDL_RENDERER_SOFTWARE);
+    if (softwareWindow) {
+        drawer->SetSoftwareTarget(SDL_GetWindowSurface(window));
         drawer->SetRetained(true);
     }
     metrics = std::make_unique<SdlFontMetrics>(fonts);
@@ -184,6 +186,8 @@ void SdlApp::Loop() {
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer, &width, &height);
         const DrawList& list = engine.BuildDrawList();
+        // The window's surface is replaced when the window is resized.
+        if (softwareWindow) drawer->SetSoftwareTarget(SDL_GetWindowSurface(window));
         drawer->Render(list, width, height);
         view = drawer->View();
         SDL_RenderPresent(renderer);

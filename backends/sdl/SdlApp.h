@@ -67,6 +67,7 @@ private:
     std::unique_ptr<AudioBackend> audio;
     std::unique_ptr<SdlDevice> device;
     std::unique_ptr<SdlRenderer> drawer;
+    bool softwareWindow = false;  // drawn by SDL's software renderer into the window's surface
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool videoStarted = false;

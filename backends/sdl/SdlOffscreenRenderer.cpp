@@ -39,7 +39,9 @@ SDL_Surface* SdlOffscreenRenderer::Render(const DrawList& list, int width, int h
     if (!fonts.Loaded() && !Init(error)) return nullptr;
     if (!surface || surface->w != width || surface->h != height) {
         Release();
-        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Without an alpha channel, like a window's surface: SDL blends pictures onto such a target
+        // about three times faster than onto one that keeps alpha.
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
         software = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!software) {
             error = std::string("off-screen surface could not be made: ") + SDL_GetError();
@@ -47,6 +49,7 @@ SDL_Surface* SdlOffscreenRenderer::Render(const DrawList& list, int width, int h
             return nullptr;
         }
         drawer = std::make_unique<SdlRenderer>(software, fonts);
+        drawer->SetSoftwareTarget(surface);
         drawer->SetRetained(retained);
     }
     drawer->Render(list, width, height);

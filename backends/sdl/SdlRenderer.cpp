@@ -66,6 +66,15 @@ bool CoversCanvas(const DrawCmd& cmd) {
            bottomRight.y >= Engine::kCanvasHeight - 0.5f;
 }
 
+// A pixel length to the nearest quarter pixel, as cache keys name it.
+float QuarterPixels(float pixels) {
+    return std::round(pixels * 4) / 4;
+}
+
+Color FromSdlColor(SDL_Color c) {
+    return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
+}
+
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -76,6 +85,12 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts)
     : renderer(renderer), fonts(fonts), metrics(fonts), pictures(renderer), texts(renderer, fonts) {}
+
+void SdlRenderer::SetSoftwareTarget(SDL_Surface* surface) {
+    if (surface != softwareTarget) damage.Invalidate();
+    texts.SetKeepPixels(surface != nullptr);
+    softwareTarget = surface;
+}
 
 void SdlRenderer::SetRetained(bool on) {
     retained = on;
@@ -228,6 +243,14 @@ void SdlRenderer::DrawShape(const DrawCmd& cmd) {
     const bool opaque = !isPicture && color.a >= 0.999f && color2.a >= 0.999f;
     if (!Masked(cmd) && cmd.shadowSize > 0 && cmd.shadowColor.a > 0) {
         DrawShadow(cmd, toPixels, pixelScale, size, opaque && cmd.shape != Shape::Ring);
+    }
+    if (!isPicture && !drawingIntoCache && cmd.outlineWidth <= 0 && cmd.shadowSize <= 0 &&
+        CoversCanvas(cmd)) {
+        // A screen's background: every pixel of the canvas in its colour, with no rim at the canvas's
+        // border to blend with what was there before.
+        insideFills.assign(1, clips.front());
+        FillInside(cmd, toPixels);
+        return;
     }
     if (!isPicture && !drawingIntoCache &&
         (DrawCachedShape(cmd, toPixels, pixelScale) || DrawSlicedShape(cmd, toPixels)))
@@ -498,15 +521,16 @@ bool SdlRenderer::DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, fl
     const int width = int(std::ceil(cmd.size.x * sx)) + 4;
     const int height = int(std::ceil(cmd.size.y * sy)) + 4;
     if (width < 8 || height < 8 || width > 256 || height > 256) return false;
-    SDL_Texture* texture = ShapePicture(cmd, sx, sy, width, height);
-    if (!texture) return false;
+    const CachedPicture* picture = ShapePicture(cmd, sx, sy, width, height);
+    if (!picture) return false;
     const Vec2 centre = toPixels.Apply({0, 0});
     const int x = int(std::lround(centre.x - width / 2.f)), y = int(std::lround(centre.y - height / 2.f));
-    CopyPixels(texture, {0, 0, width, height}, {x, y, width, height}, cmd.opacity);
+    CopyPixels(*picture, {0, 0, width, height}, {x, y, width, height}, cmd.opacity);
     return true;
 }
 
-SDL_Texture* SdlRenderer::ShapePicture(const DrawCmd& cmd, float sx, float sy, int width, int height) {
+const CachedPicture* SdlRenderer::ShapePicture(const DrawCmd& cmd, float sx, float sy, int width,
+                                               int height) {
     DrawCmd plain = cmd;  // the shape alone, at full strength: opacity is applied when copying
     plain.opacity = 1;
     plain.shadowSize = 0;
@@ -514,6 +538,17 @@ SDL_Texture* SdlRenderer::ShapePicture(const DrawCmd& cmd, float sx, float sy, i
                     fill2 = ToSdlColor(Shade(plain.color2, plain));
     const SDL_Color edge = ToSdlColor(Shade(plain.outlineColor, plain));
     const bool outlined = cmd.outlineWidth > 0 && cmd.outlineColor.a > 0;
+    // Drawn from what the key says (quarter pixels, whole colour steps), so one key is one picture
+    // whichever of the nearly equal shapes came first.
+    const float unit = std::min(sx, sy);
+    plain.size = {QuarterPixels(cmd.size.x * sx) / sx, QuarterPixels(cmd.size.y * sy) / sy};
+    plain.cornerRadius = QuarterPixels(cmd.cornerRadius * unit) / unit;
+    plain.ringThickness = QuarterPixels(cmd.ringThickness * sx) / sx;
+    plain.outlineWidth = QuarterPixels(cmd.outlineWidth * sx) / sx;
+    plain.pressed = plain.disabled = false;  // already in the colours below
+    plain.color = FromSdlColor(fill);
+    plain.color2 = FromSdlColor(fill2);
+    plain.outlineColor = FromSdlColor(edge);
     auto rgba = [](SDL_Color c) { return (uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a; };
     const std::string key = Log::Join(
         int(cmd.shape), '/', std::lround(cmd.size.x * sx * 4), 'x', std::lround(cmd.size.y * sy * 4), '/',
@@ -521,7 +556,7 @@ SDL_Texture* SdlRenderer::ShapePicture(const DrawCmd& cmd, float sx, float sy, i
         '/', int(cmd.gradient), '/', rgba(fill), '/', cmd.gradient == GradientDir::None ? 0 : rgba(fill2),
         '/', outlined ? std::lround(cmd.outlineWidth * sx * 4) : 0, '/', outlined ? rgba(edge) : 0, '/',
         width, 'x', height);
-    if (SDL_Texture* texture = shapes.Find(key)) return texture;
+    if (const CachedPicture* found = shapes.Find(key)) return found;
     // Cleared to the outer colour made transparent, so the feathered rim blends towards that colour and
     // not towards black.
     SDL_Texture* previous = nullptr;
@@ -543,77 +578,206 @@ SDL_Texture* SdlRenderer::ShapePicture(const DrawCmd& cmd, float sx, float sy, i
     drawingIntoCache = false;
     view = savedView;
     clips.swap(savedClips);
+    CachedPicture made = KeepPicture(texture, width, height);
     EndCachePicture(previous);
-    shapes.Add(key, texture);
-    return texture;
+    if (made.pixels) SDL_DestroyTexture(texture);
+    return shapes.Add(key, std::move(made));
+}
+
+CachedPicture SdlRenderer::KeepPicture(SDL_Texture* texture, int width, int height) {
+    CachedPicture made;
+    // A software target blends pictures itself: it keeps the pixels (read while the picture is still
+    // the render target) and the texture goes.
+    if (softwareTarget) made.pixels = PixelPicture::FromTarget(renderer, width, height);
+    if (!made.pixels) made.texture = texture;
+    return made;
 }
 
 bool SdlRenderer::DrawSlicedShape(const DrawCmd& cmd, const Affine& toPixels) {
     if (Masked(cmd) || cmd.type != DrawCmd::Type::Shape || cmd.shape != Shape::Rect ||
-        cmd.gradient != GradientDir::None || !Upright(toPixels) || toPixels.a <= 0 || toPixels.d <= 0)
+        cmd.gradient == GradientDir::Horizontal || !Upright(toPixels) || toPixels.a <= 0 || toPixels.d <= 0)
         return false;
+    const bool vertical = cmd.gradient == GradientDir::Vertical;
     const float sx = toPixels.a, sy = toPixels.d, unit = std::min(sx, sy);
     const float w = cmd.size.x * sx, h = cmd.size.y * sy;
     const float radius = std::min(cmd.cornerRadius, std::min(cmd.size.x, cmd.size.y) / 2) * unit;
     const bool outlined = cmd.outlineWidth > 0 && cmd.outlineColor.a > 0;
     const float edge = outlined ? std::min(cmd.outlineWidth, std::min(cmd.size.x, cmd.size.y) / 2) * unit : 0;
-    // A corner piece reaches past the rounding and the outline; an edge piece past the outline only.
+    // An end reaches past the rounding and the outline; an edge band past the outline only.
     const int reach = int(std::ceil(std::max(radius, edge))) + 3;
     const int depth = int(std::ceil(edge)) + 2;
     const int wide = int(std::lround(w)), high = int(std::lround(h));
-    if (reach > 96 || wide < 2 * reach + 2 || high < 2 * reach + 2) return false;
-
-    // A small copy of the shape, its four corners with a straight stretch between them, drawn once and
-    // cached; the edges repeat the stretch. Every piece is copied one to one, so a piece cut by a clip
-    // keeps its pixels (SDL cuts a stretched copy by rescaling it).
+    if (reach > 96) return false;
+    // Along an axis long enough the two ends are kept and the stretch between them repeated; a
+    // vertical gradient changes all the way down, so its small copy keeps the whole height.
     constexpr int kStretch = 32;
+    const bool acrossX = wide >= 2 * reach + 2, acrossY = !vertical && high >= 2 * reach + 2;
+    if (!acrossX && !acrossY) return false;
+    const int picW = (acrossX ? 2 * reach + kStretch : wide) + 4;
+    const int picH = (acrossY ? 2 * reach + kStretch : high) + 4;
+    if (picW > 2048 || picH > 2048 || picW * picH > 256 * 1024) return false;
+
+    // The small copy of the shape, drawn once and cached. Every piece is copied one to one, so a
+    // piece cut by a clip keeps its pixels (SDL cuts a stretched copy by rescaling it).
     DrawCmd small = cmd;
-    small.size = {float(2 * reach + kStretch) / sx, float(2 * reach + kStretch) / sy};
-    const int side = 2 * reach + kStretch + 4, k = reach + 2;  // picture size; where a corner ends
-    SDL_Texture* texture = ShapePicture(small, sx, sy, side, side);
-    if (!texture) return false;
+    small.size = {float(picW - 4) / sx, float(picH - 4) / sy};
+    const CachedPicture* picture = ShapePicture(small, sx, sy, picW, picH);
+    if (!picture) return false;
 
     const Vec2 centre = toPixels.Apply({0, 0});
-    const float left = std::round(centre.x - w / 2), top = std::round(centre.y - h / 2);
-    const float right = left + wide, bottom = top + high;
-    const float n = float(side);
-    // Copies the picture's pixels from (u, v) onto [x0,x1) x [y0,y1).
-    auto piece = [&](float u, float v, float x0, float y0, float x1, float y1) {
-        if (x1 <= x0 || y1 <= y0) return;
-        CopyPixels(texture, {int(u), int(v), int(x1 - x0), int(y1 - y0)},
-                   {int(x0), int(y0), int(x1 - x0), int(y1 - y0)}, cmd.opacity);
+    const int left = int(std::lround(centre.x - w / 2)), top = int(std::lround(centre.y - h / 2));
+    const int right = left + wide, bottom = top + high;
+    // One axis in pieces: the ends copied as they are, the middle repeating the stretch.
+    struct Band {
+        int from, to;  // pixels of the picture
+        int at, end;   // pixels of the target
+        bool middle;
     };
-    const float fk = float(k), r = float(reach), d = float(depth), far = float(k + kStretch);
-    piece(0, 0, left - 2, top - 2, left + r, top + r);
-    piece(far, 0, right - r, top - 2, right + 2, top + r);
-    piece(0, far, left - 2, bottom - r, left + r, bottom + 2);
-    piece(far, far, right - r, bottom - r, right + 2, bottom + 2);
-    for (float x = left + r; x < right - r; x += kStretch) {
-        const float x1 = std::min(x + kStretch, right - r);
-        piece(fk, 0, x, top - 2, x1, top + d);
-        piece(fk, n - d - 2, x, bottom - d, x1, bottom + 2);
+    auto bands = [&](bool across, int pic, int lo, int hi) {
+        std::vector<Band> out;
+        const int k = reach + 2;
+        if (!across) {
+            out.push_back({0, pic, lo - 2, hi + 2, false});
+        } else {
+            out.push_back({0, k, lo - 2, lo + reach, false});
+            out.push_back({k, k + kStretch, lo + reach, hi - reach, true});
+            out.push_back({k + kStretch, pic, hi - reach, hi + 2, false});
+        }
+        return out;
+    };
+    const std::vector<Band> columns = bands(acrossX, picW, left, right),
+                            rows = bands(acrossY, picH, top, bottom);
+    // Target pixels [x0,x1) x [y0,y1) from the picture starting at (u, v), the middle bands repeated.
+    auto copy = [&](const Band& bx, const Band& by, int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1;) {
+            const int v = by.middle ? by.from : by.from + (y - by.at);
+            const int yEnd = by.middle ? std::min(y + kStretch, y1) : y1;
+            for (int x = x0; x < x1;) {
+                const int u = bx.middle ? bx.from : bx.from + (x - bx.at);
+                const int xEnd = bx.middle ? std::min(x + kStretch, x1) : x1;
+                CopyPixels(*picture, {u, v, xEnd - x, yEnd - y}, {x, y, xEnd - x, yEnd - y}, cmd.opacity);
+                x = xEnd;
+            }
+            y = yEnd;
+        }
+    };
+    // The inside: the shape's fill colour away from its edges and rounding.
+    insideFills.clear();
+    for (const Band& bx : columns) {
+        for (const Band& by : rows) {
+            if (!bx.middle && !by.middle) {
+                copy(bx, by, bx.at, bx.end, by.at, by.end);
+                continue;
+            }
+            // Along a middle band only the outline's depth at each end is picture; the rest is fill.
+            const Band& along = bx.middle ? by : bx;
+            const int lo = bx.middle ? top : left, hi = bx.middle ? bottom : right;
+            const int inner0 = std::max(along.at, lo + depth), inner1 = std::min(along.end, hi - depth);
+            auto piece = [&](int a, int b) {
+                if (b <= a) return;
+                if (bx.middle && by.middle) return;
+                if (bx.middle) {
+                    copy(bx, by, bx.at, bx.end, a, b);
+                } else {
+                    copy(bx, by, a, b, by.at, by.end);
+                }
+            };
+            if (bx.middle && by.middle) {
+                insideFills.push_back({bx.at, by.at, bx.end - bx.at, by.end - by.at});
+                continue;
+            }
+            piece(along.at, std::min(along.end, inner0));
+            piece(std::max(along.at, inner1), along.end);
+            if (inner1 > inner0) {
+                insideFills.push_back(bx.middle ? SDL_Rect{bx.at, inner0, bx.end - bx.at, inner1 - inner0}
+                                                : SDL_Rect{inner0, by.at, inner1 - inner0, by.end - by.at});
+            }
+        }
     }
-    for (float y = top + r; y < bottom - r; y += kStretch) {
-        const float y1 = std::min(y + kStretch, bottom - r);
-        piece(0, fk, left - 2, y, left + d, y1);
-        piece(n - d - 2, fk, right - d, y, right + 2, y1);
-    }
-
-    // The inside in plain fill colour: three rectangles that do not overlap, so a see-through shape
-    // is blended once everywhere.
-    Flush();
-    const Color inside = Shade(cmd.color, cmd);
-    const SDL_Color c = ToSdlColor(inside);
-    const int il = int(left), it = int(top), ir = int(right), ib = int(bottom);
-    const SDL_Rect fills[3] = {{il + reach, it + depth, ir - il - 2 * reach, reach - depth},
-                               {il + depth, it + reach, ir - il - 2 * depth, ib - it - 2 * reach},
-                               {il + reach, ib - reach, ir - il - 2 * reach, reach - depth}};
-    const bool opaque = inside.a >= 0.999f;
-    SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, opaque ? 255 : c.a);
-    SDL_RenderFillRects(renderer, fills, 3);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    FillInside(cmd, toPixels);
     return true;
+}
+
+bool SdlRenderer::FillSeeThrough(Color c) {
+    // A tile of the colour without an alpha channel, copied with the colour's alpha as a whole:
+    // SDL blends such a copy several times faster than it fills a blended rectangle.
+    constexpr int kTileW = 256, kTileH = 64;
+    const SDL_Color rgb = ToSdlColor(c.WithAlpha(1));
+    const std::string key = Log::Join("tile/", int(rgb.r), ',', int(rgb.g), ',', int(rgb.b));
+    const CachedPicture* tile = shapes.Find(key);
+    if (!tile) {
+        const Uint32 solid = 0xFF000000u | (Uint32(rgb.r) << 16) | (Uint32(rgb.g) << 8) | rgb.b;
+        CachedPicture made;
+        if (softwareTarget) {
+            made.pixels = std::make_unique<PixelPicture>(kTileW, kTileH);
+            std::fill_n(made.pixels->Data(), size_t(kTileW) * kTileH, solid);
+        } else {
+            made.texture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, kTileW, kTileH);
+            if (!made.texture) return false;
+            const std::vector<Uint32> pixels(size_t(kTileW) * kTileH, solid);
+            SDL_UpdateTexture(made.texture, nullptr, pixels.data(), kTileW * 4);
+            SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        }
+        tile = shapes.Add(key, std::move(made));
+    }
+    const float alpha = std::clamp(c.a, 0.f, 1.f);
+    for (const SDL_Rect& r : insideFills) {
+        for (int y = r.y; y < r.y + r.h; y += kTileH) {
+            for (int x = r.x; x < r.x + r.w; x += kTileW) {
+                const int w = std::min(kTileW, r.x + r.w - x), h = std::min(kTileH, r.y + r.h - y);
+                CopyPixels(*tile, {0, 0, w, h}, {x, y, w, h}, alpha);
+            }
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::FillInside(const DrawCmd& cmd, const Affine& toPixels) {
+    Flush();  // the pieces lie beside, not beneath, but keep the drawing order plain
+    const Color from = Shade(cmd.color, cmd);
+    const Color to = cmd.gradient == GradientDir::None ? from : Shade(cmd.color2, cmd);
+    const bool opaque = from.a >= 0.999f && to.a >= 0.999f;
+    SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    auto fill = [&](const SDL_Rect* rects, int count, Color c) {
+        const SDL_Color sc = ToSdlColor(c);
+        SDL_SetRenderDrawColor(renderer, sc.r, sc.g, sc.b, opaque ? 255 : sc.a);
+        SDL_RenderFillRects(renderer, rects, count);
+    };
+    if (cmd.gradient == GradientDir::None && !opaque && FillSeeThrough(from)) {
+        // done by tiles
+    } else if (cmd.gradient == GradientDir::None) {
+        if (!insideFills.empty()) fill(insideFills.data(), int(insideFills.size()), from);
+    } else {
+        // Row by row in the gradient's colour there, rows of one colour in one rectangle.
+        const SDL_Rect& clip = clips.back();
+        for (const SDL_Rect& r : insideFills) {
+            const int y0 = std::max(r.y, clip.y), y1 = std::min(r.y + r.h, clip.y + clip.h);
+            SDL_Rect band{r.x, y0, r.w, 0};
+            SDL_Color bandColour{};
+            for (int y = y0; y <= y1; ++y) {
+                SDL_Color c{};
+                if (y < y1) {
+                    const float localY = (float(y) + 0.5f - toPixels.ty) / toPixels.d;
+                    c = ToSdlColor(GradientAt(from, to, cmd.gradient, {0, localY}, cmd.size));
+                }
+                const bool same = y < y1 && band.h > 0 && c.r == bandColour.r && c.g == bandColour.g &&
+                                  c.b == bandColour.b && c.a == bandColour.a;
+                if (same) {
+                    ++band.h;
+                    continue;
+                }
+                if (band.h > 0) {
+                    SDL_SetRenderDrawColor(renderer, bandColour.r, bandColour.g, bandColour.b,
+                                           opaque ? 255 : bandColour.a);
+                    SDL_RenderFillRect(renderer, &band);
+                }
+                band = {r.x, y, r.w, 1};
+                bandColour = c;
+            }
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 SDL_Texture* SdlRenderer::BeginCachePicture(int width, int height, SDL_Color clear, SDL_Texture*& previous) {
@@ -628,6 +792,7 @@ SDL_Texture* SdlRenderer::BeginCachePicture(int width, int height, SDL_Color cle
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer, nullptr);
+    clips.push_back({0, 0, width, height});  // the picture's own clip while drawing into it
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 0);
     SDL_RenderClear(renderer);
@@ -636,12 +801,25 @@ SDL_Texture* SdlRenderer::BeginCachePicture(int width, int height, SDL_Color cle
 
 void SdlRenderer::EndCachePicture(SDL_Texture* previous) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (!clips.empty()) clips.pop_back();
     SDL_SetRenderTarget(renderer, previous);
     ApplyClip();
 }
 
-void SdlRenderer::CopyPixels(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, float alpha) {
+void SdlRenderer::CopyPixels(const CachedPicture& picture, const SDL_Rect& from, const SDL_Rect& to,
+                             float alpha) {
+    CopyPixels(picture.pixels.get(), picture.texture, from, to, alpha);
+}
+
+void SdlRenderer::CopyPixels(const PixelPicture* pixels, SDL_Texture* texture, const SDL_Rect& from,
+                             const SDL_Rect& to, float alpha) {
     Flush();  // what is batched lies beneath
+    if (pixels && softwareTarget && !drawingIntoCache) {
+        SDL_RenderFlush(renderer);  // and what SDL has queued
+        pixels->BlendOnto(softwareTarget, from, to, clips.back(), alpha);
+        return;
+    }
+    if (!texture) return;
     const Uint8 mod = Uint8(std::lround(std::clamp(alpha, 0.f, 1.f) * 255));
     if (mod != 255) SDL_SetTextureAlphaMod(texture, mod);
     SDL_RenderCopy(renderer, texture, &from, &to);
@@ -660,44 +838,55 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
                                    bool hiddenCore, bool upright) {
     // Pixel scale along each axis; a turned circle casts the same shadow as an upright one.
     const float sx = upright ? toPixels.a : pixelScale, sy = upright ? toPixels.d : pixelScale;
-    const float reach = cmd.shadowSize + 1 / std::min(sx, sy);
+    // Drawn from what the key says, so one key is one picture (see ShapePicture).
+    const float unit = std::min(sx, sy);
+    DrawCmd quantised = cmd;
+    size = {std::round(size.x * sx) / sx, std::round(size.y * sy) / sy};
+    quantised.cornerRadius = QuarterPixels(cmd.cornerRadius * unit) / unit;
+    quantised.shadowSize = QuarterPixels(cmd.shadowSize * sx) / sx;
+    if (const float length = cmd.shadowOffset.Length(); length > 0)
+        quantised.shadowOffset = cmd.shadowOffset * (std::round(length * sx) / sx / length);
+    quantised.shadowColor = FromSdlColor(ToSdlColor(cmd.shadowColor));
+    const float reach = quantised.shadowSize + 1 / unit;
     const int width = int(std::ceil((size.x + 2 * reach) * sx)) + 2;
     const int height = int(std::ceil((size.y + 2 * reach) * sy)) + 2;
     if (width > 2048 || height > 2048) return false;
     const SDL_Color tone = ToSdlColor(cmd.shadowColor);
     const std::string key = Log::Join(
         int(cmd.shape), '/', std::lround(size.x * sx), 'x', std::lround(size.y * sy), '/',
-        std::lround(cmd.cornerRadius * std::min(sx, sy) * 4), '/', std::lround(cmd.shadowSize * sx * 4), '/',
-        hiddenCore ? std::lround(cmd.shadowOffset.Length() * sx) : -1, '/', int(tone.r), ',', int(tone.g),
-        ',', int(tone.b), ',', int(tone.a));
-    SDL_Texture* texture = shadows.Find(key);
-    if (!texture) {
+        std::lround(quantised.cornerRadius * unit * 4), '/', std::lround(quantised.shadowSize * sx * 4), '/',
+        hiddenCore ? std::lround(quantised.shadowOffset.Length() * sx) : -1, '/', width, 'x', height, '/',
+        int(tone.r), ',', int(tone.g), ',', int(tone.b), ',', int(tone.a));
+    const CachedPicture* picture = shadows.Find(key);
+    if (!picture) {
         SDL_Texture* previous = nullptr;
-        texture = BeginCachePicture(width, height, tone, previous);
+        SDL_Texture* texture = BeginCachePicture(width, height, tone, previous);
         if (!texture) return false;
         // Drawn centred in the picture at the shape's pixel scale, written as it is (not blended).
         const Affine toTexture{sx, 0, 0, sy, width / 2.f, height / 2.f};
         const SDL_Color clear{tone.r, tone.g, tone.b, 0};
-        EmitShadow(cmd, toTexture, std::min(sx, sy), size, hiddenCore, tone, clear);
+        EmitShadow(quantised, toTexture, std::min(sx, sy), size, hiddenCore, tone, clear);
         Flush();
+        CachedPicture made = KeepPicture(texture, width, height);
         EndCachePicture(previous);
-        shadows.Add(key, texture);
+        if (made.pixels) SDL_DestroyTexture(texture);
+        picture = shadows.Add(key, std::move(made));
     }
     const Vec2 centre = toPixels.Apply(cmd.shadowOffset);
     const float x = std::round(centre.x - width / 2.f), y = std::round(centre.y - height / 2.f);
     // Under an opaque shape the middle of the picture is empty: copy only the four sides around it.
     float holeX = 0, holeY = 0;
     if (hiddenCore) {
-        const float depth = cmd.shadowSize / 2 + cmd.shadowOffset.Length() + 2 / std::min(sx, sy);
+        const float depth = quantised.shadowSize / 2 + quantised.shadowOffset.Length() + 2 / unit;
         const float radius =
-            std::max(cmd.cornerRadius - depth, 0.f) * (cmd.shape == Shape::Ellipse ? 1.f : 0.3f);
+            std::max(quantised.cornerRadius - depth, 0.f) * (cmd.shape == Shape::Ellipse ? 1.f : 0.3f);
         const float inset =
             cmd.shape == Shape::Ellipse ? 0.3f : 0.f;  // an ellipse holds a box 0.7 of its size
         holeX = std::floor((size.x / 2 * (1 - inset) - depth - radius) * sx) - 2;
         holeY = std::floor((size.y / 2 * (1 - inset) - depth - radius) * sy) - 2;
     }
     if (holeX < 16 || holeY < 16) {
-        CopyPixels(texture, {0, 0, width, height}, {int(x), int(y), width, height}, cmd.opacity);
+        CopyPixels(*picture, {0, 0, width, height}, {int(x), int(y), width, height}, cmd.opacity);
         return true;
     }
     const float w = float(width), h = float(height);
@@ -706,7 +895,7 @@ bool SdlRenderer::DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, f
     const float pieces[4][4] = {{0, 0, w, y0}, {0, y1, w, h}, {0, y0, x0, y1}, {x1, y0, w, y1}};
     for (const auto& p : pieces) {
         const SDL_Rect from{int(p[0]), int(p[1]), int(p[2] - p[0]), int(p[3] - p[1])};
-        CopyPixels(texture, from, {int(x) + from.x, int(y) + from.y, from.w, from.h}, cmd.opacity);
+        CopyPixels(*picture, from, {int(x) + from.x, int(y) + from.y, from.w, from.h}, cmd.opacity);
     }
     return true;
 }
@@ -746,8 +935,9 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
 
     auto drawRun = [&](const TextLine& line, int outlinePixels, Color tone) {
         const SDL_Color rgb = ToSdlColor(tone.WithAlpha(1));
-        const TextTexture run = texts.Get(cmd.font, line.bold, pixelSize, outlinePixels, rgb, line.text);
-        if (!run.texture) return;
+        const TextTexture run =
+            texts.Get(cmd.font, line.bold, pixelSize, outlinePixels, rgb, line.text, !upright);
+        if (!run.texture && !run.pixels) return;
         const float lineHeight = line.height > 0 ? line.height : metrics.LineHeight(cmd.font, cmd.fontSize);
         const Vec2 extent{run.width * stretch / pixelScale, run.height * stretch / pixelScale};
         // Centred on the span the layout measured, which absorbs the small difference hinting makes.
@@ -757,7 +947,10 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
         if (upright) {
             const Vec2 p = toPixels.Apply(local);
             const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
-            CopyPixels(run.texture, {0, 0, run.width, run.height}, {x, y, run.width, run.height}, tone.a);
+            CopyPixels(run.pixels, run.texture, {0, 0, run.width, run.height}, {x, y, run.width, run.height},
+                       tone.a);
+            return;
+        } else if (!run.texture) {
             return;
         } else if (turnedOnly) {
             // A run only turned (a rolling ball's number) goes through SDL's own turned copy: several
@@ -820,7 +1013,9 @@ void SdlRenderer::UseTexture(SDL_Texture* texture) {
 }
 
 void SdlRenderer::Flush() {
-    batch.Flush(renderer, batchTexture);
+    constexpr int kFar = 1 << 24;
+    batch.Flush(renderer, batchTexture,
+                clips.empty() ? SDL_Rect{-kFar, -kFar, 2 * kFar, 2 * kFar} : clips.back());
 }
 
 }  // namespace lm::sdl

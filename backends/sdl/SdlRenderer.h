@@ -31,6 +31,10 @@ public:
     void SetRetained(bool on);
     // The target's pixels were lost or overwritten: the next frame is drawn whole.
     void Invalidate() { damage.Invalidate(); }
+    // The surface SDL's software renderer draws into, when it is one: pictures are then kept as pixels
+    // and blended onto it by our own code, several times faster than SDL's blitter. Set before the
+    // first frame; the surface may be replaced later (a resized window) by calling again.
+    void SetSoftwareTarget(SDL_Surface* surface);
     // Pixel rectangles the last frame redrew: the whole picture, parts of it, or none when nothing changed.
     const std::vector<SDL_Rect>& Redrawn() const { return redrawn; }
     const CanvasView& View() const { return view; }
@@ -56,17 +60,26 @@ private:
     bool DrawCachedShape(const DrawCmd& cmd, const Affine& toPixels, float pixelScale);
     // The shape alone (no shadow, full strength) at pixel scale `sx` x `sy`, centred in a cached picture
     // of `width` x `height`; null when no texture could be made.
-    SDL_Texture* ShapePicture(const DrawCmd& cmd, float sx, float sy, int width, int height);
-    // A large upright plain rectangle, rounded or not: its corners and edges copied from a small cached
-    // copy of the shape, its inside filled with rectangles. False when it does not qualify.
+    const CachedPicture* ShapePicture(const DrawCmd& cmd, float sx, float sy, int width, int height);
+    // A cache picture just drawn into `texture` (still the render target), as the cache keeps it: its
+    // pixels for a software target (the caller then destroys the texture), else the texture itself.
+    CachedPicture KeepPicture(SDL_Texture* texture, int width, int height);
+    // A large upright rectangle of one colour or a vertical gradient, rounded or not: its ends and
+    // edges copied from a small cached copy of the shape, its inside filled. False when it does not
+    // qualify.
     bool DrawSlicedShape(const DrawCmd& cmd, const Affine& toPixels);
+    // Fills `insideFills` in the shape's colour, by rows where it has a vertical gradient.
+    void FillInside(const DrawCmd& cmd, const Affine& toPixels);
+    // Fills `insideFills` with the see-through colour `c`; false when no tile could be made.
+    bool FillSeeThrough(Color c);
     // The same drawn once into a texture and copied; false when no texture could be made.
     bool DrawCachedShadow(const DrawCmd& cmd, const Affine& toPixels, float pixelScale, Vec2 size,
                           bool hiddenCore, bool upright);
     // A new cache picture made the render target and cleared to `clear`'s colour at no alpha, drawn
-    // into without blending; the target it replaced goes to `previous`. Null when none could be made.
+    // into without blending and clipped to itself; the target it replaced goes to `previous`. Null
+    // when none could be made.
     SDL_Texture* BeginCachePicture(int width, int height, SDL_Color clear, SDL_Texture*& previous);
-    // Back to the `previous` target and the current clip, blending again.
+    // Back to the `previous` target and the clip before, blending again.
     void EndCachePicture(SDL_Texture* previous);
     // The inside of the opaque convex outline `points` (pixels) by rectangle fills, then its feathered
     // edge; false when the shape is too small for that. Colours vary by row at most.
@@ -85,7 +98,9 @@ private:
 
     // Pixels `from` of a texture onto the pixels `to` (same size), faded by `alpha`. Exact whatever the
     // clip: a clipped copy keeps its pixels where a clipped stretched copy would be resampled.
-    void CopyPixels(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, float alpha);
+    void CopyPixels(const CachedPicture& picture, const SDL_Rect& from, const SDL_Rect& to, float alpha);
+    void CopyPixels(const PixelPicture* pixels, SDL_Texture* texture, const SDL_Rect& from,
+                    const SDL_Rect& to, float alpha);
     // A textured quad, drawn so that an upright one is copied as a rectangle.
     void CopyQuad(SDL_Texture* texture, const Vec2 corners[4], SDL_Color color, Vec2 uvFrom = {0, 0},
                   Vec2 uvTo = {1, 1});
@@ -109,6 +124,7 @@ private:
     std::vector<SDL_Rect> clips;  // pixel rectangles; the first is the canvas area (or the area redrawn)
     uint64_t frame = 0;
     bool retained = false;
+    SDL_Surface* softwareTarget = nullptr;
     DamageTracker damage;
     uint64_t pictureGeneration = 0;
     std::vector<SDL_Rect> redrawn;
@@ -116,7 +132,7 @@ private:
     // Reused between commands.
     std::vector<Vec2> localPoints, pixelPoints, uvs, rowA, rowB;
     std::vector<SDL_Color> colors, colorsA, colorsB;
-    std::vector<SDL_Rect> spans, merged;
+    std::vector<SDL_Rect> spans, merged, insideFills;
 };
 
 }  // namespace lm::sdl

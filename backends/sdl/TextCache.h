@@ -5,15 +5,19 @@
 #include <SDL.h>
 
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "backends/sdl/PixelPicture.h"
 #include "backends/sdl/SdlFonts.h"
 
 namespace lm::sdl {
 
+// A run's picture: a texture, or with kept pixels its pixels (and a texture only once one was asked for).
 struct TextTexture {
     SDL_Texture* texture = nullptr;
+    const PixelPicture* pixels = nullptr;
     int width = 0, height = 0;
 };
 
@@ -24,9 +28,13 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // The run drawn at `pixelSize`; null texture for an empty run or one the font cannot render.
+    // The run drawn at `pixelSize`; nothing for an empty run or one the font cannot render. With
+    // `needTexture` it also has a texture when pixels are kept.
     TextTexture Get(FontFace face, bool bold, int pixelSize, int outline, SDL_Color color,
-                    const std::string& text);
+                    const std::string& text, bool needTexture = false);
+    // Runs keep their pixels in memory rather than as textures (for a software target, which blends
+    // them itself). Set before the first run; changing it forgets every run.
+    void SetKeepPixels(bool on);
     size_t Size() const { return items.size(); }
     size_t Bytes() const { return bytes; }
 
@@ -39,13 +47,18 @@ private:
     struct Item {
         std::string key;
         TextTexture text;
+        std::unique_ptr<PixelPicture> pixels;
     };
+    // Gives a kept-pixels run its texture too.
+    void AddTexture(Item& item);
+    void Forget(Item& item);
     SDL_Renderer* renderer;
     SdlFonts& fonts;
     std::list<Item> items;  // most recently used first
     std::unordered_map<std::string, std::list<Item>::iterator> byKey;
     std::string keyScratch;
     size_t bytes = 0;
+    bool keepPixels = false;
 };
 
 }  // namespace lm::sdl

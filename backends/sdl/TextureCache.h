@@ -1,14 +1,24 @@
 #pragma once
-// Pictures the renderer drew once into textures and reuses (soft shadows, small shapes): SDL's software
-// renderer fills see-through and curved geometry slowly, while copying a ready picture is cheap. Kept
-// by a key naming what was drawn; the least recently used are dropped beyond a bound.
+// Pictures the renderer drew once and reuses (soft shadows, small shapes): SDL's software renderer fills
+// see-through and curved geometry slowly, while copying a ready picture is cheap. Kept by a key naming
+// what was drawn; the least recently used are dropped beyond a count and a byte bound. A picture is an
+// SDL texture, or with a software target its pixels in memory, blended by our own code.
 #include <SDL.h>
 
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "backends/sdl/PixelPicture.h"
+
 namespace lm::sdl {
+
+struct CachedPicture {
+    SDL_Texture* texture = nullptr;
+    std::unique_ptr<PixelPicture> pixels;
+    size_t Bytes() const;
+};
 
 class TextureCache {
 public:
@@ -17,8 +27,9 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    SDL_Texture* Find(const std::string& key);
-    void Add(const std::string& key, SDL_Texture* texture);  // takes ownership
+    const CachedPicture* Find(const std::string& key);
+    // Takes ownership; the picture added stays until later ones push it out.
+    const CachedPicture* Add(const std::string& key, CachedPicture picture);
 
     static constexpr size_t kMaxEntries = 160;
     size_t Bytes() const { return bytes; }
@@ -27,7 +38,7 @@ public:
 private:
     struct Item {
         std::string key;
-        SDL_Texture* texture;
+        CachedPicture picture;
         size_t bytes;
     };
     size_t maxBytes;

@@ -269,10 +269,38 @@ void TriangleBatch::TexturedQuad(const Vec2 corners[4], SDL_Color color, Vec2 uv
     }
 }
 
-void TriangleBatch::Flush(SDL_Renderer* renderer, SDL_Texture* texture) {
+bool TriangleBatch::Touches(size_t firstIndex, const SDL_Rect& area) const {
+    float x0 = vertices[indices[firstIndex]].position.x, x1 = x0;
+    float y0 = vertices[indices[firstIndex]].position.y, y1 = y0;
+    for (size_t k = firstIndex + 1; k < firstIndex + 3; ++k) {
+        const SDL_FPoint p = vertices[indices[k]].position;
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    // A pixel of slack: the rasteriser samples pixel centres.
+    return x1 >= float(area.x) - 1 && x0 <= float(area.x + area.w) + 1 && y1 >= float(area.y) - 1 &&
+           y0 <= float(area.y + area.h) + 1;
+}
+
+void TriangleBatch::Flush(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& clip) {
     if (!indices.empty()) {
-        SDL_RenderGeometry(renderer, texture, vertices.data(), int(vertices.size()), indices.data(),
-                           int(indices.size()));
+        // Triangles wholly outside the clip are left out here: SDL would still set each one up, and a
+        // small redrawn area crosses few of a large shape's triangles. They go by twos, as SDL pairs
+        // them to spot rectangles, so what is kept is paired as it would be in a whole frame.
+        kept.clear();
+        for (size_t t = 0; t + 2 < indices.size(); t += 6) {
+            const bool pair = t + 5 < indices.size();
+            if (Touches(t, clip) || (pair && Touches(t + 3, clip))) {
+                kept.insert(kept.end(), indices.begin() + long(t),
+                            indices.begin() + long(pair ? t + 6 : t + 3));
+            }
+        }
+        if (!kept.empty()) {
+            SDL_RenderGeometry(renderer, texture, vertices.data(), int(vertices.size()), kept.data(),
+                               int(kept.size()));
+        }
     }
     Clear();
 }

@@ -36,8 +36,8 @@ public:
         vertices.clear();
         indices.clear();
     }
-    // Draws and empties the batch.
-    void Flush(SDL_Renderer* renderer, SDL_Texture* texture);
+    // Draws the triangles that reach into `clip` and empties the batch.
+    void Flush(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& clip);
 
     size_t VertexCount() const { return vertices.size(); }
 
@@ -46,6 +46,8 @@ public:
 
 private:
     int Add(Vec2 p, SDL_Color c, Vec2 uv = {});
+    // Whether the triangle at index `firstIndex` can touch a pixel of `area`.
+    bool Touches(size_t firstIndex, const SDL_Rect& area) const;
     // Splits the textured triangles from index `first` on until none is wider or taller than the limit.
     void SplitLargeTriangles(size_t first);
     void AddSplit(int i0, int i1, int i2, int depth);
@@ -64,6 +66,7 @@ private:
     void AddConvexIndices(int base, int stride);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<int> kept;
     std::vector<Vec2> scratchPoints, scratchNormals;
     std::vector<SDL_Color> scratchColors;
     std::vector<Vec2> scratchUvs;

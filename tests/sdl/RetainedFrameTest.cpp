@@ -98,6 +98,20 @@ DrawList Scene(int f) {
     c.push_back((f / 5) % 2 ? red : blue);
     c.push_back((f / 5) % 2 ? blue : red);
     if ((f / 4) % 2 == 0) c.push_back(Shape(lm::Shape::Ellipse, {900, 250}, {120, 80}, palette::kGem));
+    // A shadowed button first shown well into the scene, far from the picture's corner: its cached
+    // pictures are made while only a small area is being redrawn.
+    if (f >= 9) {
+        DrawCmd button = Shape(lm::Shape::Rect, {860, 1720}, {300, 120}, palette::kBingoLilacTop);
+        button.cornerRadius = 40;
+        button.shadowSize = 14;
+        button.shadowColor = Color(0, 0, 0, 0.4f);
+        button.shadowOffset = {0, 8};
+        c.push_back(button);
+        DrawCmd badge = Shape(lm::Shape::Ellipse, {1000, 1660}, {60, 60}, palette::ColumnColour(2));
+        badge.shadowSize = 6;
+        badge.shadowColor = Color(0, 0, 0, 0.4f);
+        c.push_back(badge);
+    }
 
     DrawCmd picture = Shape(lm::Shape::Rect, {300.f + f * 7, 1600}, {160, 160}, Color(1, 1, 1, 1));
     picture.type = DrawCmd::Type::Picture;

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
+#include "backends/sdl/PixelPicture.h"
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
 #include "backends/sdl/TextCache.h"
@@ -380,6 +382,33 @@ TEST_F(OffscreenTest, WritePngLeavesAReadableFileOrNothing) {
     EXPECT_FALSE(offscreen.WritePng(list, 0, 1280, good + "2", error));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     std::filesystem::remove_all(dir);
+}
+
+// The row blender against the plain formula, on rows whose lengths leave every remainder after the
+// four-pixel steps, with see-through, solid and part-covered pixels and a faded picture.
+TEST(PixelBlend, RowsMatchStraightAlphaOver) {
+    const uint32_t sources[] = {0x00FF0000u, 0xFF00FF00u, 0x800000FFu, 0x40FFFFFFu, 0xC0123456u};
+    for (unsigned mod : {255u, 128u, 1u}) {
+        for (int count = 0; count <= 9; ++count) {
+            std::vector<uint32_t> src(static_cast<size_t>(count)), dst(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                src[size_t(i)] = sources[(i * 3 + count) % 5];
+                dst[size_t(i)] = 0xFF000000u | uint32_t(0x203040 + i * 0x111111);
+            }
+            std::vector<uint32_t> out = dst;
+            BlendRow(out.data(), src.data(), count, mod);
+            for (int i = 0; i < count; ++i) {
+                const uint32_t s = src[size_t(i)], d = dst[size_t(i)], o = out[size_t(i)];
+                const double a = (s >> 24) / 255.0 * mod / 255.0;
+                EXPECT_EQ(o >> 24, 0xFFu);
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const double want = ((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (1 - a);
+                    EXPECT_NEAR(double((o >> shift) & 0xFF), want, 1.0)
+                        << "mod " << mod << " count " << count << " pixel " << i << " shift " << shift;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
