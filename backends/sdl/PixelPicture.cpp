@@ -18,6 +18,19 @@ inline unsigned Div255(unsigned x) {
     return (x + (x >> 8)) >> 8;
 }
 
+inline uint32_t BlendPixel(uint32_t s, uint32_t d, unsigned mod) {
+    unsigned a = s >> 24;
+    if (mod != 255) a = Div255(a * mod);
+    if (a == 0) return d;
+    const unsigned inverse = 255 - a;
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned c = Div255(((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * inverse);
+        out |= c << shift;
+    }
+    return out;
+}
+
 #if defined(__SSE2__)
 // The same in each 16-bit lane.
 inline __m128i Div255(__m128i x) {
@@ -33,50 +46,82 @@ inline __m128i BlendPair(__m128i src, __m128i dst, __m128i mod, bool scaled) {
     const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     return Div255(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, inverse)));
 }
-#endif
 
-inline uint32_t BlendPixel(uint32_t s, uint32_t d, unsigned mod) {
-    unsigned a = s >> 24;
-    if (mod != 255) a = Div255(a * mod);
-    if (a == 0) return d;
-    const unsigned inverse = 255 - a;
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const unsigned c = Div255(((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * inverse);
-        out |= c << shift;
+// Four ARGB pixels `s` over the four at `dst`.
+inline void BlendFour(uint32_t* dst, __m128i s, __m128i mod, bool scaled) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i alphas = _mm_and_si128(s, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) return;  // all see-through
+    if (!scaled && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);  // all solid
+        return;
     }
-    return out;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i low = BlendPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, scaled);
+    const __m128i high = BlendPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, scaled);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
 }
+#endif
 
 }  // namespace
 
 void BlendRow(uint32_t* dst, const uint32_t* src, int count, unsigned mod) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     const __m128i modLanes = _mm_set1_epi16(short(mod));
-    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-    const bool scaled = mod != 255;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i alphas = _mm_and_si128(s, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) continue;  // all see-through
-        if (!scaled && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);  // all solid
-            continue;
-        }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i low =
-            BlendPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), modLanes, scaled);
-        const __m128i high =
-            BlendPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), modLanes, scaled);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-    }
+    for (; i + 4 <= count; i += 4)
+        BlendFour(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), modLanes, mod != 255);
 #endif
     for (; i < count; ++i)
         dst[i] = BlendPixel(src[i], dst[i], mod);
+}
+
+void BlendCoverageRow(uint32_t* dst, const uint8_t* coverage, uint32_t rgb, int count, unsigned mod) {
+    rgb &= 0x00FFFFFFu;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i modLanes = _mm_set1_epi16(short(mod));
+    const __m128i colourLanes = _mm_set1_epi32(int(rgb));
+    for (; i + 4 <= count; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, coverage + i, 4);
+        if (four == 0) continue;
+        // Four coverage bytes become the alpha of four pixels of the colour.
+        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), zero);
+        BlendFour(dst + i, _mm_or_si128(_mm_slli_epi32(wide, 24), colourLanes), modLanes, mod != 255);
+    }
+#endif
+    for (; i < count; ++i)
+        dst[i] = BlendPixel(rgb | uint32_t(coverage[i]) << 24, dst[i], mod);
+}
+
+void PixelPicture::KeepCoverageIfOneColour() {
+    uint32_t rgb = 0;
+    bool found = false;
+    for (uint32_t p : pixels) {
+        if ((p >> 24) == 0) continue;  // a clear pixel's colour is never seen
+        if (!found) {
+            rgb = p & 0x00FFFFFFu;
+            found = true;
+        } else if ((p & 0x00FFFFFFu) != rgb) {
+            return;
+        }
+    }
+    coverage.resize(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), coverage.begin(),
+                   [](uint32_t p) { return uint8_t(p >> 24); });
+    colour = rgb;
+    std::vector<uint32_t>().swap(pixels);
+}
+
+std::vector<uint32_t> PixelPicture::ArgbPixels() const {
+    if (!IsCoverage()) return pixels;
+    std::vector<uint32_t> argb(coverage.size());
+    std::transform(coverage.begin(), coverage.end(), argb.begin(),
+                   [this](uint8_t a) { return colour | uint32_t(a) << 24; });
+    return argb;
 }
 
 std::unique_ptr<PixelPicture> PixelPicture::FromSurface(SDL_Surface* surface) {
@@ -93,6 +138,7 @@ std::unique_ptr<PixelPicture> PixelPicture::FromSurface(SDL_Surface* surface) {
     }
     SDL_UnlockSurface(argb);
     if (argb != surface) SDL_FreeSurface(argb);
+    picture->KeepCoverageIfOneColour();
     return picture;
 }
 
@@ -102,6 +148,7 @@ std::unique_ptr<PixelPicture> PixelPicture::FromTarget(SDL_Renderer* renderer, i
     if (SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_ARGB8888, picture->pixels.data(), width * 4) !=
         0)
         return nullptr;
+    picture->KeepCoverageIfOneColour();
     return picture;
 }
 
@@ -118,8 +165,11 @@ void PixelPicture::BlendOnto(SDL_Surface* target, const SDL_Rect& from, const SD
     auto* base = static_cast<uint8_t*>(target->pixels);
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(base + size_t(y) * target->pitch) + x0;
-        const uint32_t* source = pixels.data() + size_t(from.y + y - to.y) * width + (from.x + x0 - to.x);
-        BlendRow(row, source, x1 - x0, mod);
+        const size_t start = size_t(from.y + y - to.y) * width + (from.x + x0 - to.x);
+        if (IsCoverage())
+            BlendCoverageRow(row, coverage.data() + start, colour, x1 - x0, mod);
+        else
+            BlendRow(row, pixels.data() + start, x1 - x0, mod);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "backends/sdl/TextCache.h"
 
+#include <vector>
+
 #include "platform/Log.h"
 
 namespace lm::sdl {
@@ -29,11 +31,13 @@ void TextCache::AddTexture(Item& item) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                              item.pixels->Width(), item.pixels->Height());
     if (!texture) return;
-    SDL_UpdateTexture(texture, nullptr, item.pixels->Data(), item.pixels->Width() * 4);
+    const std::vector<uint32_t> argb = item.pixels->ArgbPixels();
+    SDL_UpdateTexture(texture, nullptr, argb.data(), item.pixels->Width() * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     item.text.texture = texture;
-    bytes += item.pixels->Bytes();
+    item.bytes += size_t(item.text.width) * size_t(item.text.height) * 4;
+    bytes += size_t(item.text.width) * size_t(item.text.height) * 4;
 }
 
 TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline, SDL_Color color,
@@ -56,7 +60,7 @@ TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline,
         return item.text;
     }
 
-    Item made{keyScratch, {}, nullptr};
+    Item made{keyScratch, {}, nullptr, 0};
     if (TTF_Font* font = fonts.Get(face, bold, pixelSize, outline)) {
         SDL_Surface* surface =
             TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
@@ -83,13 +87,13 @@ TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline,
     items.push_front(std::move(made));
     Item& item = items.front();
     byKey[keyScratch] = items.begin();
-    bytes += size_t(item.text.width) * size_t(item.text.height) * 4;
+    item.bytes = item.pixels ? item.pixels->Bytes() : size_t(item.text.width) * size_t(item.text.height) * 4;
+    bytes += item.bytes;
     if (needTexture) AddTexture(item);
     // The run just made stays, whatever its size.
     while (items.size() > 1 && (items.size() > kMaxEntries || bytes > kMaxBytes)) {
         Item& last = items.back();
-        const size_t one = size_t(last.text.width) * size_t(last.text.height) * 4;
-        bytes -= last.pixels && last.text.texture ? 2 * one : one;
+        bytes -= last.bytes;
         Forget(last);
         byKey.erase(last.key);
         items.pop_back();

@@ -48,6 +48,7 @@ private:
         std::string key;
         TextTexture text;
         std::unique_ptr<PixelPicture> pixels;
+        size_t bytes;  // its pixels and texture
     };
     // Gives a kept-pixels run its texture too.
     void AddTexture(Item& item);

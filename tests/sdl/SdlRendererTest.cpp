@@ -411,5 +411,38 @@ TEST(PixelBlend, RowsMatchStraightAlphaOver) {
     }
 }
 
+// A one-colour picture is kept as its coverage and blends as its full pixels would; a picture of two
+// colours keeps its pixels.
+TEST(PixelBlend, OneColourPicturesKeepOnlyTheirCoverage) {
+    for (const bool twoColours : {false, true}) {
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, 7, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 7, 3, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_TRUE(source && target);
+        auto* in = static_cast<uint32_t*>(source->pixels);
+        for (int i = 0; i < 21; ++i) {
+            const uint32_t rgb = twoColours && i == 10 ? 0x00FFFF00u : 0x00C03060u;
+            // Every fourth pixel is clear, in another colour that is never seen.
+            in[i] = i % 4 == 0 ? 0x00123456u : uint32_t(i * 12) << 24 | rgb;
+        }
+        SDL_FillRect(target, nullptr, 0x00404040u);
+        const auto picture = PixelPicture::FromSurface(source);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->IsCoverage(), !twoColours);
+        EXPECT_EQ(picture->Bytes(), twoColours ? 21u * 4 : 21u);
+        picture->BlendOnto(target, {0, 0, 7, 3}, {0, 0, 7, 3}, {0, 0, 7, 3}, 1.f);
+        const auto* out = static_cast<const uint32_t*>(target->pixels);
+        for (int i = 0; i < 21; ++i) {
+            const double a = (in[i] >> 24) / 255.0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double want = ((in[i] >> shift) & 0xFF) * a + 0x40 * (1 - a);
+                EXPECT_NEAR(double((out[i] >> shift) & 0xFF), want, 1.0) << "pixel " << i;
+            }
+        }
+        EXPECT_EQ(picture->ArgbPixels()[9], in[9]);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(target);
+    }
+}
+
 }  // namespace
 }  // namespace lm::sdl
