@@ -87,6 +87,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts)
     : renderer(renderer), fonts(fonts), metrics(fonts), pictures(renderer), texts(renderer, fonts) {}
 
 void SdlRenderer::SetSoftwareTarget(SDL_Surface* surface) {
+    // Our blender writes 8-bit channels in ARGB order; any other surface is left to SDL's own copies.
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+        surface->format->format != SDL_PIXELFORMAT_ARGB8888)
+        surface = nullptr;
     if (surface != softwareTarget) damage.Invalidate();
     texts.SetKeepPixels(surface != nullptr);
     softwareTarget = surface;

@@ -11,6 +11,7 @@
 #include "backends/sdl/PixelPicture.h"
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
+#include "backends/sdl/SdlRenderer.h"
 #include "backends/sdl/TextCache.h"
 #include "platform/Log.h"
 #include "platform/Palette.h"
@@ -442,6 +443,45 @@ TEST(PixelBlend, OneColourPicturesKeepOnlyTheirCoverage) {
         SDL_FreeSurface(source);
         SDL_FreeSurface(target);
     }
+}
+
+// A window surface in another channel order is drawn through SDL's own copies: red text stays red.
+TEST(PixelBlend, SurfacesInAnotherChannelOrderKeepTheirColours) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* software = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(software, nullptr);
+    {
+        SdlFonts fonts;
+        std::string error;
+        ASSERT_TRUE(fonts.Load(error)) << error;
+        SdlRenderer drawer(software, fonts);
+        drawer.SetSoftwareTarget(target);
+        DrawList list;
+        list.commands.push_back(Box({540, 960}, {800, 300}, Color::Hex(0x000000)));
+        DrawCmd text;
+        text.type = DrawCmd::Type::Text;
+        text.transform = Affine::Translate({540, 960});
+        text.size = {800, 300};
+        text.color = Color::Hex(0xFF0000);
+        text.fontSize = 150;
+        text.lines.push_back({"BINGO", {100, 60}, 600, true, 180});
+        list.commands.push_back(text);
+        drawer.Render(list, 540, 960);
+        SDL_RenderFlush(software);
+        int red = 0, blue = 0;
+        for (int y = 405; y < 555; ++y) {
+            for (int x = 70; x < 470; ++x) {
+                const Rgba p = PixelAt(target, x, y);
+                red += p.r > 200 && p.b < 60;
+                blue += p.b > 200 && p.r < 60;
+            }
+        }
+        EXPECT_GT(red, 2000);
+        EXPECT_EQ(blue, 0);
+    }
+    SDL_DestroyRenderer(software);
+    SDL_FreeSurface(target);
 }
 
 }  // namespace
