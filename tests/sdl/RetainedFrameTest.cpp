@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PictureFolder.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
 #include "platform/Palette.h"
 #include "platform/Paths.h"
@@ -139,23 +140,13 @@ protected:
         ASSERT_TRUE(retained.Init(error)) << error;
         ASSERT_TRUE(whole.Init(error)) << error;
         whole.SetRetained(false);
-        dir = std::filesystem::temp_directory_path() / ("lumora-retained-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         SDL_Surface* stripes = SDL_CreateRGBSurfaceWithFormat(0, 48, 48, 32, SDL_PIXELFORMAT_ARGB8888);
         for (int band = 0; band < 6; ++band) {
             const SDL_Rect r{0, band * 8, 48, 8};
             SDL_FillRect(stripes, &r, band % 2 ? 0xFF2050E0u : 0xFFF0C020u);
         }
-        IMG_SavePNG(stripes, (dir / "stripes.png").c_str());
+        IMG_SavePNG(stripes, folder.File("stripes.png").c_str());
         SDL_FreeSurface(stripes);
-        savedRoots = Paths::AssetRoots();
-        std::vector<std::string> roots = savedRoots;
-        roots.push_back(dir.string());
-        Paths::SetAssetRoots(roots);
-    }
-    void TearDown() override {
-        Paths::SetAssetRoots(savedRoots);
-        std::filesystem::remove_all(dir);
     }
     // Pixels of the two pictures that differ at all.
     static int Differences(SDL_Surface* a, SDL_Surface* b) {
@@ -170,9 +161,8 @@ protected:
         }
         return count;
     }
+    PictureFolder folder{"lumora-retained"};
     SdlOffscreenRenderer retained, whole;
-    std::filesystem::path dir;
-    std::vector<std::string> savedRoots;
 };
 
 TEST_F(RetainedFrameTest, EveryFrameMatchesTheWholeDrawing) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "PictureFolder.h"
 #include "backends/sdl/PixelPicture.h"
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
@@ -47,6 +48,37 @@ DrawCmd Box(Vec2 centre, Vec2 size, Color color) {
     return cmd;
 }
 
+// "BINGO" in big bold letters in the middle of an 800 x 300 box at the canvas centre.
+DrawCmd BigWord(Color color) {
+    DrawCmd text;
+    text.type = DrawCmd::Type::Text;
+    text.transform = Affine::Translate({540, 960});
+    text.size = {800, 300};
+    text.color = color;
+    text.fontSize = 150;
+    text.lines.push_back({"BINGO", {100, 60}, 600, true, 180});
+    return text;
+}
+
+// A software renderer drawing into a surface of its own, and the game's fonts.
+struct SoftwareTarget {
+    SoftwareTarget(int width, int height, Uint32 format)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)),
+          renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {
+        std::string error;
+        fontsLoaded = fonts.Load(error);
+    }
+    ~SoftwareTarget() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    bool Ready() const { return surface && renderer && fontsLoaded; }
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    SdlFonts fonts;
+    bool fontsLoaded = false;
+};
+
 class OffscreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,14 +116,7 @@ TEST_F(OffscreenTest, BoxIsDrawnInItsColourAtItsPlace) {
 
 TEST_F(OffscreenTest, TextLeavesGlyphPixelsInsideItsBox) {
     list.commands.push_back(Box({540, 960}, {800, 300}, Color::Hex(0x000000)));
-    DrawCmd text;
-    text.type = DrawCmd::Type::Text;
-    text.transform = Affine::Translate({540, 960});
-    text.size = {800, 300};
-    text.color = Color::Hex(0xFFFFFF);
-    text.fontSize = 150;
-    text.lines.push_back({"BINGO", {100, 60}, 600, true, 180});
-    list.commands.push_back(text);
+    list.commands.push_back(BigWord(Color::Hex(0xFFFFFF)));
     SDL_Surface* s = Draw();
     const int white = CountNear(s, {140, 810, 800, 300}, Color::Hex(0xFFFFFF));
     EXPECT_GT(white, 8000);           // strokes of five big letters
@@ -262,15 +287,10 @@ TEST_F(OffscreenTest, GradientShadowAndOutline) {
 
 // A counting score makes a new text run every frame: the cache's pixels stay bounded, the newest run kept.
 TEST_F(OffscreenTest, TextCacheStaysWithinItsPixelBound) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr);
+    SoftwareTarget target(64, 64, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(target.Ready());
     {
-        SdlFonts fonts;
-        std::string error;
-        ASSERT_TRUE(fonts.Load(error)) << error;
-        TextCache cache(renderer, fonts);
+        TextCache cache(target.renderer, target.fonts);
         TextTexture last;
         for (int score = 0; score < 600; ++score) {
             last = cache.Get(FontFace::Display, true, 160, 0, SDL_Color{255, 255, 255, 255},
@@ -283,31 +303,19 @@ TEST_F(OffscreenTest, TextCacheStaysWithinItsPixelBound) {
                                       "SCORE " + std::to_string(599 * 5));
         EXPECT_EQ(again.texture, last.texture);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 class PictureTest : public OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("lumora-sdl-pictures-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(blue, nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
-        IMG_SavePNG(blue, (dir / "blue.png").c_str());
+        IMG_SavePNG(blue, folder.File("blue.png").c_str());
         SDL_FreeSurface(blue);
-        std::FILE* broken = std::fopen((dir / "broken.png").c_str(), "wb");
+        std::FILE* broken = std::fopen(folder.File("broken.png").c_str(), "wb");
         std::fputs("not a picture", broken);
         std::fclose(broken);
-        savedRoots = Paths::AssetRoots();
-        std::vector<std::string> roots = savedRoots;
-        roots.push_back(dir.string());
-        Paths::SetAssetRoots(roots);
-    }
-    void TearDown() override {
-        Paths::SetAssetRoots(savedRoots);
-        std::filesystem::remove_all(dir);
     }
     DrawCmd PictureCmd(Vec2 centre, std::string file) {
         DrawCmd cmd = Box(centre, {200, 200}, Color::Hex(0xFFFFFF));
@@ -315,8 +323,7 @@ protected:
         cmd.picture = std::move(file);
         return cmd;
     }
-    std::filesystem::path dir;
-    std::vector<std::string> savedRoots;
+    PictureFolder folder{"lumora-sdl-pictures"};
 };
 
 TEST_F(PictureTest, PicturesAreTintedAndKeepTheirAspect) {
@@ -335,7 +342,7 @@ TEST_F(PictureTest, PicturesAreTintedAndKeepTheirAspect) {
 TEST_F(PictureTest, LargeTurnedRoundedPictureIsDrawnWhole) {
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 1024, 1024, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(big, nullptr, SDL_MapRGBA(big->format, 0, 0, 255, 255));
-    IMG_SavePNG(big, (dir / "big.png").c_str());
+    IMG_SavePNG(big, folder.File("big.png").c_str());
     SDL_FreeSurface(big);
     DrawCmd cmd = PictureCmd({540, 960}, "big.png");
     cmd.size = {1000, 1000};
@@ -447,32 +454,20 @@ TEST(PixelBlend, OneColourPicturesKeepOnlyTheirCoverage) {
 
 // A window surface in another channel order is drawn through SDL's own copies: red text stays red.
 TEST(PixelBlend, SurfacesInAnotherChannelOrderKeepTheirColours) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ABGR8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* software = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(software, nullptr);
+    SoftwareTarget target(540, 960, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_TRUE(target.Ready());
     {
-        SdlFonts fonts;
-        std::string error;
-        ASSERT_TRUE(fonts.Load(error)) << error;
-        SdlRenderer drawer(software, fonts);
-        drawer.SetSoftwareTarget(target);
+        SdlRenderer drawer(target.renderer, target.fonts);
+        drawer.SetSoftwareTarget(target.surface);
         DrawList list;
         list.commands.push_back(Box({540, 960}, {800, 300}, Color::Hex(0x000000)));
-        DrawCmd text;
-        text.type = DrawCmd::Type::Text;
-        text.transform = Affine::Translate({540, 960});
-        text.size = {800, 300};
-        text.color = Color::Hex(0xFF0000);
-        text.fontSize = 150;
-        text.lines.push_back({"BINGO", {100, 60}, 600, true, 180});
-        list.commands.push_back(text);
+        list.commands.push_back(BigWord(Color::Hex(0xFF0000)));
         drawer.Render(list, 540, 960);
-        SDL_RenderFlush(software);
+        SDL_RenderFlush(target.renderer);
         int red = 0, blue = 0;
         for (int y = 405; y < 555; ++y) {
             for (int x = 70; x < 470; ++x) {
-                const Rgba p = PixelAt(target, x, y);
+                const Rgba p = PixelAt(target.surface, x, y);
                 red += p.r > 200 && p.b < 60;
                 blue += p.b > 200 && p.r < 60;
             }
@@ -480,8 +475,6 @@ TEST(PixelBlend, SurfacesInAnotherChannelOrderKeepTheirColours) {
         EXPECT_GT(red, 2000);
         EXPECT_EQ(blue, 0);
     }
-    SDL_DestroyRenderer(software);
-    SDL_FreeSurface(target);
 }
 
 }  // namespace
