@@ -924,11 +924,15 @@ void SdlRenderer::DrawText(const DrawCmd& cmd) {
     const float pixelScale = PixelScale(toPixels);
     const float wantedPixels = cmd.fontSize * pixelScale;
     if (wantedPixels < 1) return;
-    const int pixelSize = std::min(int(std::lround(wantedPixels)), SdlFonts::kMaxPixelSize);
-    // Above the largest raster size the run is drawn bigger than it was rasterised.
-    const float stretch = wantedPixels / float(pixelSize);
+    // Rasterised at the nearest whole pixel size and copied one to one: scaling a run by the few per cent
+    // that rounding leaves would drop whole columns of small glyphs (an 8 read as a 3). Only above the
+    // largest raster size is the run drawn bigger than it was rasterised.
+    const int nearestSize = int(std::lround(wantedPixels));
+    const int pixelSize = std::min(nearestSize, SdlFonts::kMaxPixelSize);
+    const float stretch = nearestSize > pixelSize ? wantedPixels / float(pixelSize) : 1.f;
     const bool upright = std::fabs(toPixels.b) < 1e-4f && std::fabs(toPixels.c) < 1e-4f && toPixels.a > 0 &&
-                         toPixels.d > 0 && std::fabs(stretch - 1) < 0.02f;
+                         toPixels.d > 0 && stretch == 1.f &&
+                         std::fabs(toPixels.a - toPixels.d) < 1e-3f * pixelScale;
     // A turn and one scale on both axes, nothing skewed or mirrored.
     const bool turnedOnly = !upright && std::fabs(toPixels.a - toPixels.d) < 1e-3f * pixelScale &&
                             std::fabs(toPixels.b + toPixels.c) < 1e-3f * pixelScale;

@@ -137,6 +137,7 @@ void ConstruyeCartonGrande(Node* root) {
         SinToques(ui::Box(c, "casillaRoja", {}, celda - Vec2{4, 4}, colores::kPanel, 6));
         Node* t = ui::Label(c, "numeroBlanco", {}, celda, std::to_string(k + 1), 21, colores::kBlanco);
         t->Text().raycastTarget = false;
+        t->Text().bold = true;  // thin strokes at this size fade out in a small window
     }
 }
 

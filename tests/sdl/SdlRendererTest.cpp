@@ -477,5 +477,51 @@ TEST(PixelBlend, SurfacesInAnotherChannelOrderKeepTheirColours) {
     }
 }
 
+// Where the window's scale leaves a font between two whole pixel sizes (21 at half size is 10.5 px), the
+// run rasterised at the nearest size is copied one to one: scaling it by the rest drops whole columns of
+// small glyphs, and an 18 reads as a 13.
+TEST_F(OffscreenTest, SmallTextIsCopiedPixelForPixel) {
+    list.commands.push_back(Box({540, 960}, {1080, 1920}, Color::Hex(0x000000)));
+    DrawCmd text;
+    text.type = DrawCmd::Type::Text;
+    text.transform = Affine::Translate({540, 960});
+    text.size = {200, 60};
+    text.color = Color::Hex(0xFFFFFF);
+    text.fontSize = 21;
+    text.lines.push_back({"18", {70, 10}, 60, true, 40});
+    list.commands.push_back(text);
+    SDL_Surface* s = Draw(540, 960);
+    ASSERT_NE(s, nullptr);
+
+    SoftwareTarget reference(8, 8, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(reference.Ready());
+    TextCache cache(reference.renderer, reference.fonts);
+    cache.SetKeepPixels(true);
+    const TextTexture run = cache.Get(FontFace::Display, true, 11, 0, SDL_Color{255, 255, 255, 255}, "18");
+    ASSERT_NE(run.pixels, nullptr);
+    const std::vector<uint32_t> alpha = run.pixels->ArgbPixels();
+    // The first lit pixel of each picture, in reading order, lines the two up.
+    auto firstLit = [](auto lit, int w, int h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (lit(x, y)) return SDL_Point{x, y};
+        return SDL_Point{-1, -1};
+    };
+    const SDL_Point inRun = firstLit(
+        [&](int x, int y) { return (alpha[size_t(y * run.width + x)] >> 24) > 0; }, run.width, run.height);
+    const SDL_Point onScreen = firstLit([&](int x, int y) { return PixelAt(s, x, y).r > 0; }, s->w, s->h);
+    ASSERT_GE(inRun.x, 0);
+    ASSERT_GE(onScreen.x, 0);
+    int mismatched = 0;
+    for (int y = 0; y < run.height; ++y) {
+        for (int x = 0; x < run.width; ++x) {
+            const int want = int(alpha[size_t(y * run.width + x)] >> 24);
+            const Rgba got = PixelAt(s, onScreen.x - inRun.x + x, onScreen.y - inRun.y + y);
+            mismatched += std::abs(got.r - want) > 1;
+        }
+    }
+    EXPECT_EQ(mismatched, 0);
+}
+
 }  // namespace
 }  // namespace lm::sdl
