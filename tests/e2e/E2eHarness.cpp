@@ -108,12 +108,14 @@ ChildResult WaitChild(pid_t pid, double boundSeconds) {
     return r;
 }
 
-ServerProcess::ServerProcess(const std::string& dir, const std::string& rules)
+ServerProcess::ServerProcess(const std::string& dir, const std::string& rules,
+                             const std::vector<std::string>& options)
     : database(dir + "/server.db") {
     const std::string out = dir + "/server.out";
     std::vector<std::string> argv{LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", database, "--log",
                                   dir + "/server.log"};
     if (!rules.empty()) argv.insert(argv.end(), {"--config", rules});
+    argv.insert(argv.end(), options.begin(), options.end());
     pid = Spawn(argv, {{"LUMORA_SIGNING_SECRET", kSecret}}, out, dir + "/server.err");
     // The server prints its address once it listens.
     auto start = Clock::now();

@@ -46,8 +46,10 @@ ChildResult WaitChild(pid_t pid, double boundSeconds);
 class ServerProcess {
 public:
     // `lumora-server` on 127.0.0.1 with a free port and the database `dir/server.db`.
-    // `rules`: a game rules file replacing the built-in rules; empty for those.
-    explicit ServerProcess(const std::string& dir, const std::string& rules = "");
+    // `rules`: a game rules file replacing the built-in rules; empty for those. `options`: further
+    // command-line options of the server.
+    explicit ServerProcess(const std::string& dir, const std::string& rules = "",
+                           const std::vector<std::string>& options = {});
     ~ServerProcess();  // stops it by its PID
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

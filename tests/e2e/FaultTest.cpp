@@ -52,7 +52,11 @@ FaultRule Rule(const std::string& path, const std::string& method, Fault fault) 
 class Faults : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<ServerProcess>(scratch.Path());
+        // The kill runs restart one device dozens of times in a few seconds, far past what the server
+        // lets one device send; that limit is not what these runs test, and how soon it trips would
+        // depend on the machine's speed.
+        server = std::make_unique<ServerProcess>(scratch.Path(), "",
+                                                 std::vector<std::string>{"--rate-limit", "0"});
         ASSERT_TRUE(server->Started());
         proxy = std::make_unique<FaultProxy>(server->Port());
         ASSERT_GT(proxy->Port(), 0);
