@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <sqlite3.h>
@@ -132,6 +133,15 @@ protected:
 
     // The server's game rules; empty for its built-in ones.
     virtual std::string RulesFile() { return ""; }
+    // The built-in rules with `change` made to them, as a file in the scratch folder.
+    std::string ChangedRules(const std::function<void(Json&)>& change) {
+        std::ifstream in(LUMORA_SERVER_RULES);
+        Json rules = Json::parse(in);
+        change(rules);
+        const std::string path = scratch.File("rules.json");
+        std::ofstream(path) << rules.dump(2);
+        return path;
+    }
 
     ScratchDir scratch;
     std::unique_ptr<ServerProcess> serverProcess;
@@ -141,12 +151,7 @@ protected:
 class SeasonedJourney : public Journey {
 protected:
     std::string RulesFile() override {
-        std::ifstream in(LUMORA_SERVER_RULES);
-        Json rules = Json::parse(in);
-        rules["match"]["new_player_matches"] = 0;
-        const std::string path = scratch.File("rules.json");
-        std::ofstream(path) << rules.dump(2);
-        return path;
+        return ChangedRules([](Json& rules) { rules["match"]["new_player_matches"] = 0; });
     }
 };
 
@@ -154,12 +159,7 @@ protected:
 class RichJourney : public Journey {
 protected:
     std::string RulesFile() override {
-        std::ifstream in(LUMORA_SERVER_RULES);
-        Json rules = Json::parse(in);
-        rules["account"]["start_coins"] = 60000;
-        const std::string path = scratch.File("rules.json");
-        std::ofstream(path) << rules.dump(2);
-        return path;
+        return ChangedRules([](Json& rules) { rules["account"]["start_coins"] = 60000; });
     }
 
     // Records casinos `first..last` as unlocked for the only account, as earlier sessions would have.
@@ -184,12 +184,7 @@ protected:
 class BoosterJourney : public RichJourney {
 protected:
     std::string RulesFile() override {
-        std::ifstream in(LUMORA_SERVER_RULES);
-        Json rules = Json::parse(in);
-        rules["account"]["start_booster_uses"] = 10;
-        const std::string path = scratch.File("rules.json");
-        std::ofstream(path) << rules.dump(2);
-        return path;
+        return ChangedRules([](Json& rules) { rules["account"]["start_booster_uses"] = 10; });
     }
 
     // One match of the journey and what its trace must show.
