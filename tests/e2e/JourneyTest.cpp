@@ -101,6 +101,14 @@ protected:
         }
     }
 
+    // The bot's summary of the run says it daubed and pressed boosters (on the panel or in a use window).
+    static void ExpectBotDaubedAndUsedBoosters(const GameRun& run) {
+        auto done = run.Events("bot");
+        ASSERT_FALSE(done.empty());
+        EXPECT_GT(done.back().value("daubTaps", 0), 0);
+        EXPECT_GT(done.back().value("boosterTaps", 0) + done.back().value("windowTaps", 0), 0);
+    }
+
     // The signed score posts of the run, in order.
     static std::vector<GameRun::Exchange> ScorePosts(const GameRun& run) {
         std::vector<GameRun::Exchange> out;
@@ -329,10 +337,7 @@ TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
         EXPECT_EQ(Field(posts[0].body, "seed"), seeds[k]);
         EXPECT_EQ(Field(posts[0].body, "cards"), "3");
         EXPECT_EQ(posts[0].status, 200);
-        auto done = run.Events("bot");
-        ASSERT_FALSE(done.empty());
-        EXPECT_GT(done.back().value("daubTaps", 0), 0);
-        EXPECT_GT(done.back().value("boosterTaps", 0) + done.back().value("windowTaps", 0), 0);
+        ExpectBotDaubedAndUsedBoosters(run);
         auto starts = run.Events("match");
         ASSERT_FALSE(starts.empty());
         EXPECT_EQ(starts.front().value("cards", 0), 3);
@@ -533,10 +538,7 @@ TEST_F(RichJourney, ThreeCardsInCasinoElevenAfterEveryUnlock) {
     EXPECT_EQ(Field(botPosts[0].body, "casino_id"), "11");
     EXPECT_EQ(Field(botPosts[0].body, "cards"), "3");
     EXPECT_EQ(botPosts[0].status, 200);
-    auto done = bot.Events("bot");
-    ASSERT_FALSE(done.empty());
-    EXPECT_GT(done.back().value("daubTaps", 0), 0);
-    EXPECT_GT(done.back().value("boosterTaps", 0) + done.back().value("windowTaps", 0), 0);
+    ExpectBotDaubedAndUsedBoosters(bot);
 
     Database db(serverProcess->DatabasePath());
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches WHERE casino = 11 AND cards = 3"), 2);
