@@ -1,0 +1,47 @@
+#include "backends/web/WebAudioBackend.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/Log.h"
+
+EM_JS(int, lumora_js_audio_play, (const char* clip, int loop, float volume, float pitch),
+      { return LumoraAudio.play(UTF8ToString(clip), !!loop, volume, pitch); });
+EM_JS(void, lumora_js_audio_stop, (int voice), { LumoraAudio.stop(voice); });
+EM_JS(int, lumora_js_audio_playing, (int voice), { return LumoraAudio.isPlaying(voice) ? 1 : 0; });
+EM_JS(void, lumora_js_audio_volume, (int voice, float volume), { LumoraAudio.setVolume(voice, volume); });
+EM_JS(void, lumora_js_audio_pitch, (int voice, float pitch), { LumoraAudio.setPitch(voice, pitch); });
+EM_JS(float, lumora_js_audio_length, (const char* clip), { return LumoraAudio.length(UTF8ToString(clip)); });
+
+namespace lm::web {
+
+int WebAudioBackend::Play(std::string_view clip, bool loop, float volume, float pitch) {
+    const std::string name(clip);
+    const int voice = lumora_js_audio_play(name.c_str(), loop ? 1 : 0, volume, pitch);
+    if (voice == 0) Log::Warning("sound: no clip ", name);
+    return voice;
+}
+
+void WebAudioBackend::Stop(int voice) {
+    lumora_js_audio_stop(voice);
+}
+bool WebAudioBackend::IsPlaying(int voice) {
+    return lumora_js_audio_playing(voice) != 0;
+}
+void WebAudioBackend::SetVolume(int voice, float volume) {
+    lumora_js_audio_volume(voice, volume);
+}
+void WebAudioBackend::SetPitch(int voice, float pitch) {
+    lumora_js_audio_pitch(voice, pitch);
+}
+bool WebAudioBackend::HasClip(std::string_view clip) {
+    return ClipLength(clip) > 0;
+}
+
+float WebAudioBackend::ClipLength(std::string_view clip) {
+    const std::string name(clip);
+    return lumora_js_audio_length(name.c_str());
+}
+
+}  // namespace lm::web
