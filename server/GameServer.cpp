@@ -12,6 +12,7 @@
 #include "server/RequestLog.h"
 #include "server/RewardHandlers.h"
 #include "server/SocialHandlers.h"
+#include "server/StaticFiles.h"
 
 namespace lm::server {
 
@@ -76,6 +77,26 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
     imageSearch_->Register(*this);
     Route("GET", "/healthz", Access::kStateless, [this](Call&) {
         return json{{"status", context_.Store().CheckIntegrity() ? "ok" : "degraded"}};
+    });
+    ServeWebGame();
+}
+
+// The web game's files, when LUMORA_WEB_ROOT names their folder: every GET that no API route answers.
+void GameServer::ServeWebGame() {
+    auto site = std::make_shared<StaticFiles>(StaticFiles::RootFromEnvironment());
+    if (!site->Enabled()) return;
+    http_.Get(R"(/.*)", [site](const httplib::Request& request, httplib::Response& response) {
+        // The library compresses text, JSON and SVG replies itself; our compressed copies serve the rest.
+        const std::string type = StaticFiles::ContentType(StaticFiles::RelativePath(request.target, nullptr));
+        const bool libraryCompresses =
+            type.rfind("text/", 0) == 0 || type == "application/json" || type == "image/svg+xml";
+        StaticReply reply =
+            site->Serve(request.target, libraryCompresses ? "" : request.get_header_value("Accept-Encoding"),
+                        request.get_header_value("If-None-Match"));
+        for (const auto& [name, value] : reply.headers)
+            response.set_header(name, value);
+        response.status = reply.status;
+        if (reply.status != 304) response.set_content(std::move(reply.body), reply.contentType);
     });
 }
 

@@ -45,6 +45,7 @@ private:
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                     bool writing);
     static double SteadySeconds();
+    void ServeWebGame();
 
     ServerContext context_;
     RateLimiter limiter_;
