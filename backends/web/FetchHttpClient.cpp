@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 // Starts one fetch; the page calls lumora_http_finished when it ends.
+// The bodies are JavaScript, kept as written.
+// clang-format off
 EM_JS(void, lumora_js_fetch,
       (double id, const char* method, const char* url, const char* headersJson, const char* body,
        int bodyLength, double timeoutMs, double maxBytes),
@@ -13,6 +15,7 @@ EM_JS(void, lumora_js_fetch,
                            HEAPU8.slice(body, body + bodyLength), timeoutMs, maxBytes);
       });
 EM_JS(void, lumora_js_fetch_cancel, (double id), { LumoraPage.cancelFetch(id); });
+// clang-format on
 
 namespace lm::web {
 

@@ -19,6 +19,8 @@
 #include "platform/Scene.h"
 
 // The page's address ("http://host:port"): the game server that served the page is the one it plays on.
+// The bodies are JavaScript, kept as written.
+// clang-format off
 EM_JS(char*, lumora_js_origin, (), { return allocateUTF8(location.origin); });
 // The browser's language as a locale ("es-ES" -> "es_ES").
 EM_JS(char*, lumora_js_language, (),
@@ -28,6 +30,7 @@ EM_JS(char*, lumora_js_language, (),
 EM_JS(char*, lumora_js_device_id, (), { return allocateUTF8(LumoraPage.deviceId()); });
 EM_JS(char*, lumora_js_model, (), { return allocateUTF8("Browser " + navigator.platform); });
 EM_JS(double, lumora_js_random_seed, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
+// clang-format on
 
 namespace lm::web {
 

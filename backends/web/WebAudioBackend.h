@@ -1,7 +1,9 @@
 #pragma once
 // Sound through the browser's Web Audio. The page unlocks audio on the first touch, as browsers
 // require; until then clips keep time silently, like the silent backend. Clip lengths come from the
-// site's clip table, so timing never waits on a download.
+// site's clip table and a voice ends by the game's own clock, so timing never waits on a download and
+// runs the same whether or not anything is heard.
+#include <map>
 #include <string_view>
 
 #include "platform/Audio.h"
@@ -17,6 +19,15 @@ public:
     void SetPitch(int voice, float pitch) override;
     bool HasClip(std::string_view clip) override;
     float ClipLength(std::string_view clip) override;
+
+private:
+    struct Voice {
+        double startedAt;  // real seconds since start-up, by the game's clock
+        float length;
+        float pitch;
+        bool loop;
+    };
+    std::map<int, Voice> voices;
 };
 
 }  // namespace lm::web

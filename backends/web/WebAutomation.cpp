@@ -8,6 +8,7 @@
 
 #include "match/Casilla.h"
 #include "match/GameManager.h"
+#include "platform/Engine.h"
 #include "platform/Scene.h"
 
 namespace lm::web {
@@ -18,6 +19,7 @@ using nlohmann::json;
 
 Node* FindNode(const std::string& path) {
     SceneManager& scenes = SceneManager::Get();
+    if (path.empty()) return scenes.Active() ? scenes.Active()->Root() : nullptr;
     if (Scene* scene = scenes.Active())
         if (Node* n = scene->Root()->Find(path)) return n;
     return scenes.Overlay() ? scenes.Overlay()->Find(path) : nullptr;
@@ -45,10 +47,22 @@ json Daubable() {
         const int column = Bola::Columna(called.letra);
         for (int card = 1; card <= gm->CartonesEnJuego(); ++card)
             for (Casilla* cell : gm->Columna(card, column))
-                if (cell->numero == called.numero && !cell->Marcada && Visible(cell->nodo))
+                if (cell->numero == called.numero && !cell->yaPulsada && Visible(cell->nodo))
                     cells.push_back(Describe(*cell->nodo));
     }
     return cells;
+}
+
+// Cells daubed so far on the cards in play.
+int Daubed() {
+    GameManager* gm = GameManager::instance;
+    int count = 0;
+    if (!gm) return 0;
+    for (int card = 1; card <= gm->CartonesEnJuego(); ++card)
+        for (int column = 0; column < 5; ++column)
+            for (Casilla* cell : gm->Columna(card, column))
+                if (cell->yaPulsada && !cell->casillaEstrella) ++count;
+    return count;
 }
 
 json Buttons(Node* root) {
@@ -77,8 +91,10 @@ std::string AnswerAutomation(const std::string& requestJson) {
     } else if (q == "node") {
         Node* n = FindNode(request.value("path", ""));
         answer = n ? Describe(*n) : json{{"found", false}};
+    } else if (q == "drawlist") {
+        answer = {{"commands", Engine::Get().BuildDrawList().Size()}};
     } else if (q == "daubable") {
-        answer = {{"cells", Daubable()}};
+        answer = {{"cells", Daubable()}, {"daubed", Daubed()}};
     } else if (q == "buttons") {
         answer = {{"buttons", Buttons(FindNode(request.value("path", "")))}};
     } else {

@@ -6,7 +6,8 @@
 
 namespace lm::web {
 
-// {"q":"scene"} | {"q":"node","path":P} | {"q":"daubable"} | {"q":"buttons","path":P}
+// {"q":"scene"} | {"q":"node","path":P} | {"q":"daubable"} | {"q":"buttons","path":P} |
+// {"q":"drawlist"} (the number of commands the frame draws)
 std::string AnswerAutomation(const std::string& requestJson);
 
 }  // namespace lm::web

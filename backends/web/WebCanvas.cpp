@@ -5,6 +5,8 @@
 #include "platform/Palette.h"
 
 // Draws one encoded frame on the page's canvas (draw.js).
+// The bodies are JavaScript, kept as written.
+// clang-format off
 EM_JS(void, lumora_js_draw, (const float* numbers, int count, const uint32_t* texts, int textCount), {
     const strings = new Array(textCount);
     for (let k = 0; k < textCount; ++k) {
@@ -13,6 +15,7 @@ EM_JS(void, lumora_js_draw, (const float* numbers, int count, const uint32_t* te
     }
     LumoraPage.drawFrame(HEAPF32.subarray(numbers >> 2, (numbers >> 2) + count), strings);
 });
+// clang-format on
 
 namespace lm::web {
 

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+// The bodies are JavaScript, kept as written.
+// clang-format off
 EM_JS(float, lumora_js_screen_width, (), { return LumoraPage.pixelWidth(); });
 EM_JS(float, lumora_js_screen_height, (), { return LumoraPage.pixelHeight(); });
 EM_JS(float, lumora_js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
@@ -9,6 +11,7 @@ EM_JS(void, lumora_js_open_url, (const char* url), { LumoraPage.openUrl(UTF8ToSt
 EM_JS(void, lumora_js_clipboard, (const char* text), { LumoraPage.copyText(UTF8ToString(text)); });
 EM_JS(void, lumora_js_vibrate, (), {
     if (navigator.vibrate) navigator.vibrate(40);
+    // clang-format on
 });
 
 namespace lm::web {

@@ -2,9 +2,12 @@
 
 #include <emscripten.h>
 
+// The bodies are JavaScript, kept as written.
+// clang-format off
 EM_JS(float, lumora_js_text_width, (int face, int bold, float size, const char* text, int length),
       { return LumoraPage.textWidth(face, bold, size, UTF8ToString(text, length)); });
 EM_JS(float, lumora_js_line_height, (int face, float size), { return LumoraPage.lineHeight(face, size); });
+// clang-format on
 
 namespace lm::web {
 

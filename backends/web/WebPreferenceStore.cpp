@@ -7,10 +7,12 @@
 #include "platform/Log.h"
 
 // 1 and the item's text (malloc'd) when present; 0 when absent; -1 when storage cannot be used.
+// The bodies are JavaScript, kept as written.
+// clang-format off
 EM_JS(int, lumora_js_storage_get, (const char* key, char** out), {
     const text = LumoraPage.storageGet(UTF8ToString(key));
-    if (text == = undefined) return -1;
-    if (text == = null) return 0;
+    if (text === undefined) return -1;
+    if (text === null) return 0;
     HEAPU32[out >> 2] = allocateUTF8(text);
     return 1;
 });
@@ -18,6 +20,7 @@ EM_JS(int, lumora_js_storage_get, (const char* key, char** out), {
 EM_JS(int, lumora_js_storage_set, (const char* key, const char* text),
       { return LumoraPage.storageSet(UTF8ToString(key), UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, lumora_js_storage_unkept, (), { LumoraPage.progressNotKept(); });
+// clang-format on
 
 namespace lm::web {
 

@@ -514,6 +514,8 @@ void Services::RegisterNewUserFacebookCB(const Json& reply) {
 void Services::ReadProfile(const Json& reply) {
     std::string token = reply::Text(reply::Field(reply, "session"));
     if (!token.empty()) session = token;
+    if (const Json& own = reply::Field(reply, "signing_secret"); reply::HasText(own))
+        accountSigningSecret = reply::Text(own);
     const Json& u = reply::Field(reply, "user");
     user = reply::Text(reply::Field(u, "name"));
     id = reply::Text(reply::Field(u, "id"));
@@ -837,7 +839,9 @@ void Services::SendScoreCB(const Json& reply) {
 // Prizes and currencies
 
 const std::string& Services::SigningSecret() const {
-    return release ? settings.secretRELEASE : settings.secretDEV;
+    const std::string& configured = release ? settings.secretRELEASE : settings.secretDEV;
+    // A build that holds no secret of the server's (the browser's) signs with the account's own.
+    return configured.empty() ? accountSigningSecret : configured;
 }
 
 int32_t Services::Timestamp() const {

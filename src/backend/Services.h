@@ -283,8 +283,10 @@ public:
     void MandaMetricaNoUser(const std::string& name);
 
     // ---- Signing ----
-    // The secret of the server `release` selects; never logged.
+    // The secret of the server `release` selects, or, when none is configured, the account's own secret
+    // from the last sign-in reply; never logged.
     const std::string& SigningSecret() const;
+    std::string accountSigningSecret;
     // Unix seconds from the device clock; tests may pin it.
     int32_t Timestamp() const;
     void SetClock(std::function<int64_t()> unixSeconds) { clock = std::move(unixSeconds); }

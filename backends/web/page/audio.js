@@ -86,15 +86,6 @@ const LumoraAudio = (() => {
     return voice;
   }
 
-  function isPlaying(voice) {
-    const v = voices.get(voice);
-    if (!v) return false;
-    if (v.loop) return true;
-    if (now() - v.startedAt < v.length / v.pitch) return true;
-    voices.delete(voice);
-    return false;
-  }
-
   function stop(voice) {
     const v = voices.get(voice);
     voices.delete(voice);
@@ -122,5 +113,5 @@ const LumoraAudio = (() => {
     return entry ? entry.length : 0;
   }
 
-  return {loadTable, unlock, play, stop, isPlaying, setVolume, setPitch, length};
+  return {loadTable, unlock, play, stop, setVolume, setPitch, length};
 })();

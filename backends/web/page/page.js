@@ -57,6 +57,7 @@ const LumoraPage = (() => {
 
   // ---- drawing one frame --------------------------------------------------------------------
 
+  let lastFrame = null;  // what the last frame drew, for tests
   function drawFrame(n, texts) {
     fit();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -68,7 +69,7 @@ const LumoraPage = (() => {
     ctx.clip();
     ctx.fillStyle = rgba(n, 4);
     ctx.fillRect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
-    let i = 8;
+    let i = 8, commands = 0;
     while (i < n.length) {
       const code = n[i];
       if (code === 1 || code === 2) i = drawShape(n, i + 1, texts, code === 2);
@@ -77,9 +78,14 @@ const LumoraPage = (() => {
       else if (code === 5) {
         ctx.restore();
         i += 1;
-      } else break;  // an unknown command: the rest of the frame cannot be read
+      } else {
+        console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
+        break;
+      }
+      ++commands;
     }
     ctx.restore();
+    lastFrame = {commands, numbers: n.length};
   }
 
   function pushClip(n, i) {
@@ -425,11 +431,24 @@ const LumoraPage = (() => {
 
   let last = 0;
   let started = false;
+  // "?manual-clock": frames advance only when step() is called, for tests that need the same virtual time
+  // as a headless run.
+  const manualClock = new URLSearchParams(location.search).has('manual-clock');
   function loop(now) {
     const dt = last ? Math.min((now - last) / 1000, 0.25) : 1 / 60;
     last = now;
-    Module._lumora_frame(dt);
+    if (!manualClock) Module._lumora_frame(dt);
     requestAnimationFrame(loop);
+  }
+
+  // Advances `frames` frames of `dt` seconds, stopping early (and returning the frames run) once `scene`
+  // is the active screen, when one is given.
+  function step(frames, dt, scene) {
+    for (let i = 0; i < frames; ++i) {
+      if (scene && ask({q: 'scene'}).scene === scene) return i;
+      Module._lumora_frame(dt);
+    }
+    return frames;
   }
 
   async function loadFonts() {
@@ -476,7 +495,7 @@ const LumoraPage = (() => {
   }
 
   return {
-    start, ask, toPage, ready: () => started, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    start, ask, toPage, step, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
     progressNotKept: () => notice('unkept'), openUrl, copyText,
     pixelWidth: () => view.width, pixelHeight: () => view.height,
     view: () => view,
