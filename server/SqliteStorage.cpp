@@ -840,6 +840,10 @@ SqliteStorage::SqliteStorage(const std::string& path)
     if (shareable_) checkpointer_ = std::make_unique<SqliteCheckpointer>(path_, writer_);
 }
 
+int SqliteStorage::LatestSchemaVersion() {
+    return static_cast<int>(std::size(kMigrations));
+}
+
 void SqliteStorage::Migrate() {
     batch_.Exclusive([this] { MigrateNow(); });
 }
@@ -851,7 +855,7 @@ void SqliteStorage::MigrateNow() {
         if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
         sqlite3_reset(stmt);
     }
-    const int latest = static_cast<int>(std::size(kMigrations));
+    const int latest = LatestSchemaVersion();
     if (version > latest) throw std::runtime_error("database was written by a newer server");
     for (int step = version; step < latest; ++step) {
         writer_.Execute("BEGIN IMMEDIATE");

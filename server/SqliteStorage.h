@@ -26,6 +26,9 @@ public:
     bool CheckIntegrity() override;
     void OpenReaders(int count) override;
 
+    // The schema version this server writes (PRAGMA user_version of an up-to-date database).
+    static int LatestSchemaVersion();
+
     uint64_t RankingsVersion() const { return batch_.RankingsVersion(); }
     // For the transaction class: a reading connection back to the pool.
     void ReturnReader(std::unique_ptr<SqliteConnection> reader);

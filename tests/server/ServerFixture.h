@@ -1,6 +1,7 @@
 #pragma once
 // A game server on a loopback port with a hand-moved clock, and a client that speaks to it the way the
-// game does.
+// game does. The server keeps its data in SQLite, or, when the suite runs with
+// LUMORA_TEST_STORAGE=postgres, in a database of its own on the program's PostgreSQL cluster.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,10 +11,11 @@
 #include <memory>
 #include <thread>
 
+#include "PostgresRig.h"
 #include "common/Signatures.h"
+#include "server/DatabaseAddress.h"
 #include "server/GameRules.h"
 #include "server/GameServer.h"
-#include "server/SqliteStorage.h"
 
 namespace lm::server::test {
 
@@ -38,6 +40,13 @@ protected:
         dir_ = std::filesystem::temp_directory_path() /
                ("lumora-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::create_directories(dir_);
+        database_ = (dir_ / "game.db").string();
+        if (TestsUsePostgres()) {
+            std::string why;
+            PostgresCluster* cluster = PostgresCluster::Shared(&why);
+            if (!cluster) GTEST_SKIP() << "PostgreSQL runs skipped: " << why;
+            database_ = cluster->NewDatabase();
+        }
         StartServer();
     }
     void TearDown() override {
@@ -50,14 +59,14 @@ protected:
     void StartServer() {
         ServerSettings settings;
         settings.port = 0;
-        settings.databasePath = (dir_ / "game.db").string();
+        settings.databasePath = database_;
         settings.signingSecrets = {kSecret};
         settings.clock = [this] { return now_.load(); };
         settings.requestsPerSecondPerDevice = 0;
         settings.threads = 8;
         settings.randomSeed = 7;
         Configure(settings);
-        storage_ = std::make_unique<SqliteStorage>(settings.databasePath);
+        storage_ = OpenStorage(DatabaseAddress::Parse(settings.databasePath), settings.databasePoolSize);
         server_ = std::make_unique<GameServer>(settings, GameRules::Defaults(), *storage_);
         port_ = server_->Bind();
         thread_ = std::thread([this] { server_->Serve(); });
@@ -143,8 +152,9 @@ protected:
     }
 
     std::filesystem::path dir_;
+    std::string database_;                  // the --db address of this test's database
     std::atomic<int64_t> now_{1798000000};  // a Wednesday
-    std::unique_ptr<SqliteStorage> storage_;
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<GameServer> server_;
     std::unique_ptr<httplib::Client> client_;
     std::thread thread_;

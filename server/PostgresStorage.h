@@ -1,0 +1,51 @@
+#pragma once
+// PostgreSQL storage, for any number of server instances on one database. The schema has the same
+// versions as the SQLite one. Every request runs in one transaction on a pooled connection, with only
+// prepared statements. Writing transactions run at READ COMMITTED and lock what their rules need: the
+// caller's account row for the whole transaction (so the once-a-day and once-only rules of one player run
+// one at a time, whichever instance takes them), the device while it signs in or registers, and the
+// ranking period while it is closed; replayed signatures and double prizes are stopped by unique keys.
+// Reading transactions read one snapshot (REPEATABLE READ, READ ONLY); a write in one throws WriteNeeded.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/PostgresConnection.h"
+#include "server/Storage.h"
+
+namespace lm::server {
+
+class PostgresStorage : public Storage {
+public:
+    // Connects and migrates; throws std::runtime_error with a one-line reason on failure (nothing is
+    // written when the database is unreachable or was written by a newer server).
+    PostgresStorage(std::string address, int poolSize);
+
+    std::unique_ptr<StorageTransaction> Begin() override;
+    std::unique_ptr<StorageTransaction> BeginReading() override;
+    void OpenReaders(int count) override;
+    bool CheckIntegrity() override;
+
+    static int LatestSchemaVersion();
+    // Tables in the order of the schema (each one's references come before it).
+    static std::vector<std::string> Tables();
+
+    // For transactions: a connection from the pool (connecting anew when none is idle; *fresh tells which),
+    // and back. Throws std::runtime_error when none frees up in time or the database cannot be reached.
+    std::unique_ptr<PostgresConnection> Acquire(bool* fresh);
+    void Release(std::unique_ptr<PostgresConnection> connection);
+
+private:
+    void Migrate();
+
+    std::string address_;
+    int poolSize_;
+    std::mutex lock_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<PostgresConnection>> idle_;
+    int open_ = 0;  // connections in use or idle
+};
+
+}  // namespace lm::server
