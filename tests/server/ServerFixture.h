@@ -34,6 +34,43 @@ struct Player {
     std::string id;
 };
 
+// A signed score post for the given values, as the client builds it.
+inline httplib::Params SignedScoreForm(const Player& p, int64_t points, int64_t seed,
+                                       const std::string& result, int casino, int cards, int64_t timestamp,
+                                       const std::string& challengeId = "",
+                                       const std::string& secret = kSecret) {
+    ScoreSignatureFields f;
+    f.accountId = p.id;
+    f.timestamp = static_cast<int32_t>(timestamp);
+    f.points = points;
+    f.seed = seed;
+    f.result = result;
+    f.casino = casino;
+    f.cards = cards;
+    f.challengeId = challengeId;
+    httplib::Params form{{"points", std::to_string(points)},
+                         {"seed", std::to_string(seed)},
+                         {"result", result},
+                         {"casino_id", std::to_string(casino)},
+                         {"timestamp", std::to_string(timestamp)},
+                         {"cards", std::to_string(cards)},
+                         {"signature", SignatureOf(ScoreSignatureInput(f, secret))},
+                         {"videos_watched", "0"},
+                         {"number_boosters_not_used", "0"}};
+    if (!challengeId.empty()) form.emplace("challenge_id", challengeId);
+    return form;
+}
+
+// A form as the game sends it, URL-encoded.
+inline std::string FormBody(const httplib::Params& form) {
+    std::string body;
+    for (const auto& [name, value] : form) {
+        if (!body.empty()) body += '&';
+        body += name + "=" + httplib::detail::encode_query_param(value);
+    }
+    return body;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,12 +131,7 @@ protected:
     }
     Reply Get(const Player& p, const std::string& path) { return Read(client_->Get(path, Identity(p))); }
     Reply Post(const Player& p, const std::string& path, const httplib::Params& form) {
-        std::string body;
-        for (const auto& [name, value] : form) {
-            if (!body.empty()) body += '&';
-            body += name + "=" + httplib::detail::encode_query_param(value);
-        }
-        return Read(client_->Post(path, Identity(p), body, "application/x-www-form-urlencoded"));
+        return Read(client_->Post(path, Identity(p), FormBody(form), "application/x-www-form-urlencoded"));
     }
 
     Player SignUp(const std::string& device, const std::string& name = "") {
@@ -129,26 +161,7 @@ protected:
     httplib::Params ScoreForm(const Player& p, int64_t points, int64_t seed, const std::string& result,
                               int casino, int cards, int64_t timestamp, const std::string& challengeId = "",
                               const std::string& secret = kSecret) {
-        ScoreSignatureFields f;
-        f.accountId = p.id;
-        f.timestamp = static_cast<int32_t>(timestamp);
-        f.points = points;
-        f.seed = seed;
-        f.result = result;
-        f.casino = casino;
-        f.cards = cards;
-        f.challengeId = challengeId;
-        httplib::Params form{{"points", std::to_string(points)},
-                             {"seed", std::to_string(seed)},
-                             {"result", result},
-                             {"casino_id", std::to_string(casino)},
-                             {"timestamp", std::to_string(timestamp)},
-                             {"cards", std::to_string(cards)},
-                             {"signature", SignatureOf(ScoreSignatureInput(f, secret))},
-                             {"videos_watched", "0"},
-                             {"number_boosters_not_used", "0"}};
-        if (!challengeId.empty()) form.emplace("challenge_id", challengeId);
-        return form;
+        return SignedScoreForm(p, points, seed, result, casino, cards, timestamp, challengeId, secret);
     }
 
     std::filesystem::path dir_;
