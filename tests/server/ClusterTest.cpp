@@ -353,5 +353,142 @@ TEST_F(Cluster, APostgresRestartDuringPlayIsRiddenOutAndNothingUncommittedIsAckn
     ExpectEveryAcknowledgedScoreStored(*storage_, load);
 }
 
+// The output of a run of lumora-server that is expected to end by itself, and its exit status.
+struct Finished {
+    int status = 0;
+    std::string output;
+};
+
+Finished RunServer(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    const auto log = dir / "run.log";
+    std::filesystem::remove(log);
+    std::vector<std::string> argv{LUMORA_SERVER_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + kSecret};
+    if (const char* passFile = std::getenv("PGPASSFILE"))
+        env.push_back(std::string("PGPASSFILE=") + passFile);
+    ChildProcess child = ChildProcess::Start(argv, env, log.string());
+    // A run that unexpectedly serves is stopped after a while rather than waited for forever.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    int status = -1;
+    while (status < 0) {
+        int raw = 0;
+        const pid_t done = waitpid(child.Pid(), &raw, WNOHANG);
+        if (done == child.Pid()) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+            child = ChildProcess();
+        } else if (Clock::now() > deadline) {
+            status = 128 + child.Stop(SIGKILL);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::ifstream in(log);
+    return Finished{status, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+TEST_F(Cluster, BadDatabaseAddressesAndUnusableDatabasesStopTheServerWithOneLine) {
+    const std::string down = "postgres://lumora@127.0.0.1:" + std::to_string(FreePort()) + "/lumora";
+    PostgresConnection(db_).Execute("UPDATE schema_version SET version = 99");
+    const struct {
+        std::string db;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"postgres://lumora:hunter2@127.0.0.1:5432/lumora", 2, "PGPASSWORD"},
+        {"postgres://127.0.0.1:5432", 2, "names no database"},
+        {"postgres://[::1/lumora", 2, "not a valid PostgreSQL address"},
+        {"postgres:lumora", 2, "postgres://"},
+        {"mysql://127.0.0.1/lumora", 2, "unknown kind"},
+        {"sqlite:", 2, "names no file"},
+        {down, 1, "cannot connect to the database"},
+        {db_, 1, "newer server"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = RunServer(dir_, {"--listen", "127.0.0.1:0", "--db", c.db, "--quiet"});
+        EXPECT_EQ(run.status, c.status) << c.db << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.db << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.db << ": " << run.output;
+        EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+    }
+    // The newer database is left as it was.
+    PostgresConnection check(db_);
+    EXPECT_EQ(check.Execute("SELECT version FROM schema_version").Text(0, 0), "99");
+    EXPECT_EQ(check.Execute("SELECT COUNT(*) FROM accounts").Text(0, 0), "0");
+}
+
+TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
+    // A SQLite server played by many players: matches, daily bonuses, friends and presents.
+    const std::string sqlite = (dir_ / "journey.db").string();
+    constexpr int kPlayers = 40;
+    std::vector<Player> players;
+    std::vector<json> before;
+    {
+        ServerProcess single = LaunchServer(sqlite, (dir_ / "sqlite.log").string());
+        ASSERT_GT(single.port, 0);
+        for (int i = 0; i < kPlayers; ++i)
+            players.push_back(Register(single.port, "c-copy-" + std::to_string(i)));
+        for (int i = 0; i < kPlayers; ++i) {
+            const Player& p = players[static_cast<size_t>(i)];
+            for (int m = 0; m < 1 + i % 3; ++m) {
+                const Reply match = Send(single.port, p, "GET", "/match?cards=1&casino_id=1");
+                ASSERT_EQ(match.status, 200);
+                const int64_t points = m % 2 == 0 ? 59000 : 0;
+                ASSERT_EQ(Send(single.port, p, "POST", "/match",
+                               SignedScoreForm(p, points, match.body["seed"], m % 2 == 0 ? "1" : "0", 1, 1,
+                                               UnixNow() + m))
+                              .status,
+                          200);
+            }
+            if (i % 2 == 0)
+                ASSERT_EQ(Send(single.port, p, "POST", "/daily-bonus/collect", {{"uuid", p.device}}).status,
+                          200);
+            if (i > 0) {
+                const Player& friendOf = players[static_cast<size_t>(i - 1)];
+                ASSERT_EQ(
+                    Send(single.port, p, "POST", "/social/friends", {{"friend_user_id", friendOf.id}}).status,
+                    200);
+                ASSERT_EQ(Send(single.port, p, "POST", "/social/presents",
+                               {{"receiving_user_id", friendOf.id}, {"present_config_id", "1"}})
+                              .status,
+                          200);
+            }
+        }
+        for (const Player& p : players)
+            before.push_back(Send(single.port, p, "GET", "/ranking?cards=1&casino_id=1").body["user"]);
+        single.process.Stop(SIGTERM);
+    }
+
+    const Finished copied = RunServer(dir_, {"copy", "--from", sqlite, "--to", db_});
+    ASSERT_EQ(copied.status, 0) << copied.output;
+    EXPECT_NE(copied.output.find("accounts: 40 rows"), std::string::npos) << copied.output;
+    EXPECT_NE(copied.output.find("balances match their ledgers"), std::string::npos) << copied.output;
+
+    // The same players, signing in on instances of the new database, find what they had; new rows follow.
+    StartInstances(2, true);
+    for (size_t i = 0; i < players.size(); ++i) {
+        const Reply signIn = Send(balancer_->Port(), Player{players[i].device, "", ""}, "POST", "/user/login",
+                                  {{"uuid", players[i].device}});
+        ASSERT_EQ(signIn.status, 200) << signIn.body.dump();
+        EXPECT_EQ(signIn.body["user"], before[i]) << "player " << i;
+        // The session issued before the move still serves.
+        EXPECT_EQ(Send(Port(i % 2), players[i], "GET", "/island?cards=1&casino_id=1").status, 200);
+    }
+    const Player newcomer = Register(balancer_->Port(), "c-copy-new");
+    EXPECT_GT(std::stoll(newcomer.id), std::stoll(players.back().id));
+    const Reply presents = Send(Port(0), players[0], "GET", "/social/presents?cards=1&casino_id=1");
+    EXPECT_EQ(presents.body["received_presents"].size(), 1u);
+
+    // A second copy finds the database in use and writes nothing.
+    const Finished again = RunServer(dir_, {"copy", "--from", sqlite, "--to", db_});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.output.find("not empty"), std::string::npos) << again.output;
+    EXPECT_EQ(std::count(again.output.begin(), again.output.end(), '\n'), 1) << again.output;
+    auto tx = storage_->Begin();
+    EXPECT_EQ(tx->AccountByDevice("c-copy-new")->id, std::stoll(newcomer.id));
+    EXPECT_FALSE(tx->AccountByDevice("c-copy-" + std::to_string(kPlayers)));
+}
+
 }  // namespace
 }  // namespace lm::server::test
