@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "PostgresRig.h"
-#include "ServerProcess.h"
+#include "ServerFixture.h"
 #include "server/PostgresStorage.h"
 #include "server/RankingHandlers.h"
 
@@ -35,7 +35,7 @@ protected:
         balancer_.reset();
         instances_.clear();
         storage_.reset();
-        std::filesystem::remove_all(dir_);
+        if (!HasFailure()) std::filesystem::remove_all(dir_);
     }
 
     // Starts count instances, and HAProxy in front of them when asked.
@@ -243,15 +243,28 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return acknowledged_;
     }
+    std::string FailureKinds() {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::string text;
+        for (const auto& [kind, count] : failureKinds_)
+            text += std::to_string(count) + " x " + kind + "\n";
+        return text;
+    }
     std::map<std::string, int64_t> AttemptedScores() {
         std::lock_guard<std::mutex> guard(lock_);
         return attempted_;
     }
 
 private:
-    void Record(bool ok) {
+    void Record(const httplib::Result& result) {
+        const bool ok = result && result->status == 200;
         std::lock_guard<std::mutex> guard(lock_);
         (ok ? successes_ : failures_).push_back(Clock::now());
+        if (!ok) {
+            const std::string kind = result ? std::to_string(result->status) + " " + result->body
+                                            : httplib::to_string(result.error());
+            ++failureKinds_[kind];
+        }
     }
     void Play(int port, const std::string& device) {
         httplib::Client client("127.0.0.1", port);
@@ -264,7 +277,7 @@ private:
             if (p.session.empty()) {
                 auto r = client.Post("/user/register", headers, "uuid=" + device,
                                      "application/x-www-form-urlencoded");
-                Record(r && r->status == 200);
+                Record(r);
                 if (r && r->status == 200) {
                     const json body = json::parse(r->body);
                     p.session = body["session"];
@@ -274,17 +287,20 @@ private:
             }
             headers.emplace("x-session", p.session);
             auto match = client.Get("/match?cards=1&casino_id=1", headers);
-            Record(match && match->status == 200);
+            Record(match);
             if (!match || match->status != 200) continue;
             const int64_t seed = json::parse(match->body)["seed"];
-            const std::string form = FormBody(SignedScoreForm(p, 100, seed, "0", 1, 1, UnixNow()));
+            // Wins and losses by turns, so a player's coins never run out.
+            const bool win = attempt % 2 == 0;
+            const std::string form =
+                FormBody(SignedScoreForm(p, win ? 59000 : 0, seed, win ? "1" : "0", 1, 1, UnixNow()));
             {
                 std::lock_guard<std::mutex> guard(lock_);
                 ++attempted_[p.id];
             }
             auto score = client.Post("/match", headers, form, "application/x-www-form-urlencoded");
             const bool ok = score && score->status == 200;
-            Record(ok);
+            Record(score);
             if (ok) {
                 std::lock_guard<std::mutex> guard(lock_);
                 ++acknowledged_[p.id];
@@ -297,6 +313,7 @@ private:
     std::map<std::string, int64_t> acknowledged_;  // account id -> score posts answered 200
     std::map<std::string, int64_t> attempted_;
     std::vector<Clock::time_point> failures_;
+    std::map<std::string, int64_t> failureKinds_;  // status and body, or the transport error
     std::vector<Clock::time_point> successes_;
     std::vector<std::thread> threads_;
 };
@@ -329,7 +346,7 @@ TEST_F(Cluster, AnInstanceKilledDuringPlayIsLeftOutAndLosesNoAcknowledgedScore) 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     load.Stop();
     // Two checks 200 ms apart take it out; a request in flight at the kill may fail, none after that.
-    EXPECT_EQ(load.FailuresSince(killed + std::chrono::milliseconds(700)), 0);
+    EXPECT_EQ(load.FailuresSince(killed + std::chrono::milliseconds(700)), 0) << load.FailureKinds();
     ExpectEveryAcknowledgedScoreStored(*storage_, load);
 }
 
@@ -349,7 +366,7 @@ TEST_F(Cluster, APostgresRestartDuringPlayIsRiddenOutAndNothingUncommittedIsAckn
     ASSERT_TRUE(Reaches(load, after + 60, std::chrono::seconds(20)));
     load.Stop();
     EXPECT_GT(load.SuccessesSince(restarted), 0);
-    EXPECT_EQ(load.FailuresSince(settled), 0);
+    EXPECT_EQ(load.FailuresSince(settled), 0) << load.FailureKinds();
     ExpectEveryAcknowledgedScoreStored(*storage_, load);
 }
 

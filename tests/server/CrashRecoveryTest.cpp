@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "ServerProcess.h"
+#include "ServerFixture.h"
 
 namespace lm::server::test {
 

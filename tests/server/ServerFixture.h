@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "PostgresRig.h"
+#include "ServerProcess.h"
 #include "common/Signatures.h"
 #include "server/DatabaseAddress.h"
 #include "server/GameRules.h"
@@ -70,6 +71,13 @@ inline std::string FormBody(const httplib::Params& form) {
     }
     return body;
 }
+
+#ifdef LUMORA_SERVER_BINARY
+// The lumora-server program built with the tests, signing with the tests' secret.
+inline ServerProcess LaunchServer(const std::string& db, const std::string& logPath) {
+    return LaunchServerProgram({LUMORA_SERVER_BINARY}, db, kSecret, logPath);
+}
+#endif
 
 class ServerFixture : public ::testing::Test {
 protected:

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "ServerFixture.h"
 
 namespace lm::server::test {
 
@@ -19,17 +18,20 @@ struct ServerProcess {
     int port = 0;
 };
 
-// Starts lumora-server on the database and reads its port from the first line it prints; port 0 when it
-// did not come up (its output is in logPath).
-inline ServerProcess LaunchServer(const std::string& db, const std::string& logPath,
-                                  const std::vector<std::string>& extraArgs = {},
-                                  const std::vector<std::string>& extraEnv = {}) {
+// Starts lumora-server (the program at binary, after any command in front, such as taskset) on the database
+// and reads its port from the first line it prints; port 0 when it did not come up (its output is in
+// logPath).
+inline ServerProcess LaunchServerProgram(const std::vector<std::string>& binary, const std::string& db,
+                                         const std::string& secret, const std::string& logPath,
+                                         const std::vector<std::string>& extraArgs = {},
+                                         const std::vector<std::string>& extraEnv = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
-    std::vector<std::string> args{LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--quiet",
-                                  "--rate-limit",       "0"};
+    std::vector<std::string> args = binary;
+    for (const char* arg : {"--listen", "127.0.0.1:0", "--db", db.c_str(), "--quiet", "--rate-limit", "0"})
+        args.emplace_back(arg);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + kSecret};
+    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + secret};
     if (const char* passFile = std::getenv("PGPASSFILE"))
         env.push_back(std::string("PGPASSFILE=") + passFile);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
