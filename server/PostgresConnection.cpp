@@ -67,7 +67,8 @@ PostgresResult PostgresConnection::Check(PGresult* raw) {
 PostgresResult PostgresConnection::Run(const char* sql, const std::vector<PostgresParam>& params) {
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
-        const std::string name = "s" + std::to_string(prepared_.size() + 1);
+        std::string name = std::to_string(prepared_.size() + 1);
+        name.insert(name.begin(), 's');
         Check(PQprepare(connection_, name.c_str(), sql, static_cast<int>(params.size()), nullptr));
         found = prepared_.emplace(sql, name).first;
     }
