@@ -69,10 +69,10 @@ Node* EntradaModo(Node* padre, const std::string& nombre, Vec2 pos) {
     e->image->outlineWidth = 8;
     e->image->outlineColor = pal::kBingoGoldTop;
     e->image->shadowSize = 24;
+    // The ribbon straddles the panel's top edge and carries the mode's name.
     Node* cinta = pl::SinToques(
         ui::Gradient(e, "cinta", {0, -300}, {520, 110}, pal::kBingoLilacTop, pal::kBingoLilacBottom, 55));
-    (void)cinta;
-    pl::Titulo(e, "nombre", {0, -300}, {480, 90}, "EPIC", 64);
+    pl::Titulo(cinta, "nombre", {}, {480, 90}, "EPIC", 64);
     pl::SinToques(ui::Label(e, "entradaLabel", {0, -190}, {700, 56}, T("entrada"), 40, pal::kTextMuted));
     Node* costes = pl::SinToques(ui::Empty(e, "costes", {0, -110}, {800, 100}));
     static constexpr const char* kCostes[] = {"entryCost", "entryCost2", "entryCost3"};
