@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,7 @@ CREATE TABLE metrics (
     R"sql(
 ALTER TABLE accounts ADD COLUMN device_hashed INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE metrics ADD COLUMN device_hashed INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX matches_issued ON matches(account_id, issued_at);
 )sql",
 };
 
@@ -554,6 +556,13 @@ public:
         return s.Int(0);
     }
 
+    int64_t MatchesIssuedSince(int64_t accountId, int64_t since) override {
+        Statement s(connection_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND issued_at >= ?");
+        s.Bind(accountId).Bind(since);
+        s.Step();
+        return s.Int(0);
+    }
+
     bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) override {
         Statement s(connection_,
                     "INSERT OR IGNORE INTO signatures (signature, account_id, used_at) VALUES (?, ?, ?)");
@@ -847,7 +856,9 @@ private:
 
 }  // namespace
 
-std::string SqliteStorage::DamagedMessage(const std::string& path, const std::string& detail) {
+std::string SqliteStorage::DamagedMessage(const std::string& path, const std::string& problem) {
+    std::string detail = problem;
+    std::replace(detail.begin(), detail.end(), '\n', ' ');
     return "the database " + path + " is damaged (" + detail +
            "); it is left as it is. Salvage what can be read into a new database with: lumora-server "
            "salvage --db " +
@@ -883,6 +894,8 @@ std::string SqliteStorage::CheckedPath(const std::string& path) {
         problem = db ? sqlite3_errmsg(db) : "out of memory";
     } else {
         sqlite3_busy_timeout(db, 5000);
+        // A damaged file must stay as it is: closing this look must not copy the log into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK ||
             sqlite3_step(stmt) != SQLITE_ROW) {
@@ -892,6 +905,7 @@ std::string SqliteStorage::CheckedPath(const std::string& path) {
             if (!text || std::string(text) != "ok") problem = text ? text : "unreadable";
         }
         sqlite3_finalize(stmt);
+        stmt = nullptr;
         if (problem.empty() &&
             sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {

@@ -152,6 +152,8 @@ public:
     virtual std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) = 0;
     virtual void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) = 0;
     virtual int64_t PlayedMatches(int64_t accountId) = 0;
+    // Matches of any kind handed out to the account at or after since, played or not.
+    virtual int64_t MatchesIssuedSince(int64_t accountId, int64_t since) = 0;
 
     // Signatures already accepted; false when this one was seen before.
     virtual bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) = 0;

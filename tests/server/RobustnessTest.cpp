@@ -78,7 +78,7 @@ TEST_F(Robustness, ConcurrentPlayersLoseNoUpdate) {
                     continue;
                 }
                 const json body = json::parse(match->body);
-                const int64_t points = m % 2 == 0 ? 59000 : 0;
+                const int64_t points = m % 2 == 0 ? 9900 : 0;
                 const httplib::Params form =
                     ScoreForm(p, points, body["seed"], m % 2 == 0 ? "1" : "0", 1, 1, now_ + m);
                 std::string text;
