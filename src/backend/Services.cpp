@@ -61,6 +61,7 @@ struct Services::Outcome {
     bool done = false;
     bool registration = false;  // the start-up's guest registration
     bool login = false;
+    bool withSession = false;  // the request carried a session token
     std::string url;
     lm::HttpResponse response;
 };
@@ -170,6 +171,7 @@ void Services::Send(const std::string& method, const std::string& url, lm::HttpH
     // Only the waiting routine below reads the outcome, so these marks are in time.
     outcome->registration = registroPendiente && url == BaseUrl("user", "register");
     outcome->login = url == BaseUrl("user", "login");
+    outcome->withSession = !session.empty();
     StartRoutine(WaitForRequest(outcome, std::move(callback)), "WaitForRequest");
 }
 
@@ -252,6 +254,12 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
         if (outcome->login) {
             // The sign-in itself was refused: signing in again would loop for ever.
             Log::Error("Service unavailable. Please try again later.001 # ", response.error);
+            co_return;
+        }
+        if (!outcome->withSession) {
+            // No session had expired: a sign-in here would skip the start-up's own order (and the
+            // update pop-up or the "no connection" notice it may be showing).
+            Log::Error("Services: ", outcome->url, " was refused for want of a session");
             co_return;
         }
         Login(false);
@@ -410,7 +418,6 @@ void Services::GetConfig() {
 }
 
 void Services::GetConfigCB(const Json& reply) {
-    getConfigOk = true;
     const Json& ads = reply::Field(reply, "ads");
     free_coins = reply::Field(ads, "free_coins");
     free_gems = reply::Field(ads, "free_gems");
@@ -432,6 +439,8 @@ void Services::GetConfigCB(const Json& reply) {
     placementGems = reply::Text(reply::Field(reply::At(free_gems, 0), "name"));
     gem_shop_items = reply::Field(reply, "gem_shop_items");
     config = reply::Field(reply, "config");
+    // Only a configuration read to the end counts: a handler stopped half-way leaves the step to retry.
+    getConfigOk = true;
     Login(true);
 }
 
@@ -618,7 +627,8 @@ void Services::MandaTokenFCM() {
 }
 
 lm::Routine Services::EsperaTokenFCM() {
-    while (tokenFCM.empty())
+    // The upload is answered only for a signed-in player: wait for the session as well as the token.
+    while (tokenFCM.empty() || session.empty())
         co_await lm::WaitRealtime(0.5f);
     esperandoToken = false;
     pref::tokenFCM.Set(tokenFCM);

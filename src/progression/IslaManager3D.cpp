@@ -200,21 +200,7 @@ void IslaManager3D::ContinuarARecompensa() {
             lm::Log::Warning("IslaManager3D: unknown reward type ", tipo, " for casino ", n);
         }
     }
-    Services* s = Services::instance;
-    if (!s) return;
-    switch (tipo) {
-        case 1:
-            s->userCoins += cantidad;
-            break;
-        case 2:
-            s->usergems += cantidad;
-            break;
-        case 3:
-            s->usosBooster += cantidad;
-            break;
-        default:
-            break;
-    }
+    // The server pays the reward with the unlock and its reply brings the balances: nothing to add here.
 }
 
 void IslaManager3D::RecogeryJugar() {

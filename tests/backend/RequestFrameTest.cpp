@@ -335,6 +335,7 @@ TEST_F(RequestFrameTest, Status418DuringAScorePostSignsInOnceAndPostsTheSameScor
 
 TEST_F(RequestFrameTest, Status418ResumesAPendingMatchRequestAndDropsOthers) {
     Services& s = Start();
+    s.session = "old";
     server.On("GET", "/match", ScriptedReply{418, "{}"});
     server.On("GET", "/match", ScriptedReply{200, R"({"user":"Eva","points":300})"});
     server.On("GET", "/ranking", 418, "{}");
@@ -351,6 +352,20 @@ TEST_F(RequestFrameTest, Status418ResumesAPendingMatchRequestAndDropsOthers) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
     EXPECT_EQ(server.Count("GET", "/ranking"), 1u);
+}
+
+TEST_F(RequestFrameTest, A418ToARequestSentWithoutASessionStartsNoSignIn) {
+    Services& s = Start();
+    server.On("POST", "/device/token", 418, "{}");
+    server.On("GET", "/match", 418, "{}");
+    server.On("POST", "/user/login", 200, Profile());
+    lm::LogCapture log;
+    s.PostTokenFirebase("tok");
+    s.GetMatch();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
+    EXPECT_TRUE(s.session.empty());
+    EXPECT_TRUE(log.Contains("was refused for want of a session"));
 }
 
 TEST_F(RequestFrameTest, ASignInRefusedWith418IsNotRetriedForEver) {

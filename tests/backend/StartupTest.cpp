@@ -165,6 +165,60 @@ TEST_F(StartupTest, ObsoleteVersions) {
     EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
 }
 
+// What a real server answers a push-token upload that carries no session.
+TEST_F(StartupTest, AForcedUpdateStopsStartUpAtItsPopUpWhateverArrivesLater) {
+    ScriptServer("1");
+    server.On("POST", "/device/token", 418, "{}");
+    server.On("POST", "/user/login", 400, R"({"error":"unknown"})");
+    server.On("POST", "/user/register", 200, Profile());
+    OpenLoading();
+    ASSERT_TRUE(PumpUntil([] { return LoadingManager::instance->UpdatePopUp->ActiveSelf(); }));
+    services->tokenFCM = "tok:FCM/1";  // the push service hands over its token meanwhile
+    for (int i = 0; i < 300; ++i) {
+        if (http->InFlight() > 0) http->WaitForCompletion(0.05);
+        Frame();
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Screen(), "Loading");
+    EXPECT_TRUE(LoadingManager::instance->UpdatePopUp->ActiveSelf());
+    for (const char* path : {"/user/login", "/user/register", "/device/token"})
+        EXPECT_EQ(server.Count("POST", path), 0u) << path;
+    EXPECT_EQ(server.Count("GET", "/island"), 0u);
+}
+
+TEST_F(StartupTest, AFailedConfigurationShowsTheNoticeInsteadOfTheIsland) {
+    server.On("GET", "/config/url", 200, R"({"link":")" + server.Base() + R"(","obsolete":"0"})");
+    server.On("GET", "/config", 503, "{}");
+    server.On("POST", "/device/token", 418, "{}");
+    server.On("POST", "/user/login", 200, Profile());
+    server.On("GET", "/island", 200, Islands(3));
+    OpenLoading();
+    services->tokenFCM = "tok:FCM/1";
+    ASSERT_TRUE(WaitForNotice());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Screen(), "Loading");
+    EXPECT_TRUE(LoadingManager::instance->sinConexion->ActiveSelf());
+    EXPECT_FALSE(services->getConfigOk);
+    EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
+    EXPECT_EQ(server.Count("POST", "/device/token"), 0u);
+}
+
+TEST_F(StartupTest, AConfigurationWhoseHandlerStoppedIsAskedForAgainOnRetry) {
+    server.On("GET", "/config/url", 200, R"({"link":")" + server.Base() + R"(","obsolete":"0"})");
+    Json broken = Json::parse(ConfigReply());
+    broken["ads"]["free_coins"][0]["active"] = "maybe";  // a strict read stops the handler
+    server.On("GET", "/config", ScriptedReply{200, broken.dump()});
+    server.On("GET", "/config", ScriptedReply{200, ConfigReply()});
+    server.On("POST", "/user/login", 200, Profile());
+    server.On("GET", "/island", 200, Islands(3));
+    OpenLoading();
+    ASSERT_TRUE(WaitForNotice());
+    EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
+    LoadingManager::instance->Reintentar();
+    ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla1_3D"; }));
+    EXPECT_EQ(server.Count("GET", "/config"), 2u);
+}
+
 TEST_F(StartupTest, FirstScreenFollowsTheLastUnlockedCasino) {
     Services& s = Start();
     s.VeALaIslaQueToque();  // before the tutorial
@@ -230,13 +284,17 @@ TEST_F(StartupTest, StartCountersAndDaysOfPlay) {
     EXPECT_EQ(pref::dayOne.Get(), 14);
 }
 
-TEST_F(StartupTest, PushTokenIsUploadedOnceItArrivesUnlessAlreadyStored) {
+TEST_F(StartupTest, PushTokenIsUploadedOnceItAndASessionArriveUnlessAlreadyStored) {
     Services& s = Start();
     s.MandaTokenFCM();
     for (int i = 0; i < 40; ++i)
         Frame();
     EXPECT_EQ(server.Count("POST", "/device/token"), 0u);
     s.tokenFCM = "tok:FCM/1";
+    for (int i = 0; i < 90; ++i)
+        Frame();
+    EXPECT_EQ(server.Count("POST", "/device/token"), 0u);  // no session yet
+    s.session = "tok-1";
     ASSERT_TRUE(PumpUntil([&] { return server.Count("POST", "/device/token") == 1; }));
     EXPECT_EQ(server.Last("POST", "/device/token").body,
               std::string("type=1&token=tok%3AFCM%2F1&uuid=") + kDevice);

@@ -51,13 +51,14 @@ TEST_F(IslaTest, AnimatedUnlockRunsPopupRewardAndPlayOfferWithTheirTimings) {
     Seconds(0.2f);
     EXPECT_TRUE(Shown("PanelTransicion/ContinuarButton"));
 
-    // Casino 3 pays the second slot: casino 3's object says 30 of type 1 (coins).
+    // Casino 3 pays the second slot: casino 3's object says 30 of type 1 (coins). The server's unlock
+    // reply already holds the reward; the panel shows it and the balance stays the server's.
     const int coins = services->userCoins;
     mapa->ContinuarARecompensa();
     EXPECT_TRUE(Shown("PanelTransicion/Recompensas"));
     EXPECT_TRUE(Shown("PanelTransicion/RecogerButton"));
     EXPECT_EQ(Node("PanelTransicion/Recompensas/CantidadRecompensa")->GetText(), "30");
-    EXPECT_EQ(services->userCoins, coins + 30);
+    EXPECT_EQ(services->userCoins, coins);
 
     mapa->RecogeryJugar();
     EXPECT_TRUE(Shown("PanelTransicion/JugarButton"));
@@ -84,13 +85,17 @@ TEST_F(IslaTest, RewardSlotAndKindByCasino) {
     SetCasinos(3);
     Open("Isla1_3D");
     auto* mapa = IslaManager3D::instance;
-    const int gems = services->usergems, uses = services->usosBooster;
+    const int coins = services->userCoins, gems = services->usergems, uses = services->usosBooster;
     mapa->casinoDesbloqueadoGuardado = 4;
     mapa->ContinuarARecompensa();
-    EXPECT_EQ(services->usergems, gems + 40);
+    EXPECT_EQ(Node("PanelTransicion/Recompensas/CantidadRecompensa")->GetText(), "40");
     mapa->casinoDesbloqueadoGuardado = 5;
     mapa->ContinuarARecompensa();
-    EXPECT_EQ(services->usosBooster, uses + 50);
+    EXPECT_EQ(Node("PanelTransicion/Recompensas/CantidadRecompensa")->GetText(), "50");
+    // The panel only shows the reward: the balances are the server's, which pays it with the unlock.
+    EXPECT_EQ(services->userCoins, coins);
+    EXPECT_EQ(services->usergems, gems);
+    EXPECT_EQ(services->usosBooster, uses);
 }
 
 TEST_F(IslaTest, FirstViewPlaysOnceAndTheThirdIslandCompleteGetsNoCasinoValue) {
