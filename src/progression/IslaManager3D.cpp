@@ -83,7 +83,7 @@ void IslaManager3D::Start() {
     Services* s = Services::instance;
     for (int c = 2; c <= 5; ++c)
         costesCasino[c - 2] = s ? s->GetUnlockCoins(c) : 0;
-    coinsAlAbrir = s ? s->userCoins : 0;
+    coinsAlAbrir = s ? s->Wallet().userCoins : 0;
     // The unlock rewards of casinos 2..5, from their casino objects.
     for (int c = 2; c <= 5; ++c) {
         const lm::Json& casino = s ? s->Casino(c) : lm::Json();
