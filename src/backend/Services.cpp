@@ -78,11 +78,6 @@ void Services::SetRetoDesde(bool ranking, bool home) {
     state.match.retoDesdeHome = home;
 }
 
-void Services::PreparaPartidaLocal(int seed, int puntosRival) {
-    state.match.seed = seed;
-    state.match.puntosRival = puntosRival;
-}
-
 void Services::StartCounters() {
     if (pref::sesion.Add(1) == 1) {
         pref::misionVolverARecoger1.Set(0);

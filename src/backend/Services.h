@@ -2,10 +2,15 @@
 // The backend client: the one object that talks to the game server and holds the signed-in player's
 // state for the whole run. Created by the loading screen, reached through `Services::instance`.
 //
+// The state lives in typed parts (player::PlayerState) that screens read through the const accessors;
+// each reply handler applies its reply to them, and the few changes screens make go through the named
+// operations below. No screen changes a balance.
+//
 // Requests are fired through four builders (GetService, GetServiceMatch, GetServiceSendScore,
-// GetServiceURL) or one of three direct requests; a waiting routine follows each transfer and, on
-// success, hands the parsed reply to its callback on the main thread. Failures are logged and the
-// callback is not run; HTTP 400 ("device not linked") and 418 ("session expired") have their own rules.
+// GetServiceURL) or one of three direct requests, framed by the RequestClient; a waiting routine follows
+// each transfer and, on success, hands the parsed reply to its callback on the main thread. Failures are
+// logged and the callback is not run; HTTP 400 ("device not linked") and 418 ("session expired", for a
+// request that carried a session) have their own rules.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -76,15 +81,9 @@ public:
     void SetPuntosRival(int puntos) { state.match.puntosRival = puntos; }
     void SetRankingDesdeJugar(bool value) { state.match.rankingDesdeJugar = value; }
     void SetRetoDesde(bool ranking, bool home);
-    void SetRechazarRetoHome(bool value) { state.match.rechazarRetoHome = value; }
-    // A match set up without the server (the deal command, benchmarks, tests of the match).
-    void PreparaPartidaLocal(int seed, int puntosRival);
     // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
     // booster code whose stock gave the use, or 0.
     int GastaUsoDeBooster() { return state.boosters.GastaUnUso(); }
-    void SetDailyVecesMostrado(int value) { state.profile.dailyVecesMostrado = value; }
-    void SetFocusOnCasino(bool value) { state.flags.focusOnCasino = value; }
-    void SetBadgeAmigos(bool value) { state.social.BadgeAmigosActivado = value; }
 
     // ---- Request builders ----
     void GetService(const std::string& service, const std::string& operation, Form form,
