@@ -21,6 +21,9 @@ struct MatchSetup {
     std::string challenge_id;
     int coinsGastadas = 0, coinsQueGanas = 0, copasQueGanas = 0;
     int milestoneType = 0, milestoneReward = 0;
+    // The HTTP status with which the server refused the last score post (any 4xx reply to it): that
+    // score did not count and paid nothing. 0 while the post is unanswered, and once it was counted.
+    int puntuacionRechazada = 0;
     bool retoDesdeRanking = false, retoDesdeHome = false, rechazarRetoHome = false, rankingDesdeJugar = false;
 };
 

@@ -110,14 +110,15 @@ void Services::GetServiceURL(const std::string& service, const std::string& oper
 }
 
 void Services::Send(lm::HttpRequest request, ReplyCallback callback) {
-    const bool registration = registroPendiente && request.url == client.Url("user", "register");
-    const bool login = request.url == client.Url("user", "login");
+    Sent sent;
+    sent.registration = registroPendiente && request.url == client.Url("user", "register");
+    sent.login = request.url == client.Url("user", "login");
+    sent.score = request.method == "POST" && request.url == client.Url("match", "");
     std::shared_ptr<Outcome> outcome = client.Start(std::move(request));
-    StartRoutine(WaitForRequest(outcome, registration, login, std::move(callback)), "WaitForRequest");
+    StartRoutine(WaitForRequest(outcome, sent, std::move(callback)), "WaitForRequest");
 }
 
-lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, bool registration, bool login,
-                                     ReplyCallback callback) {
+lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback) {
     // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
@@ -131,7 +132,7 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, bool regi
         state.flags.hasTryToRestoreSession = true;
         Log::Info("User Not Linked");
         if (screens::IsActive(screens::kLoading)) {
-            if (registration) {
+            if (sent.registration) {
                 // The registration itself was refused: registering again would loop for ever. The
                 // loading screen offers its retry instead.
                 Log::Error("Service unavailable. Please try again later.001 # ", response.error);
@@ -151,7 +152,7 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, bool regi
     }
     if (response.status == 418) {
         state.flags.hasTryToRestoreSession = true;
-        if (login) {
+        if (sent.login) {
             // The sign-in itself was refused: signing in again would loop for ever.
             Log::Error("Service unavailable. Please try again later.001 # ", response.error);
             co_return;
@@ -166,8 +167,9 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, bool regi
         co_return;
     }
     if (!response.Ok()) {
-        if (registration) registroPendiente = false;
+        if (sent.registration) registroPendiente = false;
         Log::Error("Service unavailable. Please try again later.001 # ", response.error);
+        if (sent.score && response.status >= 400 && response.status < 500) SendScoreRefused(response.status);
         co_return;
     }
     if (client.TooLarge(response)) co_return;
@@ -631,6 +633,7 @@ void Services::SendScore(int tuscore, const std::string& won) {
     state.match.ganado = won;
     state.match.tusPuntos = tuscore;
     state.flags.scoreCall = true;
+    state.match.puntuacionRechazada = 0;
     int32_t timestamp = Timestamp();
     lm::ScoreSignatureFields in;
     in.accountId = state.profile.id;
@@ -675,6 +678,15 @@ void Services::SendScoreCB(const Json& reply) {
     }
     // The results screen opens without waiting for this reply; show it the balances it brought.
     if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->UpdateCoins();
+}
+
+void Services::SendScoreRefused(int status) {
+    // Nothing was paid: no milestone either, whatever the last counted match left.
+    state.match.puntuacionRechazada = status;
+    state.match.milestoneType = 0;
+    state.match.milestoneReward = 0;
+    Log::Warning("the server refused the score (HTTP ", status, "): it does not count");
+    if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->ScoreRefused();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -146,6 +146,8 @@ public:
     void GetMatchChallengeCB(const lm::Json& reply);
     void SendScore(int tuscore, const std::string& won);
     void SendScoreCB(const lm::Json& reply);
+    // The server answered the score post with a refusal of this status.
+    void SendScoreRefused(int status);
 
     // ---- Prizes and currencies ----
     void GetFreeCoins(const std::string& placement);
@@ -228,8 +230,13 @@ private:
     using Outcome = RequestClient::Outcome;
     // Starts the transfer and the routine that hands its reply to `callback`.
     void Send(lm::HttpRequest request, ReplyCallback callback);
-    lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, bool registration, bool login,
-                               ReplyCallback callback);
+    // What a reply's rules need to know of its request.
+    struct Sent {
+        bool registration = false;  // the start-up's guest registration
+        bool login = false;
+        bool score = false;  // the score post
+    };
+    lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback);
     lm::Routine DirectRequest(std::string method, std::string url, std::string body, std::string contentType,
                               std::function<void(const lm::HttpResponse&)> done);
     lm::Routine EsperaTokenFCM();
