@@ -25,10 +25,10 @@ protected:
         ASSERT_TRUE(fonts.Load(error)) << error;
         metrics = std::make_unique<lm::sdl::SdlFontMetrics>(fonts);
         lm::Engine::Get().SetFontMetrics(metrics.get());
-        services->copasRanking = "1250";
-        services->userCoins = 123456;
-        services->usergems = 9999;
-        services->usosBooster = 999;
+        services->StateForTests().ranking.copasRanking = "1250";
+        services->StateForTests().wallet.userCoins = 123456;
+        services->StateForTests().wallet.usergems = 9999;
+        services->StateForTests().boosters.usosBooster = 999;
     }
     void TearDown() override {
         lm::Engine::Get().SetFontMetrics(nullptr);
@@ -143,7 +143,7 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         anota(i + " results");
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
-            services->seed = 4242;
+            services->StateForTests().match.seed = 4242;
             lm::SceneManager::Get().Load(cartones == 1 ? "Game1Carton" : "GameMulticarton");
             Frame();
             ASSERT_EQ(Active(), cartones == 1 ? "Game1Carton" : "GameMulticarton");

@@ -27,9 +27,9 @@ protected:
         lm::AdsPlatform::SetDirectNetwork(direct.get());
         lm::AdsPlatform::SetMediation(mediation.get());
         services = Persistent<Services>();
-        services->placementHome = "home";
-        services->placementGems = "shop_gems";
-        services->placementBoosters = "boosters";
+        services->StateForTests().remote.placementHome = "home";
+        services->StateForTests().remote.placementGems = "shop_gems";
+        services->StateForTests().remote.placementBoosters = "boosters";
         Persistent<ZebAnalytics>();
         ads = Persistent<ZebAds>();
         http.sent.clear();
