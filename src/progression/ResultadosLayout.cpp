@@ -59,6 +59,14 @@ Node* Marcador(Node* raiz, Vec2 pos) {
     return m;
 }
 
+// "The score did not count": shown in place of the prize when the server refused the score.
+Node* AvisoNoContada(Node* padre, Vec2 pos, Vec2 tam) {
+    Node* aviso = pl::SinToques(ui::Label(padre, "puntuacionNoContada", pos, tam, "", 42, pal::kButtonDanger,
+                                          lm::HAlign::Centre, lm::FontFace::Text));
+    aviso->SetActive(false);
+    return aviso;
+}
+
 // The mascot: a round cat face whose mouth turns up or down.
 Node* Gatito(Node* padre, Vec2 pos) {
     Node* g = pl::SinToques(ui::Circle(padre, "gatito", pos, 180, Color::Hex(0xF2994A)));
@@ -97,6 +105,7 @@ void PanelGanar(Node* raiz) {
     pl::SinToques(ui::Label(p, "coinsGanadas", {40, 60}, {400, 80}, "", 54, pal::kTextDark));
     ui::IconLabel(p, "copa", {-200, 180}, 90, lm::Icon::Trophy, pal::kBingoGoldBottom);
     pl::SinToques(ui::Label(p, "copasGanadas", {40, 180}, {400, 80}, "", 54, pal::kTextDark));
+    AvisoNoContada(p, {0, 90}, {720, 240});
     ui::AddIcon(
         ui::Button(p, "continuar", {0, 340}, {440, 120}, pal::kButtonPrimary, T("continuar"), nullptr),
         lm::Icon::Right);
@@ -110,6 +119,7 @@ void PanelPerder(Node* raiz) {
     pl::SinToques(ui::Label(p, "tusPuntos3", {0, -50}, {700, 100}, "0", 80, pal::kButtonSecondary));
     pl::SinToques(ui::Label(p, "animo", {0, 60}, {700, 80}, T("animoPerder"), 40, pal::kTextMuted,
                             lm::HAlign::Centre, lm::FontFace::Text));
+    AvisoNoContada(p, {0, 70}, {720, 150});
     ui::AddIcon(
         ui::Button(p, "continuar", {0, 240}, {440, 120}, pal::kButtonSecondary, T("continuar"), nullptr),
         lm::Icon::Right);
@@ -144,6 +154,7 @@ void ConstruyeNuevo(lm::Scene& escena) {
     Gatito(cabecera, {-320, 0});
     cabecera->SetActive(false);
     Marcador(raiz, {0, 20});
+    AvisoNoContada(raiz, {0, 380}, {760, 160});
     Botones(raiz, 720, true);
     for (int i = 0; i < 2; ++i) {
         Node* v = pl::SinToques(ui::Box(raiz, i ? "vuvuzelaDerecha" : "vuvuzelaIzquierda",

@@ -7,6 +7,7 @@
 #include "platform/Tween.h"
 #include "progression/ClipIsla.h"
 #include "progression/PantallaPendiente.h"
+#include "progression/PuntuacionNoContada.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
@@ -75,6 +76,9 @@ void ResultadosNewManager::Open() {
     milestonePopup = Find("milestonePopup");
     milestoneSlot1 = Find("milestonePopup/panel/slot1");
     milestoneSlot2 = Find("milestonePopup/panel/slot2");
+    avisoNoContada = Find("puntuacionNoContada");
+    avisoNoContadaGanar = Find("GanarObject/panel/puntuacionNoContada");
+    avisoNoContadaPerder = Find("PerderObject/panel/puntuacionNoContada");
     if (nuevaPartidaButton) nuevaPartidaButton->Button().onClick = [this] { BotonPrincipal("PlayAgain"); };
     if (rankingButton) rankingButton->Button().onClick = [this] { BotonPrincipal("SeeRanking"); };
     if (cerrarButton) cerrarButton->Button().onClick = [this] { BotonPrincipal("GoToIsle"); };
@@ -127,6 +131,14 @@ void ResultadosNewManager::Start() {
         Marco(player2, false);
     }
     if (s->nuevoRegistro) s->firstSession = false;
+    ScoreRefused();  // the refusal may have come before the screen opened
+}
+
+void ResultadosNewManager::ScoreRefused() {
+    PuntuacionNoContada::Aplica(
+        {avisoNoContada, avisoNoContadaGanar, avisoNoContadaPerder},
+        {Find("GanarObject/panel/premioLabel"), Find("GanarObject/panel/moneda"), coinsGanadas,
+         Find("GanarObject/panel/copa"), copasGanadas, Find("PerderObject/panel/animo")});
 }
 
 // "recuadroGanar" is the gold frame, "recuadroNormal" the plain one.
