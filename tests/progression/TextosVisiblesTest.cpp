@@ -161,6 +161,25 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
     }();
 }
 
+TEST_F(TextosVisiblesTest, ThreeCardsKeepClearOfTheScreensEdgesAndOfEachOther) {
+    RegisterMatchScreens();
+    pref::numeroCartones.Set(3);
+    services->seed = 4242;
+    lm::SceneManager::Get().Load("GameMulticarton");
+    Frame();
+    const lm::Rect lienzo = lm::SceneManager::Get().Active()->Root()->WorldBounds();
+    constexpr float kMargen = 32;  // the cards' outline and shadow stay well inside the screen
+    const lm::Rect dentro{lienzo.x + kMargen, lienzo.y, lienzo.w - 2 * kMargen, lienzo.h};
+    std::vector<lm::Rect> cartones;
+    for (int k = 1; k <= 3; ++k) {
+        const lm::Rect r = Node("carton" + std::to_string(k))->WorldBounds();
+        EXPECT_TRUE(Dentro(r, dentro, 0)) << "card " << k << " at x " << r.x << " .. " << r.x + r.w;
+        for (const lm::Rect& otro : cartones)
+            EXPECT_FALSE(Cruza(r, otro)) << "card " << k << " overlaps another";
+        cartones.push_back(r);
+    }
+}
+
 TEST_F(TextosVisiblesTest, EveryIconIsInTheIconFontAndEveryButtonOfTheIslandShowsOne) {
     TTF_Font* fuente = fonts.Get(lm::FontFace::Icons, false, 48);
     ASSERT_NE(fuente, nullptr);
