@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/ClipIsla.h"
+#include "progression/PantallaPendiente.h"
 #include "progression/PuntuacionNoContada.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
@@ -222,7 +223,7 @@ void ResultadosNewManager::Accion(const std::string& accion) {
         if (Services::instance) Services::instance->GetMatch();
     } else if (accion == "SeeRanking") {
         Sonido(&SoundManager::PlayButton);
-        lm::SceneManager::Get().Load("Ranking");
+        PantallaPendiente::Abrir("Ranking");
     } else if (accion == "GoToIsle") {
         Sonido(&SoundManager::PlayButton);
         if (Services::instance) Services::instance->VeALaIslaQueToque();
@@ -235,18 +236,18 @@ void ResultadosNewManager::AbreHasGanado() {
     Mostrar(GanarObject, false);
     Mostrar(confetti, false);
     CabeceraGanada();
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ResultadosNewManager::AbreHasPerdido() {
     Mostrar(PerderObject, false);
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
     CabeceraPerdida();
 }
 
 void ResultadosNewManager::IrATienda() {
     Sonido(&SoundManager::PlayButton);
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void ResultadosNewManager::UpdateCoins() {
