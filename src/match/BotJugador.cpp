@@ -94,6 +94,11 @@ void BotJugador::Update() {
         Services* s = Services::instance;
         if (!s || s->PendingRequests() == 0 || Ahora() > salirEn + kEsperaEnvio) {
             salirEn = -1;
+            // The summary went out with the score; say too when the server would not count it.
+            if (opciones.imprimeResumen && s && s->puntuacionRechazada != 0)
+                std::cout << "  Score: not counted, the server refused it (HTTP " << s->puntuacionRechazada
+                          << ")\n"
+                          << std::flush;
             lm::Engine::Get().RequestQuit();
         }
         return;
