@@ -117,9 +117,9 @@ void CopySqliteToPostgres(const std::string& sqlitePath, const std::string& post
                           std::ostream& report) {
     SqliteSource source(sqlitePath);
     const int version = std::stoi(source.Scalar("PRAGMA user_version"));
-    if (version > SqliteStorage::LatestSchemaVersion())
+    if (version > SqliteStorage::SchemaVersion())
         throw std::runtime_error(sqlitePath + " was written by a newer server");
-    if (version < SqliteStorage::LatestSchemaVersion()) {
+    if (version < SqliteStorage::SchemaVersion()) {
         throw std::runtime_error(sqlitePath +
                                  " has an older schema; run this lumora-server on it once first");
     }

@@ -175,6 +175,12 @@ CREATE TABLE metrics (
   at BIGINT NOT NULL
 );
 )sql",
+    // Device identifiers become keyed hashes; the server rewrites the rows kept in the clear once.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN device_hashed BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE metrics ADD COLUMN device_hashed BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX matches_issued ON matches(account_id, issued_at);
+)sql",
 };
 
 // Keys of the advisory locks the server takes (the first half names the server, the second the lock).
@@ -342,7 +348,7 @@ public:
     }
     int64_t CreateAccount(const Account& a) override {
         return Q("INSERT INTO accounts (device, name, facebook_id, friend_code, country, test_group, "
-                 "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+                 "created_at, device_hashed) VALUES ($1, $2, $3, $4, $5, $6, $7, 1) RETURNING id",
                  {Param(a.device), Param(a.name), Param(a.facebookId), Param(a.friendCode), Param(a.country),
                   Param(int64_t{a.testGroup}), Param(a.createdAt)})
             .Int(0, 0);
@@ -467,6 +473,12 @@ public:
     int64_t PlayedMatches(int64_t accountId) override {
         return Q("SELECT COUNT(*) FROM matches WHERE account_id = $1 AND points IS NOT NULL",
                  {Param(accountId)})
+            .Int(0, 0);
+    }
+
+    int64_t MatchesIssuedSince(int64_t accountId, int64_t since) override {
+        return Q("SELECT COUNT(*) FROM matches WHERE account_id = $1 AND issued_at >= $2",
+                 {Param(accountId), Param(since)})
             .Int(0, 0);
     }
 
@@ -704,7 +716,7 @@ public:
     }
     void SaveMetric(std::optional<int64_t> accountId, const std::string& device, const std::string& name,
                     int64_t at) override {
-        Q("INSERT INTO metrics (account_id, device, name, at) VALUES ($1, $2, $3, $4)",
+        Q("INSERT INTO metrics (account_id, device, name, at, device_hashed) VALUES ($1, $2, $3, $4, 1)",
           {Param(accountId), Param(device), Param(name), Param(at)});
     }
 
@@ -733,7 +745,7 @@ PostgresStorage::PostgresStorage(std::string address, int poolSize)
     Migrate();
 }
 
-int PostgresStorage::LatestSchemaVersion() {
+int PostgresStorage::SchemaVersion() {
     return static_cast<int>(std::size(kMigrations));
 }
 
@@ -767,7 +779,7 @@ void PostgresStorage::Migrate() {
         const PostgresResult r = connection->Execute("SELECT COALESCE(MAX(version), 0) FROM schema_version");
         return static_cast<int>(r.Int(0, 0));
     };
-    const int latest = LatestSchemaVersion();
+    const int latest = SchemaVersion();
     // Checked before anything is written, so a newer database is left exactly as it was.
     if (versionOf() > latest) throw std::runtime_error("the database was written by a newer server");
     if (versionOf() < latest) {
@@ -849,6 +861,42 @@ void PostgresStorage::OpenReaders(int count) {
     }
     for (auto& connection : opened)
         Release(std::move(connection));
+}
+
+int64_t PostgresStorage::HashClearDevices(const std::function<std::string(const std::string&)>& hash) {
+    Lease connection(*this);
+    if (connection
+            ->Execute("SELECT EXISTS (SELECT 1 FROM accounts WHERE device_hashed = 0) OR EXISTS (SELECT 1 "
+                      "FROM metrics WHERE device_hashed = 0)")
+            .Text(0, 0) != "t")
+        return 0;
+    int64_t rewritten = 0;
+    connection->Execute("BEGIN");
+    try {
+        // Instances starting together rewrite once: the later ones find nothing left in the clear.
+        connection->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+        for (const std::string table : {"accounts", "metrics"}) {
+            const PostgresResult rows = connection->Execute("SELECT id, device FROM " + table +
+                                                            " WHERE device_hashed = 0 FOR UPDATE");
+            for (int row = 0; row < rows.Rows(); ++row) {
+                const std::string device = rows.Text(row, 1);
+                connection->Run(table == "accounts"
+                                    ? "UPDATE accounts SET device = $1, device_hashed = 1 WHERE id = $2"
+                                    : "UPDATE metrics SET device = $1, device_hashed = 1 WHERE id = $2",
+                                {device.empty() ? device : hash(device), std::to_string(rows.Int(row, 0))});
+                ++rewritten;
+            }
+        }
+        connection->Execute("COMMIT");
+    } catch (...) {
+        try {
+            connection->Execute("ROLLBACK");
+        } catch (...) {
+            // The connection is gone; so is the transaction.
+        }
+        throw;
+    }
+    return rewritten;
 }
 
 bool PostgresStorage::CheckIntegrity() {

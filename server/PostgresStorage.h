@@ -7,6 +7,7 @@
 // ranking period while it is closed; replayed signatures and double prizes are stopped by unique keys.
 // Reading transactions read one snapshot (REPEATABLE READ, READ ONLY); a write in one throws WriteNeeded.
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +28,9 @@ public:
     std::unique_ptr<StorageTransaction> BeginReading() override;
     void OpenReaders(int count) override;
     bool CheckIntegrity() override;
+    int64_t HashClearDevices(const std::function<std::string(const std::string&)>& hash) override;
 
-    static int LatestSchemaVersion();
+    static int SchemaVersion();
     // Tables in the order of the schema (each one's references come before it).
     static std::vector<std::string> Tables();
 

@@ -23,6 +23,7 @@ using namespace lm::server::test;
 namespace {
 
 const std::string kSecret = "ScaleSecret0123456789abcdefABCDEF";
+const std::string kDeviceKey = "ScaleDeviceKey0123456789abcdef";
 
 std::string Cpus(int first, int count) {
     std::string list;
@@ -92,12 +93,10 @@ int main(int argc, char** argv) {
             std::vector<std::string> program{LUMORA_SERVER_BINARY};
             if (pinned)
                 program = {"/usr/bin/taskset", "-c", Cpus(i * cpusEach, cpusEach), LUMORA_SERVER_BINARY};
+            // As many workers as players in flight, each with a database connection of its own.
             instances.push_back(LaunchServerProgram(
-                program, db, kSecret, (dir / ("server" + std::to_string(i) + ".log")).string(),
-                // Each connection holds a worker thread while it is open, so there are
-                // more workers than players in flight; the database
-                // connections they share are as many as the players.
-                {"--threads", std::to_string(4 * perInstance), "--db-pool", std::to_string(perInstance)}));
+                program, db, kSecret, kDeviceKey, (dir / ("server" + std::to_string(i) + ".log")).string(),
+                {"--threads", std::to_string(perInstance), "--db-pool", std::to_string(perInstance)}));
             if (instances.back().port <= 0) {
                 std::cerr << "an instance did not start; see " << dir << "\n";
                 return 1;

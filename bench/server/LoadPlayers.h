@@ -170,7 +170,7 @@ inline LoadRun RunLoad(const std::string& host, int port, const LoadOptions& opt
                 f.accountId = result.id;
                 f.timestamp = static_cast<int32_t>(time(nullptr));
                 // Wins and losses by turns, so that a player who plays for long never runs out of coins.
-                f.points = (m % 2 == 0) ? 30000 : 1000;
+                f.points = (m % 2 == 0) ? 12000 : 1000;
                 f.seed = match["seed"];
                 f.result = f.points > match["points"].get<int64_t>() ? "1" : "0";
                 f.casino = 1;

@@ -293,7 +293,7 @@ private:
             // Wins and losses by turns, so a player's coins never run out.
             const bool win = attempt % 2 == 0;
             const std::string form =
-                FormBody(SignedScoreForm(p, win ? 59000 : 0, seed, win ? "1" : "0", 1, 1, UnixNow()));
+                FormBody(SignedScoreForm(p, win ? 12000 : 0, seed, win ? "1" : "0", 1, 1, UnixNow()));
             {
                 std::lock_guard<std::mutex> guard(lock_);
                 ++attempted_[p.id];
@@ -337,7 +337,7 @@ bool Reaches(Load& load, int64_t acknowledged, std::chrono::seconds timeout) {
 
 TEST_F(Cluster, AnInstanceKilledDuringPlayIsLeftOutAndLosesNoAcknowledgedScore) {
     StartInstances(3, true);
-    Load load(balancer_->Port(), 6, "c-kill-");
+    Load load(balancer_->Port(), 10, "c-kill-");
     ASSERT_TRUE(Reaches(load, 60, std::chrono::seconds(20)));
     instances_[1].process.Stop(SIGKILL);
     const auto killed = Clock::now();
@@ -352,7 +352,7 @@ TEST_F(Cluster, AnInstanceKilledDuringPlayIsLeftOutAndLosesNoAcknowledgedScore) 
 
 TEST_F(Cluster, APostgresRestartDuringPlayIsRiddenOutAndNothingUncommittedIsAcknowledged) {
     StartInstances(2, true);
-    Load load(balancer_->Port(), 6, "c-restart-");
+    Load load(balancer_->Port(), 10, "c-restart-");
     ASSERT_TRUE(Reaches(load, 60, std::chrono::seconds(20)));
     cluster_->Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -381,7 +381,7 @@ Finished RunServer(const std::filesystem::path& dir, const std::vector<std::stri
     std::filesystem::remove(log);
     std::vector<std::string> argv{LUMORA_SERVER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + kSecret};
+    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + kSecret, "LUMORA_DEVICE_KEY=" + kDeviceKey};
     if (const char* passFile = std::getenv("PGPASSFILE"))
         env.push_back(std::string("PGPASSFILE=") + passFile);
     ChildProcess child = ChildProcess::Start(argv, env, log.string());
@@ -451,7 +451,7 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
             for (int m = 0; m < 1 + i % 3; ++m) {
                 const Reply match = Send(single.port, p, "GET", "/match?cards=1&casino_id=1");
                 ASSERT_EQ(match.status, 200);
-                const int64_t points = m % 2 == 0 ? 59000 : 0;
+                const int64_t points = m % 2 == 0 ? 12000 : 0;
                 ASSERT_EQ(Send(single.port, p, "POST", "/match",
                                SignedScoreForm(p, points, match.body["seed"], m % 2 == 0 ? "1" : "0", 1, 1,
                                                UnixNow() + m))
@@ -502,9 +502,8 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.output.find("not empty"), std::string::npos) << again.output;
     EXPECT_EQ(std::count(again.output.begin(), again.output.end(), '\n'), 1) << again.output;
-    auto tx = storage_->Begin();
-    EXPECT_EQ(tx->AccountByDevice("c-copy-new")->id, std::stoll(newcomer.id));
-    EXPECT_FALSE(tx->AccountByDevice("c-copy-" + std::to_string(kPlayers)));
+    PostgresConnection check(db_);
+    EXPECT_EQ(check.Execute("SELECT COUNT(*) FROM accounts").Int(0, 0), kPlayers + 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace lm::server::test {
 using nlohmann::json;
 
 inline const std::string kSecret = "TestSecret0123456789abcdefABCDEF";
+inline const std::string kDeviceKey = "TestDeviceKey0123456789abcdef";
 
 struct Reply {
     int status = 0;
@@ -75,7 +76,7 @@ inline std::string FormBody(const httplib::Params& form) {
 #ifdef LUMORA_SERVER_BINARY
 // The lumora-server program built with the tests, signing with the tests' secret.
 inline ServerProcess LaunchServer(const std::string& db, const std::string& logPath) {
-    return LaunchServerProgram({LUMORA_SERVER_BINARY}, db, kSecret, logPath);
+    return LaunchServerProgram({LUMORA_SERVER_BINARY}, db, kSecret, kDeviceKey, logPath);
 }
 #endif
 
@@ -106,6 +107,8 @@ protected:
         settings.port = 0;
         settings.databasePath = database_;
         settings.signingSecrets = {kSecret};
+        // On PostgreSQL the key is given, as every instance of one database needs the same.
+        if (TestsUsePostgres()) settings.deviceKey = kDeviceKey;
         settings.clock = [this] { return now_.load(); };
         settings.requestsPerSecondPerDevice = 0;
         settings.threads = 8;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,16 +23,22 @@ struct ServerProcess {
 // and reads its port from the first line it prints; port 0 when it did not come up (its output is in
 // logPath).
 inline ServerProcess LaunchServerProgram(const std::vector<std::string>& binary, const std::string& db,
-                                         const std::string& secret, const std::string& logPath,
+                                         const std::string& secret, const std::string& deviceKey,
+                                         const std::string& logPath,
                                          const std::vector<std::string>& extraArgs = {},
                                          const std::vector<std::string>& extraEnv = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
     std::vector<std::string> args = binary;
-    for (const char* arg : {"--listen", "127.0.0.1:0", "--db", db.c_str(), "--quiet", "--rate-limit", "0"})
+    for (const char* arg : {"--listen", "127.0.0.1:0", "--db", db.c_str(), "--quiet"})
         args.emplace_back(arg);
+    // Players here are many at full speed, unless the caller sets a limit.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--rate-limit") == extraArgs.end()) {
+        args.emplace_back("--rate-limit");
+        args.emplace_back("0");
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + secret};
+    std::vector<std::string> env{"LUMORA_SIGNING_SECRET=" + secret, "LUMORA_DEVICE_KEY=" + deviceKey};
     if (const char* passFile = std::getenv("PGPASSFILE"))
         env.push_back(std::string("PGPASSFILE=") + passFile);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
