@@ -105,6 +105,40 @@ void PostgresConnection::CopyIn(const std::string& sql, const std::function<bool
         Check(result);
 }
 
+std::unique_ptr<PostgresConnection> PostgresPool::Acquire(bool* fresh) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (!returned_.wait_for(guard, wait_, [this] { return !idle_.empty() || open_ < size_; })) {
+        throw std::runtime_error("database: no free connection");
+    }
+    if (!idle_.empty()) {
+        auto connection = std::move(idle_.back());
+        idle_.pop_back();
+        if (fresh) *fresh = false;
+        return connection;
+    }
+    ++open_;
+    guard.unlock();
+    if (fresh) *fresh = true;
+    try {
+        return std::make_unique<PostgresConnection>(address_);
+    } catch (...) {
+        guard.lock();
+        --open_;
+        returned_.notify_one();
+        throw;
+    }
+}
+
+void PostgresPool::Release(std::unique_ptr<PostgresConnection> connection) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (connection && connection->Reusable()) {
+        idle_.push_back(std::move(connection));
+    } else {
+        --open_;
+    }
+    returned_.notify_one();
+}
+
 bool PostgresConnection::Reusable() const {
     return PQstatus(connection_) == CONNECTION_OK && PQtransactionStatus(connection_) == PQTRANS_IDLE;
 }

@@ -3,10 +3,14 @@
 // first time its text is run. A connection serves one transaction at a time.
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -71,6 +75,30 @@ private:
 
     PGconn* connection_ = nullptr;
     std::map<const char*, std::string> prepared_;
+};
+
+// Up to size connections to one address, made when first needed and kept while they work.
+class PostgresPool {
+public:
+    PostgresPool(std::string address, int size, std::chrono::milliseconds wait)
+        : address_(std::move(address)), size_(std::max(1, size)), wait_(wait) {}
+
+    // An idle connection, or a new one while fewer than size are open (*fresh tells which); throws
+    // std::runtime_error when none frees up within the wait or the database cannot be reached.
+    std::unique_ptr<PostgresConnection> Acquire(bool* fresh);
+    // A connection lost with the server (a restart, a network cut) is dropped rather than kept, so the
+    // next request connects anew and the instance recovers by itself once the database is back.
+    void Release(std::unique_ptr<PostgresConnection> connection);
+    const std::string& Address() const { return address_; }
+
+private:
+    std::string address_;
+    int size_;
+    std::chrono::milliseconds wait_;
+    std::mutex lock_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<PostgresConnection>> idle_;
+    int open_ = 0;  // connections in use or idle
 };
 
 // Parameters from values: integers and text; std::nullopt for NULL.

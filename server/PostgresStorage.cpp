@@ -190,6 +190,10 @@ constexpr int kDeviceLockSpace = 0x4c6d;
 
 // How long a request waits for a free connection before it is refused.
 constexpr auto kPoolWait = std::chrono::seconds(10);
+// Rate counts go through connections of their own, so that a request already holding one for its
+// transaction never waits for a second from the same pool; briefly, since a late count is no count.
+constexpr int kSideConnections = 4;
+constexpr auto kSideWait = std::chrono::milliseconds(200);
 
 #define ACCOUNT_COLUMNS                                                                            \
     "id, device, name, facebook_id, friend_code, country, test_group, coins, gems, booster_uses, " \
@@ -741,7 +745,7 @@ private:
 }  // namespace
 
 PostgresStorage::PostgresStorage(std::string address, int poolSize)
-    : address_(std::move(address)), poolSize_(std::max(1, poolSize)) {
+    : pool_(address, poolSize, kPoolWait), sidePool_(address, kSideConnections, kSideWait) {
     Migrate();
 }
 
@@ -760,19 +764,19 @@ std::vector<std::string> PostgresStorage::Tables() {
 
 namespace {
 
-// A pooled connection for work outside a request's transaction, back to the pool whatever happens.
+// A pooled connection for work outside a request's transaction, back to its pool whatever happens.
 struct Lease {
-    explicit Lease(PostgresStorage& storage) : storage(storage), connection(storage.Acquire(nullptr)) {}
-    ~Lease() { storage.Release(std::move(connection)); }
+    explicit Lease(PostgresPool& pool) : pool(pool), connection(pool.Acquire(nullptr)) {}
+    ~Lease() { pool.Release(std::move(connection)); }
     PostgresConnection* operator->() { return connection.get(); }
-    PostgresStorage& storage;
+    PostgresPool& pool;
     std::unique_ptr<PostgresConnection> connection;
 };
 
 }  // namespace
 
 void PostgresStorage::Migrate() {
-    Lease connection(*this);
+    Lease connection(pool_);
     const auto versionOf = [&connection]() -> int {
         const PostgresResult exists = connection->Execute("SELECT to_regclass('schema_version') IS NOT NULL");
         if (exists.Text(0, 0) != "t") return 0;
@@ -805,42 +809,45 @@ void PostgresStorage::Migrate() {
             throw;
         }
     }
+    // The shared rate counts are no data of the players', kept outside the schema's versions and without
+    // the write-ahead log (a crash of the database forgets them, which costs nothing).
+    if (connection->Execute("SELECT to_regclass('rate_buckets') IS NULL").Text(0, 0) == "t") {
+        connection->Execute("BEGIN");
+        connection->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+        connection->Execute(
+            "CREATE UNLOGGED TABLE IF NOT EXISTS rate_buckets (key TEXT PRIMARY KEY, tokens DOUBLE PRECISION "
+            "NOT "
+            "NULL, updated DOUBLE PRECISION NOT NULL)");
+        connection->Execute("COMMIT");
+    }
 }
 
 std::unique_ptr<PostgresConnection> PostgresStorage::Acquire(bool* fresh) {
-    std::unique_lock<std::mutex> guard(lock_);
-    if (!returned_.wait_for(guard, kPoolWait, [this] { return !idle_.empty() || open_ < poolSize_; })) {
-        throw std::runtime_error("database: no free connection");
-    }
-    if (!idle_.empty()) {
-        auto connection = std::move(idle_.back());
-        idle_.pop_back();
-        if (fresh) *fresh = false;
-        return connection;
-    }
-    ++open_;
-    guard.unlock();
-    if (fresh) *fresh = true;
-    try {
-        return std::make_unique<PostgresConnection>(address_);
-    } catch (...) {
-        guard.lock();
-        --open_;
-        returned_.notify_one();
-        throw;
-    }
+    return pool_.Acquire(fresh);
 }
 
 void PostgresStorage::Release(std::unique_ptr<PostgresConnection> connection) {
-    std::lock_guard<std::mutex> guard(lock_);
-    // A connection lost with the server (a restart, a network cut) is dropped; the next request connects
-    // anew, so the instance recovers by itself once the database is back.
-    if (connection && connection->Reusable()) {
-        idle_.push_back(std::move(connection));
-    } else {
-        --open_;
+    pool_.Release(std::move(connection));
+}
+
+std::optional<bool> PostgresStorage::TakeRateToken(const std::string& key, double perSecond, double burst) {
+    Lease connection(sidePool_);
+    // The database's clock, the same for every instance; a refused request takes nothing and leaves the
+    // bucket filling from its last taken request.
+    const PostgresResult taken = connection->Run(
+        "INSERT INTO rate_buckets AS b (key, tokens, updated) VALUES ($1, $3::float8 - 1, "
+        "extract(epoch FROM clock_timestamp())) ON CONFLICT (key) DO UPDATE SET tokens = LEAST($3::float8, "
+        "b.tokens + (EXCLUDED.updated - b.updated) * $2::float8) - 1, updated = EXCLUDED.updated WHERE "
+        "LEAST($3::float8, b.tokens + (EXCLUDED.updated - b.updated) * $2::float8) >= 1 RETURNING 1",
+        {key, std::to_string(perSecond), std::to_string(burst)});
+    if (++rateCounts_ % 4096 == 0) {
+        // Buckets idle long enough to be full again hold nothing worth keeping.
+        const double full = std::max(3600.0, 2 * burst / perSecond);
+        connection->Run(
+            "DELETE FROM rate_buckets WHERE updated < extract(epoch FROM clock_timestamp()) - $1::float8",
+            {std::to_string(full)});
     }
-    returned_.notify_one();
+    return taken.Rows() == 1;
 }
 
 std::unique_ptr<StorageTransaction> PostgresStorage::Begin() {
@@ -864,7 +871,7 @@ void PostgresStorage::OpenReaders(int count) {
 }
 
 int64_t PostgresStorage::HashClearDevices(const std::function<std::string(const std::string&)>& hash) {
-    Lease connection(*this);
+    Lease connection(pool_);
     if (connection
             ->Execute("SELECT EXISTS (SELECT 1 FROM accounts WHERE device_hashed = 0) OR EXISTS (SELECT 1 "
                       "FROM metrics WHERE device_hashed = 0)")
@@ -901,7 +908,7 @@ int64_t PostgresStorage::HashClearDevices(const std::function<std::string(const 
 
 bool PostgresStorage::CheckIntegrity() {
     try {
-        Lease connection(*this);
+        Lease connection(pool_);
         return connection->Execute("SELECT 1").Text(0, 0) == "1";
     } catch (const std::exception&) {
         return false;

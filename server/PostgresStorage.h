@@ -6,6 +6,7 @@
 // one at a time, whichever instance takes them), the device while it signs in or registers, and the
 // ranking period while it is closed; replayed signatures and double prizes are stopped by unique keys.
 // Reading transactions read one snapshot (REPEATABLE READ, READ ONLY); a write in one throws WriteNeeded.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@ public:
     std::unique_ptr<StorageTransaction> BeginReading() override;
     void OpenReaders(int count) override;
     bool CheckIntegrity() override;
+    std::optional<bool> TakeRateToken(const std::string& key, double perSecond, double burst) override;
     int64_t HashClearDevices(const std::function<std::string(const std::string&)>& hash) override;
 
     static int SchemaVersion();
@@ -42,12 +44,9 @@ public:
 private:
     void Migrate();
 
-    std::string address_;
-    int poolSize_;
-    std::mutex lock_;
-    std::condition_variable returned_;
-    std::vector<std::unique_ptr<PostgresConnection>> idle_;
-    int open_ = 0;  // connections in use or idle
+    PostgresPool pool_;      // the requests' transactions
+    PostgresPool sidePool_;  // rate counts, beside a request's transaction
+    std::atomic<uint64_t> rateCounts_{0};
 };
 
 }  // namespace lm::server

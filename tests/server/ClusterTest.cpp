@@ -39,11 +39,12 @@ protected:
     }
 
     // Starts count instances, and HAProxy in front of them when asked.
-    void StartInstances(int count, bool balanced) {
+    void StartInstances(int count, bool balanced, const std::vector<std::string>& args = {}) {
         std::vector<int> ports;
         for (int i = 0; i < count; ++i) {
-            instances_.push_back(
-                LaunchServer(db_, (dir_ / ("server" + std::to_string(instances_.size()) + ".log")).string()));
+            instances_.push_back(LaunchServerProgram(
+                {LUMORA_SERVER_BINARY}, db_, kSecret, kDeviceKey,
+                (dir_ / ("server" + std::to_string(instances_.size()) + ".log")).string(), args));
             ASSERT_GT(instances_.back().port, 0) << "an instance did not start";
             ports.push_back(instances_.back().port);
         }
@@ -150,6 +151,16 @@ TEST_F(Cluster, TheSameSignedScoreSentToTwoInstancesAtOnceCountsOnce) {
     EXPECT_EQ(tx->PlayedMatches(std::stoll(p.id)), kRounds);
     const auto account = tx->AccountById(std::stoll(p.id));
     EXPECT_EQ(account->coins, tx->LedgerTotalsOf(account->id).coins);
+}
+
+TEST_F(Cluster, RateLimitsCountAPlayersRequestsOnEveryInstanceTogether) {
+    StartInstances(2, false, {"--rate-limit", "0.01", "--rate-burst", "4"});
+    const Player p = Register(Port(0), "c-rate");
+    int accepted = 0;
+    for (int i = 0; i < 10; ++i)
+        accepted += Send(Port(i % 2), p, "GET", "/island?cards=1&casino_id=1").status == 200;
+    EXPECT_EQ(accepted, 4);  // the burst, whichever instance took each request
+    EXPECT_EQ(Send(Port(1), p, "GET", "/island?cards=1&casino_id=1").status, 429);
 }
 
 TEST_F(Cluster, ADailyBonusCollectedThroughTwoInstancesAtOncePaysOnce) {
