@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
             std::chrono::seconds(10));
         lm::bench::LoadOptions options;
         options.players = perInstance * count;
-        options.matches = 1000000;
+        options.matches = 20;
         options.rate = 0;
         options.playSeconds = seconds;
         options.limitSeconds = seconds + 30;

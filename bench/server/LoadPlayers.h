@@ -27,12 +27,13 @@ using Clock = std::chrono::steady_clock;
 
 struct LoadOptions {
     int players = 200;
-    int matches = 20;           // per player, at most
+    int matches = 20;           // per player, at most (in a timed run: per player signed in)
     double rate = 2500;         // requests per second of all players together; 0: as fast as answered
     double limitSeconds = 120;  // the run stops here whatever is left
-    double playSeconds = 0;     // when above 0, players stop starting rounds after this long
-    bool islandRead = false;    // each round reads the islands before the match
-    bool rankingRead = true;    // each round reads the rankings after the score
+    // When above 0, players play for this long, each thread signing a new player in after every matches.
+    double playSeconds = 0;
+    bool islandRead = false;  // each round reads the islands before the match
+    bool rankingRead = true;  // each round reads the rankings after the score
     std::string secret;
     std::string devicePrefix = "load-device-";
 };
@@ -114,8 +115,6 @@ inline LoadRun RunLoad(const std::string& host, int port, const LoadOptions& opt
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
             client.set_read_timeout(10);
-            const std::string device = options.devicePrefix + std::to_string(i);
-            httplib::Headers headers{{"x-uuid", device}, {"x-version", "1.0.0"}, {"User-Agent", "Android"}};
             // Player i's k-th request is due at started + (i + k * players) / rate.
             const double rate = options.rate;
             const double spacing = rate > 0 ? static_cast<double>(options.players) / rate : 0;
@@ -146,49 +145,60 @@ inline LoadRun RunLoad(const std::string& host, int port, const LoadOptions& opt
                 return read ? nlohmann::json::parse(response->body, nullptr, false)
                             : nlohmann::json::object();
             };
-            const nlohmann::json profile = timed("POST /user/register", [&] {
-                return client.Post("/user/register", headers, "uuid=" + device,
-                                   "application/x-www-form-urlencoded");
-            });
-            if (!profile.is_object()) return;
-            result.id = profile["user"]["id"];
-            headers.emplace("x-session", profile["session"].get<std::string>());
-            for (int m = 0; m < options.matches; ++m) {
-                if (options.playSeconds > 0 && Clock::now() > playUntil) return;
-                if (Clock::now() > deadline) {
-                    late = true;
-                    return;
+            // A timed run signs a new player in every few matches, as a day's players come and go; each
+            // stays well inside the rules' matches an hour.
+            for (int session = 0;; ++session) {
+                const std::string device = options.devicePrefix + std::to_string(i) +
+                                           (session > 0 ? "-" + std::to_string(session) : "");
+                httplib::Headers headers{
+                    {"x-uuid", device}, {"x-version", "1.0.0"}, {"User-Agent", "Android"}};
+                const nlohmann::json profile = timed("POST /user/register", [&] {
+                    return client.Post("/user/register", headers, "uuid=" + device,
+                                       "application/x-www-form-urlencoded");
+                });
+                if (!profile.is_object()) return;
+                result.id = profile["user"]["id"];
+                headers.emplace("x-session", profile["session"].get<std::string>());
+                for (int m = 0; m < options.matches; ++m) {
+                    if (options.playSeconds > 0 && Clock::now() > playUntil) return;
+                    if (Clock::now() > deadline) {
+                        late = true;
+                        return;
+                    }
+                    if (options.islandRead)
+                        timed(
+                            "GET /island", [&] { return client.Get("/island?cards=1&casino_id=1", headers); },
+                            false);
+                    const nlohmann::json match = timed(
+                        "GET /match", [&] { return client.Get("/match?cards=1&casino_id=1", headers); });
+                    if (!match.is_object()) continue;
+                    ScoreSignatureFields f;
+                    f.accountId = result.id;
+                    f.timestamp = static_cast<int32_t>(time(nullptr));
+                    // Wins and losses by turns, so that a player who plays for long never runs out of coins.
+                    f.points = (m % 2 == 0) ? 12000 : 1000;
+                    f.seed = match["seed"];
+                    f.result = f.points > match["points"].get<int64_t>() ? "1" : "0";
+                    f.casino = 1;
+                    f.cards = 1;
+                    const std::string form =
+                        "points=" + std::to_string(f.points) + "&seed=" + std::to_string(f.seed) +
+                        "&result=" + f.result + "&casino_id=1&timestamp=" + std::to_string(f.timestamp) +
+                        "&cards=1&signature=" + SignatureOf(ScoreSignatureInput(f, options.secret)) +
+                        "&videos_watched=0&number_boosters_not_used=0";
+                    const nlohmann::json scored = timed(
+                        "POST /match",
+                        [&] {
+                            return client.Post("/match", headers, form, "application/x-www-form-urlencoded");
+                        },
+                        false);
+                    if (scored.is_object()) ++result.matchesScored;
+                    if (options.rankingRead)
+                        timed(
+                            "GET /ranking",
+                            [&] { return client.Get("/ranking?cards=1&casino_id=1", headers); }, false);
                 }
-                if (options.islandRead)
-                    timed(
-                        "GET /island", [&] { return client.Get("/island?cards=1&casino_id=1", headers); },
-                        false);
-                const nlohmann::json match =
-                    timed("GET /match", [&] { return client.Get("/match?cards=1&casino_id=1", headers); });
-                if (!match.is_object()) continue;
-                ScoreSignatureFields f;
-                f.accountId = result.id;
-                f.timestamp = static_cast<int32_t>(time(nullptr));
-                // Wins and losses by turns, so that a player who plays for long never runs out of coins.
-                f.points = (m % 2 == 0) ? 12000 : 1000;
-                f.seed = match["seed"];
-                f.result = f.points > match["points"].get<int64_t>() ? "1" : "0";
-                f.casino = 1;
-                f.cards = 1;
-                const std::string form =
-                    "points=" + std::to_string(f.points) + "&seed=" + std::to_string(f.seed) +
-                    "&result=" + f.result + "&casino_id=1&timestamp=" + std::to_string(f.timestamp) +
-                    "&cards=1&signature=" + SignatureOf(ScoreSignatureInput(f, options.secret)) +
-                    "&videos_watched=0&number_boosters_not_used=0";
-                const nlohmann::json scored = timed(
-                    "POST /match",
-                    [&] { return client.Post("/match", headers, form, "application/x-www-form-urlencoded"); },
-                    false);
-                if (scored.is_object()) ++result.matchesScored;
-                if (options.rankingRead)
-                    timed(
-                        "GET /ranking", [&] { return client.Get("/ranking?cards=1&casino_id=1", headers); },
-                        false);
+                if (options.playSeconds <= 0 || Clock::now() > playUntil) return;
             }
         });
     }
