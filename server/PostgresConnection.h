@@ -90,6 +90,7 @@ public:
     // next request connects anew and the instance recovers by itself once the database is back.
     void Release(std::unique_ptr<PostgresConnection> connection);
     const std::string& Address() const { return address_; }
+    int Size() const { return size_; }
 
 private:
     std::string address_;

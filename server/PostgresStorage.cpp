@@ -861,7 +861,8 @@ std::unique_ptr<StorageTransaction> PostgresStorage::BeginReading() {
 void PostgresStorage::OpenReaders(int count) {
     std::vector<std::unique_ptr<PostgresConnection>> opened;
     try {
-        for (int i = 0; i < count; ++i)
+        // Never more than the pool holds: waiting for one more would only hold the start up.
+        for (int i = 0; i < std::min(count, pool_.Size()); ++i)
             opened.push_back(Acquire(nullptr));
     } catch (const std::exception&) {
         // Fewer at hand; the rest are made when asked for.
