@@ -138,7 +138,8 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         anota(i + " card choice");
         MuestraTodo(Node("modalidadObject"));
         anota(i + " mode panel");
-        services->StateForTests().match.puntuacionRechazada = 403;  // the refused score's notices carry their text too
+        services->StateForTests().match.puntuacionRechazada =
+            403;  // the refused score's notices carry their text too
         Open("ResultadosNew");
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " results");
