@@ -95,9 +95,9 @@ void BotJugador::Update() {
         if (!s || s->PendingRequests() == 0 || Ahora() > salirEn + kEsperaEnvio) {
             salirEn = -1;
             // The summary went out with the score; say too when the server would not count it.
-            if (opciones.imprimeResumen && s && s->puntuacionRechazada != 0)
-                std::cout << "  Score: not counted, the server refused it (HTTP " << s->puntuacionRechazada
-                          << ")\n"
+            if (opciones.imprimeResumen && s && s->Match().puntuacionRechazada != 0)
+                std::cout << "  Score: not counted, the server refused it (HTTP "
+                          << s->Match().puntuacionRechazada << ")\n"
                           << std::flush;
             lm::Engine::Get().RequestQuit();
         }

@@ -138,7 +138,8 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         anota(i + " card choice");
         MuestraTodo(Node("modalidadObject"));
         anota(i + " mode panel");
-        services->puntuacionRechazada = 403;  // the refused score's notices carry their text too
+        services->StateForTests().match.puntuacionRechazada =
+            403;  // the refused score's notices carry their text too
         Open("ResultadosNew");
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " results");
@@ -165,7 +166,7 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
 TEST_F(TextosVisiblesTest, ThreeCardsKeepClearOfTheScreensEdgesAndOfEachOther) {
     RegisterMatchScreens();
     pref::numeroCartones.Set(3);
-    services->seed = 4242;
+    services->StateForTests().match.seed = 4242;
     lm::SceneManager::Get().Load("GameMulticarton");
     Frame();
     const lm::Rect lienzo = lm::SceneManager::Get().Active()->Root()->WorldBounds();
