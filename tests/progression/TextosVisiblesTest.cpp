@@ -136,11 +136,13 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         pref::casinoElegido.Set(1);
         Open("Modalidad");
         anota(i + " card choice");
-        MuestraTodo(Node("modalidadObject"));
-        anota(i + " mode panel");
-        Open("ResultadosNew");
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
-        anota(i + " results");
+        anota(i + " card choice, mode panel, single card and tutorials");
+        for (const char* resultados : {"ResultadosNew", "Resultados"}) {
+            Open(resultados);
+            MuestraTodo(lm::SceneManager::Get().Active()->Root());
+            anota(i + " " + resultados);
+        }
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
             services->seed = 4242;
