@@ -51,7 +51,7 @@ BuscarRivalManager::~BuscarRivalManager() {
 }
 
 void BuscarRivalManager::RegistraPantallas() {
-    lm::SceneManager::Get().Register(kSceneName, [](lm::Scene& s) { Construye(s); });
+    screens::Register(screens::kBuscarRival, [](lm::Scene& s) { Construye(s); });
     RegisterMatchScreens(&BuscarRivalManager::ExtiendePartida);
 }
 
@@ -61,8 +61,8 @@ void BuscarRivalManager::ExtiendePartida(lm::Scene& escena, GameManager& partida
     FinalScreen::Adjunta(escena, partida);
 }
 
-const char* BuscarRivalManager::PantallaPartida(int numeroCartones) {
-    return numeroCartones < 2 ? "Game1Carton" : "GameMulticarton";
+screens::ScreenName BuscarRivalManager::PantallaPartida(int numeroCartones) {
+    return numeroCartones < 2 ? screens::kGame1Carton : screens::kGameMulticarton;
 }
 
 void BuscarRivalManager::Construye(lm::Scene& escena) {
@@ -137,7 +137,7 @@ void BuscarRivalManager::Open() {
     }
     if (tutorial) tutorial->SetActive(!pref::buscarRival.Exists());
     if (indicador) lm::Tweens::Rotate(indicador, 360, 1.2f).SetEase(lm::Ease::Linear).SetLoops(-1);
-    cargaPartida = lm::SceneManager::Get().LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
+    cargaPartida = screens::LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
     cargaPartida->allowSceneActivation = false;
 }
 
