@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Xoshiro128.h"
 #include "match/Bola.h"
 #include "match/Casilla.h"
 #include "match/MatchHooks.h"
@@ -62,6 +63,10 @@ public:
     bool OnKey(std::string_view key) override;
 
     MatchHooks hooks;
+
+    // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
+    // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.
+    lm::Xoshiro128& Generador() { return generador; }
 
     // ---- Match model and set-up ----
     std::vector<ParNumero> numerosUsadosBolas, numerosCarton, numerosCarton2, numerosCarton3;
@@ -325,6 +330,7 @@ private:
     void RestauraCartones();
 
     int cartonesEnPantalla = 1;
+    lm::Xoshiro128 generador;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started

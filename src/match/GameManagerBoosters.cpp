@@ -10,7 +10,6 @@
 #include "match/PopUpBoosterRegalo.h"
 #include "match/TextosPartida.h"
 #include "match/UsosBoosterComunes.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "services/SoundManager.h"
@@ -217,7 +216,7 @@ void GameManager::RegaloConseguido() {
         ++callCounter;
         regalo = !(callCounter == 1 || callCounter % 4 == 0);
     } else {
-        int r = lm::Random::Shared().Range(0, 100);
+        int r = generador.Range(0, 100);
         if (numeroRegalos == 1)
             regalo = r < 50;
         else if (numeroRegalos == 2)
@@ -251,7 +250,7 @@ void GameManager::BoosterGratis() {
 
 void GameManager::RegaloGratis() {
     for (;;) {
-        int k = lm::Random::Shared().Range(0, 5);
+        int k = generador.Range(0, 5);
         if (popUpBoosterRegalo)
             popUpBoosterRegalo->InitRegalo(static_cast<PopUpBoosterRegalo::TipoRegalo>(k));
         if (k >= 2 && k <= 4) {

@@ -107,7 +107,7 @@ TEST_F(MatchTest, ABarRewardWithEveryBoxFreeGivesAnotherReward) {
     gm->boost2->MarcaBoosterGratis();
     gm->boost3->MarcaBoosterGratis();
     int antes = gm->numeroRegalos;
-    lm::Random::Shared().Seed(4);
+    gm->Generador().Seed(4);
     gm->BoosterGratis();
     EXPECT_GE(gm->numeroRegalos, antes + 1);
     EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);

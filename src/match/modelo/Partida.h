@@ -144,6 +144,25 @@ enum class Patron {
 };
 constexpr int kPatrones = 13;
 
+// The golden ball's draws, shared with the screens that show one: `count` distinct values in min..max-1
+// in random order (the caller checks the range), and the free cells in the order they are offered from,
+// (card, number) pairs for which `libre` holds, a card drawn for each (number, letter) pair.
+std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max);
+template <class Libre>
+std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int cartones, Libre libre) {
+    rng.Range(1, 5);
+    rng.Range(1, 99);
+    rng.Range(1, cartones);
+    std::vector<std::pair<int, int>> libres;
+    for (int numero = 1; numero <= 99; ++numero)
+        for (int letra = 1; letra <= 5; ++letra) {
+            int carton = rng.Range(1, cartones);
+            if (numero <= 75 && (numero - 1) / 15 == letra - 1 && libre(carton, numero))
+                libres.push_back({carton, numero});
+        }
+    return libres;
+}
+
 class Partida {
 public:
     explicit Partida(const Configuracion& configuracion);
