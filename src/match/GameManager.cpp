@@ -857,12 +857,21 @@ bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAu
 }
 
 void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
-    if (gameEnded || tiempoParado || !gameStarted || !comprueba) return;
+    if (gameEnded || tiempoParado || !gameStarted) return;
+    if (!comprueba) {
+        // A press during the block after a check is kept and applied when the block ends.
+        if (!comprobacionAutomatica) reclamoEnEspera = true;
+        return;
+    }
     comprueba = false;
     StartRoutine(
         [](GameManager* gm) -> lm::Routine {
             co_await lm::WaitSeconds(1.0f);
             gm->comprueba = true;
+            if (gm->reclamoEnEspera) {
+                gm->reclamoEnEspera = false;
+                gm->ComprobarBingo(false);
+            }
         }(this),
         "Comprueba");
     int t = 0;

@@ -117,6 +117,7 @@ public:
     // ---- Patterns ----
     std::array<BanderasBingo, 3> banderas;
     bool comprueba = true;
+    bool reclamoEnEspera = false;  // a claim pressed during the block, applied when it ends
     int multibingosSeguidos = 0;
     bool tutorialBingo = false;
     lm::Node *bingoButton = nullptr, *bingoButtonGold = nullptr, *bingoButtonLila = nullptr;
@@ -258,6 +259,7 @@ public:
     void BolaDeOroDoble();
     void MarcaLibre();
     void QuitarMarcaLibre();
+    bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
     void DobleExp();

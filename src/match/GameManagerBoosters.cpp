@@ -454,6 +454,16 @@ void GameManager::MarcaLibre() {
         marcaLibreRutina.Stop();
         marcaLibreRutina = StartRoutine(CuentaAtrasMarcaLibre(), "CuentaAtrasMarcaLibre");
     }
+    // With every cell daubed no tap can take it: it ends at once rather than hold the clock.
+    if (!HayCasillaLibre()) QuitarMarcaLibre();
+}
+
+bool GameManager::HayCasillaLibre() {
+    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
+        for (int col = 0; col < 5; ++col)
+            for (Casilla* c : Columna(carton, col))
+                if (!c->yaPulsada && !c->casillaEstrella) return true;
+    return false;
 }
 
 lm::Routine GameManager::CuentaAtrasMarcaLibre() {
@@ -465,7 +475,7 @@ lm::Routine GameManager::CuentaAtrasMarcaLibre() {
         timerMarcaLibre -= lm::Time::DeltaTime();
         if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(timerMarcaLibre))));
     }
-    if (pref::mostrarGato.Exists()) {
+    if (pref::mostrarGato.Exists() || !HayCasillaLibre()) {
         if (texto) texto->SetText("0");
         QuitarMarcaLibre();
     } else {
