@@ -557,7 +557,7 @@ void Partida::SumaExp(double e) {
 // ---------------------------------------------------------------------------------------------------
 // Patterns and claims
 
-std::vector<std::pair<int, int>> Partida::CeldasDePatron(Patron patron) {
+std::vector<std::pair<int, int>> Partida::CalculaCeldasDePatron(Patron patron) {
     static constexpr int kCentro = -1;
     auto fila = [](int r) -> std::vector<std::pair<int, int>> {
         if (r == 2) return {{0, 2}, {1, 2}, {3, 2}, {4, 2}, {2, kCentro}};
@@ -598,16 +598,28 @@ std::vector<std::pair<int, int>> Partida::CeldasDePatron(Patron patron) {
     return {};
 }
 
+const std::vector<std::pair<int, int>>& Partida::CeldasDePatron(Patron patron) {
+    static const auto tabla = [] {
+        std::array<std::vector<std::pair<int, int>>, kPatrones> t;
+        for (int p = 0; p < kPatrones; ++p)
+            t[p] = CalculaCeldasDePatron(static_cast<Patron>(p));
+        return t;
+    }();
+    return tabla[static_cast<int>(patron)];
+}
+
+bool Partida::PatronCompleto(int carton, int patron) const {
+    for (auto [col, idx] : CeldasDePatron(static_cast<Patron>(patron)))
+        if (idx >= 0 && !cartones[carton].columnas[col][idx].marcada) return false;
+    return true;
+}
+
 int Partida::CuentaPatrones(bool reclama) {
     int total = 0;
     for (int k = 0; k < config.cartones; ++k) {
         for (int p = 0; p < kPatrones; ++p) {
-            if (banderas[k][p]) continue;
-            const auto celdas = CeldasDePatron(static_cast<Patron>(p));
-            bool completo = true;
-            for (auto [col, idx] : celdas)
-                if (idx >= 0 && !cartones[k].columnas[col][idx].marcada) completo = false;
-            if (!completo) continue;
+            if (banderas[k][p] || !PatronCompleto(k, p)) continue;
+            const auto& celdas = CeldasDePatron(static_cast<Patron>(p));
             ++total;
             if (!reclama) continue;
             banderas[k][p] = true;
@@ -631,13 +643,8 @@ int Partida::CuentaPatrones(bool reclama) {
 
 bool Partida::ReclamoDisponible() const {
     for (int k = 0; k < config.cartones; ++k)
-        for (int p = 0; p < kPatrones; ++p) {
-            if (banderas[k][p]) continue;
-            bool completo = true;
-            for (auto [col, idx] : CeldasDePatron(static_cast<Patron>(p)))
-                if (idx >= 0 && !cartones[k].columnas[col][idx].marcada) completo = false;
-            if (completo) return true;
-        }
+        for (int p = 0; p < kPatrones; ++p)
+            if (!banderas[k][p] && PatronCompleto(k, p)) return true;
     return false;
 }
 

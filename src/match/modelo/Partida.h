@@ -231,7 +231,7 @@ public:
     // The cell that holds `numero` on `carton`, or false.
     bool BuscaCelda(int carton, int numero, int& columna, int& indice) const;
     // The cells of a pattern: (column, index) pairs; the centre is (2, -1).
-    static std::vector<std::pair<int, int>> CeldasDePatron(Patron patron);
+    static const std::vector<std::pair<int, int>>& CeldasDePatron(Patron patron);
 
 private:
     struct Bola {
@@ -280,6 +280,8 @@ private:
     void SumaExp(double e);
     void CompruebaBingo(bool automatica);
     int CuentaPatrones(bool reclama);
+    bool PatronCompleto(int carton, int patron) const;  // carton 0..2
+    static std::vector<std::pair<int, int>> CalculaCeldasDePatron(Patron patron);
     void ProgramaFinPorBingos();
     void BloqueaReclamos();
 
