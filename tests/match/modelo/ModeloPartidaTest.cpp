@@ -120,11 +120,17 @@ TEST(ModeloPartida, TamperedReplaysAreRefused) {
     const Caso casos[] = {
         {"a daub on a number never called",
          [&](std::vector<Entrada>& es, Configuracion& c) {
+             // The first daub moves to a card-1 cell whose number no ball of the match calls.
              Partida p(c);
+             for (const Entrada& x : es) {
+                 p.AvanzaHastaUs(x.tiempoUs);
+                 p.Aplica(x);
+             }
+             p.AvanzaHasta(600);
              Entrada* e = primera(es, TipoEntrada::marcar);
-             int numero = NumeroNoCantado(p);
-             *e = Entrada{MarcaNumero(p, numero).tipo, 1, MarcaNumero(p, numero).b, MarcaNumero(p, numero).c,
-                          e->tiempoUs};
+             Entrada otra = MarcaNumero(p, NumeroNoCantado(p));
+             otra.tiempoUs = e->tiempoUs;
+             *e = otra;
              return true;
          }},
         {"a daub before its ball",
