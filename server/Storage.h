@@ -235,6 +235,13 @@ public:
     // its last commit failed), or nothing when it can. Cheap and lock-free, for health checks; a storage
     // that cannot tell answers nothing.
     virtual std::optional<std::string> Problem() { return std::nullopt; }
+    // Takes one request from the bucket of key (refilled at perSecond, holding at most burst) where every
+    // server instance on this database counts: true when the request may go on. Nothing when this storage
+    // keeps no such count (it serves one process, whose own limiter holds).
+    virtual std::optional<bool> TakeRateToken(const std::string& /*key*/, double /*perSecond*/,
+                                              double /*burst*/) {
+        return std::nullopt;
+    }
     // Device identifiers are stored as keyed hashes (the server computes them; every device given to a
     // transaction is one). Rewrites identifiers a database from before that still holds in the clear
     // with hash(identifier), once, so their players stay signed in; returns how many were rewritten.

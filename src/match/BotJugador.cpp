@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
@@ -95,6 +96,11 @@ void BotJugador::Update() {
         Services* s = Services::instance;
         if (!s || s->PendingRequests() == 0 || Ahora() > salirEn + kEsperaEnvio) {
             salirEn = -1;
+            // The summary went out with the score; say too when the server would not count it.
+            if (opciones.imprimeResumen && s && s->Match().puntuacionRechazada != 0)
+                std::cout << "  Score: not counted, the server refused it (HTTP "
+                          << s->Match().puntuacionRechazada << ")\n"
+                          << std::flush;
             lm::Engine::Get().RequestQuit();
         }
         return;
@@ -118,7 +124,8 @@ void BotJugador::Conduce() {
     if (buscando) return;
     Services* s = Services::instance;
     bool sinBackend = !s && Ahora() - inicioCamino > kEsperaSinBackend;
-    bool listo = s && (s->islaOk || (s->loginOk && Ahora() - inicioCamino > kEsperaSinBackend));
+    bool listo =
+        s && (s->Flags().islaOk || (s->Flags().loginOk && Ahora() - inicioCamino > kEsperaSinBackend));
     if (!listo && !sinBackend) return;
     if (!pedido) {
         pedido = true;
@@ -143,11 +150,11 @@ void BotJugador::Conduce() {
         if (s) s->GetMatch();
         return;
     }
-    bool respondida = !s || !s->match;
+    bool respondida = !s || !s->Flags().match;
     if (!respondida && Ahora() - pedidoEn < kEsperaPartida) return;
     if (!respondida) lm::Log::Warning("bot: no match reply; playing with the match data at hand");
     buscando = true;
-    lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
+    screens::Load(screens::kBuscarRival);
 }
 
 void BotJugador::PasaBuscarRival() {
@@ -390,7 +397,7 @@ void BotJugador::AlEnviar(const FinalScreen& f) {
     Services* s = Services::instance;
     resultado.terminada = true;
     resultado.resumen = f.Resumen();
-    resultado.rival = s ? s->puntosRival : 0;
+    resultado.rival = s ? s->Match().puntosRival : 0;
     resultado.resultado = f.Resultado();
     resultado.siguienteEscena = f.SiguienteEscena();
     resultado.frames = lm::Time::FrameCount();
@@ -401,7 +408,7 @@ void BotJugador::AlEnviar(const FinalScreen& f) {
                                 {"boosterTaps", resultado.toquesBooster},
                                 {"windowTaps", resultado.toquesVentana}});
     if (opciones.imprimeResumen)
-        std::cout << TextoResumen(f, s ? s->rival : std::string(), resultado.rival) << std::flush;
+        std::cout << TextoResumen(f, s ? s->Match().rival : std::string(), resultado.rival) << std::flush;
     if (opciones.salirAlTerminar) salirEn = Ahora();
 }
 
@@ -413,7 +420,7 @@ BotJugador::Resultado BotJugador::JuegaPartida(Opciones o, int cartones, double 
     pref::numeroCartones.Set(std::clamp(cartones, 1, 3));
     if (pref::casinoElegido.Get() <= 0) pref::casinoElegido.Set(1);
     BotJugador* bot = Instala(o);
-    lm::SceneManager::Get().Load(BuscarRivalManager::PantallaPartida(cartones));
+    screens::Load(BuscarRivalManager::PantallaPartida(cartones));
     int64_t inicio = lm::Time::FrameCount();
     for (double t = 0; t < limite && !bot->Terminado(); t += dt)
         lm::Engine::Get().Frame(dt);

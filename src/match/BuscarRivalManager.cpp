@@ -45,7 +45,7 @@ Node* Retrato(Node* parent, const std::string& nombre, Vec2 pos, lm::Color fondo
 }  // namespace
 
 void BuscarRivalManager::RegistraPantallas() {
-    lm::SceneManager::Get().Register(kSceneName, [](lm::Scene& s) { Construye(s); });
+    screens::Register(screens::kBuscarRival, [](lm::Scene& s) { Construye(s); });
     RegisterMatchScreens(&BuscarRivalManager::ExtiendePartida);
 }
 
@@ -55,8 +55,8 @@ void BuscarRivalManager::ExtiendePartida(lm::Scene& escena, GameManager& partida
     FinalScreen::Adjunta(escena, partida);
 }
 
-const char* BuscarRivalManager::PantallaPartida(int numeroCartones) {
-    return numeroCartones < 2 ? "Game1Carton" : "GameMulticarton";
+screens::ScreenName BuscarRivalManager::PantallaPartida(int numeroCartones) {
+    return numeroCartones < 2 ? screens::kGame1Carton : screens::kGameMulticarton;
 }
 
 void BuscarRivalManager::Construye(lm::Scene& escena) {
@@ -120,15 +120,17 @@ void BuscarRivalManager::Open() {
     continuar = Find("continuar");
     Services* s = Services::instance;
     if (s) {
-        if (nombreTU) nombreTU->SetText(s->user);
-        if (nombreRival) nombreRival->SetText(s->rival);
-        if (userPicture && !s->userImage.empty()) userPicture->Image().picture = s->userImage;
-        if (userPicture && s->userImage.empty() && !s->user.empty())
-            if (Node* inicial = userPicture->Child("inicial")) inicial->SetText(s->user.substr(0, 1));
+        if (nombreTU) nombreTU->SetText(s->Profile().user);
+        if (nombreRival) nombreRival->SetText(s->Match().rival);
+        if (userPicture && !s->Profile().userImage.empty())
+            userPicture->Image().picture = s->Profile().userImage;
+        if (userPicture && s->Profile().userImage.empty() && !s->Profile().user.empty())
+            if (Node* inicial = userPicture->Child("inicial"))
+                inicial->SetText(s->Profile().user.substr(0, 1));
     }
     if (tutorial) tutorial->SetActive(!pref::buscarRival.Exists());
     if (indicador) lm::Tweens::Rotate(indicador, 360, 1.2f).SetEase(lm::Ease::Linear).SetLoops(-1);
-    cargaPartida = lm::SceneManager::Get().LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
+    cargaPartida = screens::LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
     cargaPartida->allowSceneActivation = false;
 }
 
@@ -156,8 +158,8 @@ void BuscarRivalManager::Continuar() {
     }
     Services* s = Services::instance;
     if (s && !s->allModifiedGamesPlayed() && pref::Tutorial1.Exists()) {
-        s->gameCount += 1;
-        pref::GamesPlayed.Set(s->gameCount);
+        s->CuentaPartida();
+        pref::GamesPlayed.Set(s->Match().gameCount);
     }
     pref::TutorialInicio.Set(1);
     pref::buscarRival.Set(1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "economy/EventosTemporales.h"
 #include "match/ColoresPartida.h"
@@ -219,12 +220,12 @@ void FinalScreen::Init(int marcasCorrectas, int puntosTotalesMarcasCorrectas, in
 
     Services* s = Services::instance;
     // What the previous summary stored plus what this match added to it.
-    if (puntosFinales && s) puntosFinales->SetText(std::to_string(s->tusPuntos));
+    if (puntosFinales && s) puntosFinales->SetText(std::to_string(s->Match().tusPuntos));
 
     totalPuntos = puntosTotalesFinal;
     StartRoutine(Presentacion(), "PresentacionResumen");
 
-    int rival = s ? s->puntosRival : 0;
+    int rival = s ? s->Match().puntosRival : 0;
     if (totalPuntos > rival) {
         MuestraBanner(Ganado);
         pref::misionPartidasGanadasDiarias.Add(1);
@@ -293,13 +294,14 @@ void FinalScreen::SendScore() {
     pref::partidaJugadaPubli.Add(1);
     if (auto* za = ZebAnalytics::instance) za->PartidaJugada();
     Services* s = Services::instance;
-    if (s) s->tusPuntos = totalPuntos;
+    if (s) s->SetTusPuntos(totalPuntos);
     // The outcome by the rule the server applies too (the model's own function).
+    const int rivalFinal = s ? s->Match().puntosRival : 0;
     const partida::Desenlace d =
-        partida::DecideResultado(totalPuntos, s ? s->puntosRival : 0, salirPartida, pref::primeras5.Get());
+        partida::DecideResultado(totalPuntos, rivalFinal, salirPartida, pref::primeras5.Get());
     if (d.cuentaJugadorNuevo) pref::primeras5.Add(1);
     const int rival = d.puntosRival;
-    if (s) s->puntosRival = rival;
+    if (s && rival != rivalFinal) s->SetPuntosRival(rival);
     resultado = d.resultado;
     if (resultado == "1") {
         pref::partidaGanada.Set(pref::casinoElegido.Get(),
@@ -323,17 +325,18 @@ void FinalScreen::SendScore() {
 
 void FinalScreen::EligeSiguienteEscena() {
     Services* s = Services::instance;
-    auto& scenes = lm::SceneManager::Get();
-    if (s && s->retoDesdeRanking) {
-        s->retoDesdeRanking = false;
-        siguienteEscena = "Ranking";
-        scenes.Load(siguienteEscena);
-    } else if (s && s->retoDesdeHome) {
-        s->retoDesdeHome = false;
+    if (s && s->Match().retoDesdeRanking) {
+        s->SetRetoDesde(false, s->Match().retoDesdeHome);
+        siguienteEscena = screens::kRanking.str();
+        screens::Load(screens::kRanking);
+    } else if (s && s->Match().retoDesdeHome) {
+        s->SetRetoDesde(false, false);
         siguienteEscena = "VeALaIslaQueToque";
         s->VeALaIslaQueToque();
     } else {
-        siguienteEscena = s && s->partidaReto ? "Social" : "ResultadosNew";
-        scenes.Load(siguienteEscena);
+        const screens::ScreenName siguiente =
+            s && s->Match().partidaReto ? screens::kSocial : screens::kResultadosNew;
+        siguienteEscena = siguiente.str();
+        screens::Load(siguiente);
     }
 }
