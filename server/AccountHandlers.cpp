@@ -69,15 +69,9 @@ std::string AccountHandlers::ObsoleteFlag(const std::string& version, const std:
 }
 
 json AccountHandlers::ConfigUrl(Call& call) {
-    std::string link = context_.Settings().publicUrl;
-    if (link.empty()) {
-        const std::string host = call.request.get_header_value("Host");
-        link = "http://" + (host.empty() || !RequestFields::IsCleanText(host) || host.size() > 255
-                                ? context_.Settings().host + ":" + std::to_string(call.request.local_port)
-                                : host);
-    }
+    const std::string link = context_.PublicBaseUrl(call.request.localPort);
     const json& version = context_.Rules()["version"];
-    const std::string clientVersion = call.request.get_header_value("x-version");
+    const std::string clientVersion = call.request.Header("x-version");
     return json{{"link", link},
                 {"obsolete", ObsoleteFlag(clientVersion, version.value("minimum", "0"),
                                           version.value("recommended", "0"))},
@@ -160,7 +154,7 @@ json AccountHandlers::RegisterGuest(Call& call) {
     // A device keeps its one account: registering it again signs it in instead of forking a second one.
     auto account = call.Tx().AccountByDevice(device);
     if (!account) {
-        std::string language = call.request.get_header_value("x-language");
+        std::string language = call.request.Header("x-language");
         if (language != "es") language = "en";
         account = CreateAccount(call.Tx(), device, name, language == "es" ? "ES" : "WW");
     }
@@ -213,13 +207,11 @@ json AccountHandlers::UnlockCasino(Call& call) {
         call.Tx(), account,
         LedgerEntry{"casino_unlock", -context_.Rules().UnlockCoins(casino), 0, 0, std::to_string(casino)});
     call.Tx().UnlockCasino(account.id, casino, context_.Now());
-    // The game adds the unlock reward to the balances it shows when its reward panel opens, seconds after
-    // this reply; so the reply reports the balances before the reward, and the next reply includes it.
-    json reply{{"user", context_.UserJson(call.Tx(), account)},
-               {"islands", context_.IslandsJson(call.Tx(), account)}};
+    // The reply's balances include the unlock reward: the game shows them as they stand and adds nothing.
     if (auto reward = context_.Rules().UnlockReward(casino))
         context_.Pay(call.Tx(), account, *reward, "casino_unlock_reward", std::to_string(casino));
-    return reply;
+    return json{{"user", context_.UserJson(call.Tx(), account)},
+                {"islands", context_.IslandsJson(call.Tx(), account)}};
 }
 
 json AccountHandlers::DeviceToken(Call& call) {

@@ -3,6 +3,7 @@
 // checks, and the reply pieces many endpoints send (the user object, the profile, the island map).
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -27,13 +28,23 @@ public:
     static int64_t DayOf(int64_t unixSeconds);
     int64_t SecondsToMidnight() const;
 
+    // The address clients are told to use: --public-url, else the listening address, never anything a
+    // request says (a forged Host header would send other players' sessions elsewhere).
+    std::string PublicBaseUrl(int localPort) const;
+
     int64_t RandomBetween(int64_t low, int64_t high);  // inclusive
     static std::string RandomHex(size_t bytes);        // from the system's cryptographic source
     static std::string Sha256Hex(const std::string& text);
 
+    // The keyed hash a device identifier is stored and compared under (64 hex digits).
+    std::string DeviceHash(const std::string& device) const;
+
     // Sessions: a fresh random token for the account (only its hash is stored), and the account of a token.
     std::string IssueSession(StorageTransaction& tx, int64_t accountId);
     Account Authenticate(StorageTransaction& tx, const std::string& token);
+    // A session serves only the device it was issued to (deviceHash as DeviceHash gives it); any other
+    // is refused as an expired session, so that device signs in as itself.
+    void CheckSessionDevice(const Account& account, const std::string& deviceHash) const;
 
     // The signing secret of one account, derived from a server secret: what a client that must not hold
     // the server's own secret (the browser build) signs with. It is handed out only in that account's
@@ -72,8 +83,9 @@ private:
     Storage& storage_;
     std::mutex randomLock_;
     std::mt19937_64 random_;
-    int64_t lastSignaturePrune_ = 0;
-    int64_t lastSessionPrune_ = 0;
+    // Requests run side by side (a database with row locks has no single writer), so these are atomic.
+    std::atomic<int64_t> lastSignaturePrune_{0};
+    std::atomic<int64_t> lastSessionPrune_{0};
 };
 
 }  // namespace lm::server

@@ -13,7 +13,7 @@ namespace lm::server {
 
 struct Account {
     int64_t id = 0;
-    std::string device;
+    std::string device;  // the keyed hash of the device identifier
     std::string name;
     std::string facebookId;
     std::string friendCode;
@@ -152,6 +152,8 @@ public:
     virtual std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) = 0;
     virtual void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) = 0;
     virtual int64_t PlayedMatches(int64_t accountId) = 0;
+    // Matches of any kind handed out to the account at or after since, played or not.
+    virtual int64_t MatchesIssuedSince(int64_t accountId, int64_t since) = 0;
 
     // Signatures already accepted; false when this one was seen before.
     virtual bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) = 0;
@@ -215,6 +217,13 @@ public:
     WriteNeeded() : std::runtime_error("a reading transaction was asked to write") {}
 };
 
+// Thrown when the database gave a transaction up to break a deadlock with another one (or could not
+// order it among others); nothing of it was kept, so the work may simply run again.
+class TransactionAborted : public std::runtime_error {
+public:
+    explicit TransactionAborted(const std::string& why) : std::runtime_error(why) {}
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -226,8 +235,27 @@ public:
     // Opens what that many reading transactions at once need ahead of time, so that the first crowd of
     // players does not wait while connections are made.
     virtual void OpenReaders(int /*count*/) {}
-    // True when the database passes its own consistency check.
+    // True when the database passes its own consistency check. Thorough and slow: for operators and
+    // start-up, never for a request.
     virtual bool CheckIntegrity() = 0;
+    // Why the storage cannot take writes at this moment (its file cannot be written, its disk is full,
+    // its last commit failed), or nothing when it can. Cheap and lock-free, for health checks; a storage
+    // that cannot tell answers nothing.
+    virtual std::optional<std::string> Problem() { return std::nullopt; }
+    // Takes one request from the bucket of key (refilled at perSecond, holding at most burst) where every
+    // server instance on this database counts: true when the request may go on. Nothing when this storage
+    // keeps no such count (it serves one process, whose own limiter holds).
+    virtual std::optional<bool> TakeRateToken(const std::string& /*key*/, double /*perSecond*/,
+                                              double /*burst*/) {
+        return std::nullopt;
+    }
+    // Device identifiers are stored as keyed hashes (the server computes them; every device given to a
+    // transaction is one). Rewrites identifiers a database from before that still holds in the clear
+    // with hash(identifier), once, so their players stay signed in; returns how many were rewritten.
+    // Storages that never held clear identifiers keep the default.
+    virtual int64_t HashClearDevices(const std::function<std::string(const std::string&)>& /*hash*/) {
+        return 0;
+    }
 };
 
 // Runs work inside one transaction and commits it when the work returns normally.

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
+#include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
 #include "match/BuscarRivalManager.h"
 #include "match/Casilla.h"
@@ -94,6 +96,11 @@ void BotJugador::Update() {
         Services* s = Services::instance;
         if (!s || s->PendingRequests() == 0 || Ahora() > salirEn + kEsperaEnvio) {
             salirEn = -1;
+            // The summary went out with the score; say too when the server would not count it.
+            if (opciones.imprimeResumen && s && s->Match().puntuacionRechazada != 0)
+                std::cout << "  Score: not counted, the server refused it (HTTP "
+                          << s->Match().puntuacionRechazada << ")\n"
+                          << std::flush;
             lm::Engine::Get().RequestQuit();
         }
         return;
@@ -117,7 +124,8 @@ void BotJugador::Conduce() {
     if (buscando) return;
     Services* s = Services::instance;
     bool sinBackend = !s && Ahora() - inicioCamino > kEsperaSinBackend;
-    bool listo = s && (s->islaOk || (s->loginOk && Ahora() - inicioCamino > kEsperaSinBackend));
+    bool listo =
+        s && (s->Flags().islaOk || (s->Flags().loginOk && Ahora() - inicioCamino > kEsperaSinBackend));
     if (!listo && !sinBackend) return;
     if (!pedido) {
         pedido = true;
@@ -142,15 +150,15 @@ void BotJugador::Conduce() {
         if (s) s->GetMatch();
         return;
     }
-    bool respondida = !s || !s->match;
+    bool respondida = !s || !s->Flags().match;
     if (!respondida && Ahora() - pedidoEn < kEsperaPartida) return;
     if (!respondida) lm::Log::Warning("bot: no match reply; playing with the match data at hand");
     buscando = true;
-    lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
+    screens::Load(screens::kBuscarRival);
 }
 
 void BotJugador::PasaBuscarRival() {
-    BuscarRivalManager* br = BuscarRivalManager::instance;
+    BuscarRivalManager* br = lm::SceneManager::Get().FindController<BuscarRivalManager>();
     lm::Node* boton = br ? br->Find("continuar") : nullptr;
     if (!Pulsable(boton)) return;
     if (continuarEn < 0) continuarEn = Ahora() + rng.Range(0.5f, 1.2f);
@@ -171,7 +179,7 @@ void BotJugador::Juega(GameManager& gm) {
         boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
         resultado = {};
     }
-    if (FinalScreen* f = FinalScreen::instance; f && !f->alEnviarPuntuacion)
+    if (FinalScreen* f = lm::SceneManager::Get().FindController<FinalScreen>(); f && !f->alEnviarPuntuacion)
         f->alEnviarPuntuacion = [this](const FinalScreen& fs) { AlEnviar(fs); };
     resultado.frames = lm::Time::FrameCount();
     if (gm.GetGameEnded()) return;
@@ -198,9 +206,8 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
             break;
         }
     }
-    // Marking the golden number now has no button: its cells shine gold.
-    if (!ventana && gm.tiempoParado && Visible(gm.Find("BolaDeOro")) && CasillaDorada(gm))
-        ventana = gm.Find("BolaDeOro");
+    // Marking the golden number now has no button: the picked number's cell is the one to daub.
+    if (!ventana && CasillaDorada(gm)) ventana = gm.Find("BolaDeOro");
     if (!ventana) {
         ventanaEn = -1;
         return false;
@@ -240,10 +247,15 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
 }
 
 Casilla* BotJugador::CasillaDorada(GameManager& gm) {
-    for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
-        for (int col = 0; col < 5; ++col)
-            for (Casilla* k : gm.Columna(c, col))
-                if (k->dorada && Visible(k->dorada) && !k->Marcada) return k;
+    // Only a picked golden ball waits for a daub; the gold of a claimed pattern is no call to tap.
+    BolaDeOroManager* oro = gm.bolaDeOroManager;
+    if (!oro || !oro->bolaDeOroactiva || !oro->bolaYapulsada) return nullptr;
+    for (ParNumero elegido : {ParNumero{oro->letraSeleccionada, oro->numeroSeleccionado},
+                              ParNumero{oro->letraSeleccionada2, oro->numeroSeleccionado2}}) {
+        if (elegido.numero == 0) continue;
+        for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
+            if (Casilla* k = gm.GetCasilla(elegido.letra, elegido.numero, c); k && !k->yaPulsada) return k;
+    }
     return nullptr;
 }
 
@@ -324,7 +336,8 @@ bool BotJugador::MarcaLibre(GameManager& gm) {
         auto& columna = gm.Columna(rng.Range(1, gm.CartonesEnJuego()), rng.Range(0, 4));
         if (columna.empty()) continue;
         Casilla* k = columna[static_cast<size_t>(rng.Range(0, static_cast<int>(columna.size()) - 1))];
-        if (k->Marcada || k->casillaEstrella) continue;
+        // A daubed cell does not take the free daub: the tap it waits for is on an undaubed one.
+        if (k->yaPulsada || k->casillaEstrella) continue;
         if (Toca(k->nodo)) {
             ++resultado.toquesCasilla;
             return true;
@@ -375,8 +388,8 @@ std::string BotJugador::TextoResumen(const FinalScreen& f, const std::string& ri
             out << "  " << SinMarcas(etiqueta->GetText()) << " " << valor->GetText() << "\n";
     if (f.TotalTxt) out << "  " << f.TotalTxt->GetText() << " " << f.totalPuntos << "\n";
     const std::string& r = f.Resultado();
-    out << "  " << (rival.empty() ? std::string("Rival") : rival) << ": " << puntosRival << "\n";
-    out << "  Result: " << (r == "1" ? "won" : r == "0" ? "lost" : "draw") << " (\"" << r << "\")\n";
+    out << "  Rival" << (rival.empty() ? std::string() : " (" + rival + ")") << ": " << puntosRival << "\n";
+    out << "  Result: " << (r == "1" ? "won" : r == "0" ? "lost" : "draw") << "\n";
     return out.str();
 }
 
@@ -384,7 +397,7 @@ void BotJugador::AlEnviar(const FinalScreen& f) {
     Services* s = Services::instance;
     resultado.terminada = true;
     resultado.resumen = f.Resumen();
-    resultado.rival = s ? s->puntosRival : 0;
+    resultado.rival = s ? s->Match().puntosRival : 0;
     resultado.resultado = f.Resultado();
     resultado.siguienteEscena = f.SiguienteEscena();
     resultado.frames = lm::Time::FrameCount();
@@ -395,7 +408,7 @@ void BotJugador::AlEnviar(const FinalScreen& f) {
                                 {"boosterTaps", resultado.toquesBooster},
                                 {"windowTaps", resultado.toquesVentana}});
     if (opciones.imprimeResumen)
-        std::cout << TextoResumen(f, s ? s->rival : std::string(), resultado.rival) << std::flush;
+        std::cout << TextoResumen(f, s ? s->Match().rival : std::string(), resultado.rival) << std::flush;
     if (opciones.salirAlTerminar) salirEn = Ahora();
 }
 
@@ -407,7 +420,7 @@ BotJugador::Resultado BotJugador::JuegaPartida(Opciones o, int cartones, double 
     pref::numeroCartones.Set(std::clamp(cartones, 1, 3));
     if (pref::casinoElegido.Get() <= 0) pref::casinoElegido.Set(1);
     BotJugador* bot = Instala(o);
-    lm::SceneManager::Get().Load(BuscarRivalManager::PantallaPartida(cartones));
+    screens::Load(BuscarRivalManager::PantallaPartida(cartones));
     int64_t inicio = lm::Time::FrameCount();
     for (double t = 0; t < limite && !bot->Terminado(); t += dt)
         lm::Engine::Get().Frame(dt);

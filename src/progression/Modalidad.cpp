@@ -1,5 +1,6 @@
 #include "progression/Modalidad.h"
 
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "platform/Log.h"
 #include "progression/ModalidadManager.h"
@@ -24,7 +25,7 @@ int Entero(const std::string& texto) {
 
 Modalidad::Modalidad(lm::Node* entrada_) : entrada(entrada_) {
     if (!entrada) return;
-    nombre = entrada->Find("nombre");
+    nombre = entrada->Find("cinta/nombre");
     entryCost = entrada->Find("costes/entryCost");
     entryCost2 = entrada->Find("costes/entryCost2");
     entryCost3 = entrada->Find("costes/entryCost3");
@@ -54,18 +55,14 @@ void Modalidad::Init(const std::string& identificador, const std::string& coste1
     coste = Entero(coste1);
     coinsGanar = Entero(coins);
     copasGanar = Entero(copas);
-    const int coinsTenidas = Services::instance ? Services::instance->userCoins : 0;
+    const int coinsTenidas = Services::instance ? Services::instance->Wallet().userCoins : 0;
     if (botonPlay) botonPlay->Button().interactable = coinsTenidas >= coste;
 }
 
 void Modalidad::PlayButton() {
     if (SoundManager::instance) SoundManager::instance->PlayPierdeCoins();
-    if (Services* s = Services::instance) {
-        s->coinsGastadas = coste;
-        s->coinsQueGanas = coinsGanar;
-        s->copasQueGanas = copasGanar;
-    }
+    if (Services* s = Services::instance) s->ApuntaPremioDePartida(coste, coinsGanar, copasGanar);
     if (ModalidadManager::instance) ModalidadManager::instance->BloqueaBotones();
     if (ZebAnalytics::instance) ZebAnalytics::instance->ModalidadElegida(coste);
-    lm::SceneManager::Get().Load("BuscarRival");
+    screens::Load(screens::kBuscarRival);
 }

@@ -55,11 +55,13 @@ protected:
         // The kill runs restart one device dozens of times in a few seconds, far past what the server
         // lets one device send; that limit is not what these runs test, and how soon it trips would
         // depend on the machine's speed.
-        server = std::make_unique<ServerProcess>(scratch.Path(), "",
-                                                 std::vector<std::string>{"--rate-limit", "0"});
-        ASSERT_TRUE(server->Started());
-        proxy = std::make_unique<FaultProxy>(server->Port());
+        // The server tells the game to use the proxy's address, as one behind a real proxy would.
+        proxy = std::make_unique<FaultProxy>(0);
         ASSERT_GT(proxy->Port(), 0);
+        server = std::make_unique<ServerProcess>(
+            scratch.Path(), "", std::vector<std::string>{"--rate-limit", "0", "--public-url", proxy->Url()});
+        ASSERT_TRUE(server->Started());
+        proxy->SetUpstream(server->Port());
     }
 
     GameOptions Options(const std::string& script, const std::string& url, double timeout = kTimeout) const {
@@ -122,6 +124,17 @@ TEST_F(Faults, NoServerAtStartUpLeavesTheLoadingScreenWithItsRetry) {
     EXPECT_TRUE(Logged(run, "offering a retry"));
     EXPECT_TRUE(run.TreeActive(0, "Loading/SinConexion"));
     ExpectPreferencesWhole();
+}
+
+TEST_F(Faults, TheBotGivesUpWhenNoServerAnswersWithExitStatusFour) {
+    GameOptions o = Options("", "http://127.0.0.1:" + std::to_string(ClosedPort()));
+    o.bot = true;  // no script: no one can press the notice's retry
+    GameRun run = RunGame(o, "bot-down");
+    EXPECT_FALSE(run.child.timedOut) << "the run waited for ever on the retry";
+    EXPECT_EQ(run.child.status, 4) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("does not answer"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("\"no connection\" notice"), std::string::npos) << run.stderrText;
+    EXPECT_TRUE(Logged(run, "offering a retry"));
 }
 
 // Each fault once on the first start-up request: the loading screen offers its retry, which goes on to

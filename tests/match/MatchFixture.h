@@ -65,11 +65,11 @@ protected:
             pref::tutorialBoostersObligatorios.Set(1);
             pref::mostrarGato.Set(1);
         }
-        services->seed = p.seed;
+        services->StateForTests().match.seed = p.seed;
         RegisterMatchScreens(std::move(extension));
         lm::SceneManager::Get().Load(p.cartones == 1 ? "Game1Carton" : "GameMulticarton");
         Frame();
-        return GameManager::instance;
+        return lm::SceneManager::Get().FindController<GameManager>();
     }
     // Opens a match and runs it past the 3.5 s lead-in, to the first ball.
     GameManager* AbreYEmpieza(const Partida& p, ExtensionPantallaPartida extension = {}) {

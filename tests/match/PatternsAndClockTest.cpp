@@ -81,19 +81,32 @@ TEST_F(MatchTest, DoublePointsDoublesTheScoreNotTheBingoCounter) {
     EXPECT_EQ(gm->bingosTotalesPuntos, 1000);
 }
 
-TEST_F(MatchTest, SilentCheckTurnsTheButtonGoldAndBlocksClaimsForOneSecond) {
+TEST_F(MatchTest, SilentCheckTurnsTheButtonGoldAndAClaimWithinItsSecondIsAppliedWhenTheSecondEnds) {
     GameManager* gm = AbreYEmpieza({});
     Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
     gm->ComprobarBingo(true);
     EXPECT_TRUE(gm->bingoButtonGold->ActiveSelf());
     EXPECT_EQ(gm->bingosTotales, 0);
-    gm->ComprobarBingo(false);  // within 1 s: ignored, no penalty
+    gm->ComprobarBingo(false);  // within 1 s: kept, not yet applied
+    gm->ComprobarBingo(false);  // a second press within the block is the same claim
     EXPECT_EQ(gm->bingosTotales, 0);
     EXPECT_EQ(gm->penalizaciones, 0);
     Segundos(1.05f);
-    gm->ComprobarBingo(false);
     EXPECT_EQ(gm->bingosTotales, 1);
     EXPECT_FALSE(gm->bingoButtonGold->ActiveSelf());
+    Segundos(1.05f);
+    EXPECT_EQ(gm->penalizaciones, 0);
+}
+
+TEST_F(MatchTest, AClaimWithinTheBlockIsDroppedWhenTheClockStopsBeforeItEnds) {
+    GameManager* gm = AbreYEmpieza({});
+    Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+    gm->ComprobarBingo(true);
+    gm->ComprobarBingo(false);
+    gm->PausePulsado();
+    Segundos(1.05f);
+    EXPECT_EQ(gm->bingosTotales, 0);
+    EXPECT_EQ(gm->penalizaciones, 0);
 }
 
 TEST_F(MatchTest, ClaimsAreRefusedWhileStoppedAndEmptyClaimsCostAPenalty) {
@@ -219,7 +232,7 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
         SetUp();
         Fin fin;
         GameManager* gm = AbreYEmpieza({}, Observa(fin, 500));
-        services->puntosRival = 2000;
+        services->StateForTests().match.puntosRival = 2000;
         gm->AcumularPuntos(300);
         if (c.quita)
             gm->FuerzaFinPartida();
@@ -228,7 +241,7 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
         EXPECT_EQ(fin.veces, 1);
         EXPECT_EQ(fin.ultimo.partidaQuitada, c.quita);
         EXPECT_EQ(fin.ultimo.puntosAcumulados, 300);
-        EXPECT_EQ(services->puntosRival, c.puntosRival);
+        EXPECT_EQ(services->Match().puntosRival, c.puntosRival);
         EXPECT_EQ(pref::misionPartidasJugadasDiarias.Get(), c.partidas);
         EXPECT_TRUE(Nodo("finalScreen")->ActiveSelf());
         // The clock no longer ends the match a second time.

@@ -150,6 +150,7 @@ TEST_F(StaticFilesTest, TheGameServerServesTheGameBesideItsApi) {
     server.Start();
     ::unsetenv("LUMORA_WEB_ROOT");
     httplib::Client client(server.BaseUrl());
+    client.set_decompress(false);  // the copies here are stand-ins, not real brotli
     auto page = client.Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -157,6 +158,8 @@ TEST_F(StaticFilesTest, TheGameServerServesTheGameBesideItsApi) {
     auto wasm = client.Get("/lumora.wasm", {{"Accept-Encoding", "br"}});
     ASSERT_TRUE(wasm);
     EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(wasm->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(wasm->body, "wasm-br");
     auto health = client.Get("/healthz");
     ASSERT_TRUE(health);
     EXPECT_NE(health->body.find("\"status\""), std::string::npos);
