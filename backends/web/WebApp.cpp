@@ -86,6 +86,8 @@ void WebApp::InstallServices() {
     BackendConfig config;
     config.urlDEV = TakeString(lumora_js_origin());
     config.release = false;
+    // Nothing a player can read out of the page may sign for anyone else: the account's own secret.
+    config.accountSigning = true;
     FetchHttpClient::Settings settings;
     settings.timeoutSeconds = config.httpTimeoutSeconds;
     settings.maxReplyBytes = config.maxReplyBytes;

@@ -25,6 +25,11 @@ Node* FindNode(const std::string& path) {
     return scenes.Overlay() ? scenes.Overlay()->Find(path) : nullptr;
 }
 
+GameManager* ActiveMatch() {
+    Scene* scene = SceneManager::Get().Active();
+    return scene ? scene->GetController<GameManager>() : nullptr;
+}
+
 bool Visible(const Node* n) {
     return n && n->ActiveInHierarchy() && n->WorldOpacity() > 0;
 }
@@ -41,7 +46,7 @@ json Describe(const Node& n) {
 
 json Daubable() {
     json cells = json::array();
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = ActiveMatch();
     if (!gm || gm->GetGameEnded()) return cells;
     for (const ParNumero& called : gm->numerosUsadosBolas) {
         const int column = Bola::Columna(called.letra);
@@ -55,7 +60,7 @@ json Daubable() {
 
 // Cells daubed so far on the cards in play.
 int Daubed() {
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = ActiveMatch();
     int count = 0;
     if (!gm) return 0;
     for (int card = 1; card <= gm->CartonesEnJuego(); ++card)
