@@ -468,6 +468,10 @@ const LumoraPage = (() => {
     ctx = canvas.getContext('2d', {alpha: false});
     fit();
     window.addEventListener('resize', fit);
+    // A phone may close a hidden tab without warning: the preferences are saved as it goes.
+    const save = () => started && Module._lumora_save();
+    window.addEventListener('pagehide', save);
+    document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && save());
     installInput();
     await Promise.all([loadFonts(), LumoraAudio.loadTable()]);
     Module.callMain([]);
