@@ -90,10 +90,12 @@ struct InviteWindowReplyTarget {
     virtual void RellenaPremiosInvitar() = 0;
 };
 
-// The results screens: the score reply brought new balances after the screen opened.
+// The results screens: the score reply brought new balances after the screen opened, or the server
+// refused the score (Services::puntuacionRechazada).
 struct ResultsReplyTarget {
     virtual ~ResultsReplyTarget() = default;
     virtual void UpdateCoins() = 0;
+    virtual void ScoreRefused() = 0;
 };
 
 // The target of kind T on the active screen or among the persistent objects; null when none.

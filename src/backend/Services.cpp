@@ -61,6 +61,7 @@ struct Services::Outcome {
     bool done = false;
     bool registration = false;  // the start-up's guest registration
     bool login = false;
+    bool score = false;  // the score post
     std::string url;
     lm::HttpResponse response;
 };
@@ -170,6 +171,7 @@ void Services::Send(const std::string& method, const std::string& url, lm::HttpH
     // Only the waiting routine below reads the outcome, so these marks are in time.
     outcome->registration = registroPendiente && url == BaseUrl("user", "register");
     outcome->login = url == BaseUrl("user", "login");
+    outcome->score = method == "POST" && url == BaseUrl("match", "");
     StartRoutine(WaitForRequest(outcome, std::move(callback)), "WaitForRequest");
 }
 
@@ -260,6 +262,8 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
     if (!response.Ok()) {
         if (outcome->registration) registroPendiente = false;
         Log::Error("Service unavailable. Please try again later.001 # ", response.error);
+        if (outcome->score && response.status >= 400 && response.status < 500)
+            SendScoreRefused(response.status);
         co_return;
     }
     if (ReplyTooLarge(response)) co_return;
@@ -789,6 +793,7 @@ void Services::SendScore(int tuscore, const std::string& won) {
     ganado = won;
     tusPuntos = tuscore;
     scoreCall = true;
+    puntuacionRechazada = 0;
     int32_t timestamp = Timestamp();
     lm::ScoreSignatureFields in;
     in.accountId = id;
@@ -831,6 +836,15 @@ void Services::SendScoreCB(const Json& reply) {
     }
     // The results screen opens without waiting for this reply; show it the balances it brought.
     if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->UpdateCoins();
+}
+
+void Services::SendScoreRefused(int status) {
+    // Nothing was paid: no milestone either, whatever the last counted match left.
+    puntuacionRechazada = status;
+    milestoneType = 0;
+    milestoneReward = 0;
+    Log::Warning("the server refused the score (HTTP ", status, "): it does not count");
+    if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->ScoreRefused();
 }
 
 // ---------------------------------------------------------------------------------------------------

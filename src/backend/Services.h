@@ -133,6 +133,9 @@ public:
     std::string challenge_id;
     int coinsGastadas = 0, coinsQueGanas = 0, copasQueGanas = 0;
     int milestoneType = 0, milestoneReward = 0;
+    // The HTTP status with which the server refused the last score post (any 4xx reply to it): that
+    // score did not count and paid nothing. 0 while the post is unanswered, and once it was counted.
+    int puntuacionRechazada = 0;
     bool retoDesdeRanking = false, retoDesdeHome = false, rechazarRetoHome = false, rankingDesdeJugar = false;
 
     // ---- Ranking state ----
@@ -222,6 +225,8 @@ public:
     void GetMatchChallengeCB(const lm::Json& reply);
     void SendScore(int tuscore, const std::string& won);
     void SendScoreCB(const lm::Json& reply);
+    // The server answered the score post with a refusal of this status.
+    void SendScoreRefused(int status);
 
     // ---- Prizes and currencies ----
     void GetFreeCoins(const std::string& placement);

@@ -375,8 +375,8 @@ std::string BotJugador::TextoResumen(const FinalScreen& f, const std::string& ri
             out << "  " << SinMarcas(etiqueta->GetText()) << " " << valor->GetText() << "\n";
     if (f.TotalTxt) out << "  " << f.TotalTxt->GetText() << " " << f.totalPuntos << "\n";
     const std::string& r = f.Resultado();
-    out << "  " << (rival.empty() ? std::string("Rival") : rival) << ": " << puntosRival << "\n";
-    out << "  Result: " << (r == "1" ? "won" : r == "0" ? "lost" : "draw") << " (\"" << r << "\")\n";
+    out << "  Rival" << (rival.empty() ? std::string() : " (" + rival + ")") << ": " << puntosRival << "\n";
+    out << "  Result: " << (r == "1" ? "won" : r == "0" ? "lost" : "draw") << "\n";
     return out.str();
 }
 

@@ -9,9 +9,11 @@
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
 #include "platform/Device.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/IslaManager.h"
+#include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/Valoracion.h"
@@ -49,7 +51,7 @@ std::string Cantidad(int valor, const char* que) {
 }
 
 void Cargar(const char* escena) {
-    lm::SceneManager::Get().Load(escena);
+    PantallaPendiente::Abrir(escena);
 }
 
 }  // namespace
@@ -154,6 +156,8 @@ void HomeIslandManager::BindButtons() {
     bind("barraInferior/homeButtons/GoBackHome", [this] { GoBackHome(); });
     bind("barraInferior/homeButtons/BingoMiniGames", [this] { BingoMiniGames(); });
     bind("barraInferior/amigosButton", [this] { Friends(); });
+    // The speech bubble invites to challenge a friend: challenges live on the friends' screen.
+    bind("barraInferior/amigosButton/bocadilloSocial", [this] { Friends(); });
     bind("inventarioBoosters/panel/cerrar", [this] { CerrarInventarioBoosters(); });
     bind("inventarioBoosters/panel/entendido", [this] { CerrarInventarioBoosters(); });
 }
@@ -500,7 +504,10 @@ void HomeIslandManager::Networks(const std::string& opcion) {
 
 void HomeIslandManager::OtherGames() {
     if (Analytics()) Analytics()->Click_other_games();
-    lm::Device::OpenURL(urlOtrosJuegos);
+    if (urlOtrosJuegos.empty())
+        PantallaPendiente::Aviso(I18NDictionary::GetText("pantallaNoDisponible"));
+    else
+        lm::Device::OpenURL(urlOtrosJuegos);
 }
 
 void HomeIslandManager::CerrarPopups() {
@@ -518,8 +525,9 @@ void HomeIslandManager::CerrarPopups() {
 void HomeIslandManager::VerVideo() {
     Boton();
     if (Analytics()) Analytics()->Click_video_home();
-    if (ZebAds::instance && Services::instance)
-        ZebAds::instance->VerRewardedAd(Services::instance->placementHome, false);
+    const bool mostrado = ZebAds::instance && Services::instance &&
+                          ZebAds::instance->VerRewardedAd(Services::instance->placementHome, false);
+    if (!mostrado) PantallaPendiente::Aviso(I18NDictionary::GetText("noHayVideo"));
 }
 
 void HomeIslandManager::DailyPopup() {
@@ -574,8 +582,10 @@ void HomeIslandManager::BingoMiniGames() {
     Cargar("BingoMiniGame");
 }
 void HomeIslandManager::Salir() {
+    // Ends the game the way closing its window does: the front end saves and shuts down.
     Boton();
-    if (Services::instance) Services::instance->VeALaIslaQueToque();
+    lm::Log::Info("Exit chosen in the island menu: the game ends");
+    lm::Engine::Get().RequestQuit();
 }
 
 void HomeIslandManager::Click_tienda() {

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/HomeIslandManager.h"
+#include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
@@ -226,7 +227,7 @@ void IslaManager::EntraAPartida(int casino) {
 
 void IslaManager::IrALaTienda() {
     Sonido(&SoundManager::PlayButton);
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void IslaManager::CerrarPopUpNoTienesCoins() {

@@ -24,7 +24,7 @@ int Entero(const std::string& texto) {
 
 Modalidad::Modalidad(lm::Node* entrada_) : entrada(entrada_) {
     if (!entrada) return;
-    nombre = entrada->Find("nombre");
+    nombre = entrada->Find("cinta/nombre");
     entryCost = entrada->Find("costes/entryCost");
     entryCost2 = entrada->Find("costes/entryCost2");
     entryCost3 = entrada->Find("costes/entryCost3");

@@ -8,6 +8,7 @@
 #include "backend/Services.h"
 #include "platform/Log.h"
 #include "progression/Modalidad.h"
+#include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
@@ -210,6 +211,8 @@ void ModalidadManager::CompruebaAsequibles() {
 void ModalidadManager::ElegirCartones(int num) {
     Boton();
     pref::numeroCartones.Set(num);
+    // The mode panel's prize is the one of the count just chosen, not of the count stored before.
+    PreparaModalidades();
     Mostrar(cartonesObject, false);
     Mostrar(loadingObject, true);
     Interactivo(flechaAtras, false);
@@ -254,12 +257,12 @@ void ModalidadManager::VolverAHome() {
 
 void ModalidadManager::EnterRanking() {
     Boton();
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ModalidadManager::IrATienda() {
     Boton();
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void ModalidadManager::UpdateCoins() {

@@ -4,6 +4,7 @@
 
 #include "backend/Services.h"
 #include "platform/Tween.h"
+#include "progression/PantallaPendiente.h"
 #include "progression/ResultadosNewManager.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
@@ -130,7 +131,7 @@ void ResultadosManager::NuevaPartida() {
 }
 
 void ResultadosManager::Continuar() {
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ResultadosManager::EntraNuevaPartida() {

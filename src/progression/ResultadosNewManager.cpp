@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/ClipIsla.h"
+#include "progression/PantallaPendiente.h"
+#include "progression/PuntuacionNoContada.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
@@ -74,6 +76,9 @@ void ResultadosNewManager::Open() {
     milestonePopup = Find("milestonePopup");
     milestoneSlot1 = Find("milestonePopup/panel/slot1");
     milestoneSlot2 = Find("milestonePopup/panel/slot2");
+    avisoNoContada = Find("puntuacionNoContada");
+    avisoNoContadaGanar = Find("GanarObject/panel/puntuacionNoContada");
+    avisoNoContadaPerder = Find("PerderObject/panel/puntuacionNoContada");
     if (nuevaPartidaButton) nuevaPartidaButton->Button().onClick = [this] { BotonPrincipal("PlayAgain"); };
     if (rankingButton) rankingButton->Button().onClick = [this] { BotonPrincipal("SeeRanking"); };
     if (cerrarButton) cerrarButton->Button().onClick = [this] { BotonPrincipal("GoToIsle"); };
@@ -126,6 +131,14 @@ void ResultadosNewManager::Start() {
         Marco(player2, false);
     }
     if (s->nuevoRegistro) s->firstSession = false;
+    ScoreRefused();  // the refusal may have come before the screen opened
+}
+
+void ResultadosNewManager::ScoreRefused() {
+    PuntuacionNoContada::Aplica(
+        {avisoNoContada, avisoNoContadaGanar, avisoNoContadaPerder},
+        {Find("GanarObject/panel/premioLabel"), Find("GanarObject/panel/moneda"), coinsGanadas,
+         Find("GanarObject/panel/copa"), copasGanadas, Find("PerderObject/panel/animo")});
 }
 
 // "recuadroGanar" is the gold frame, "recuadroNormal" the plain one.
@@ -210,7 +223,7 @@ void ResultadosNewManager::Accion(const std::string& accion) {
         if (Services::instance) Services::instance->GetMatch();
     } else if (accion == "SeeRanking") {
         Sonido(&SoundManager::PlayButton);
-        lm::SceneManager::Get().Load("Ranking");
+        PantallaPendiente::Abrir("Ranking");
     } else if (accion == "GoToIsle") {
         Sonido(&SoundManager::PlayButton);
         if (Services::instance) Services::instance->VeALaIslaQueToque();
@@ -223,18 +236,18 @@ void ResultadosNewManager::AbreHasGanado() {
     Mostrar(GanarObject, false);
     Mostrar(confetti, false);
     CabeceraGanada();
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ResultadosNewManager::AbreHasPerdido() {
     Mostrar(PerderObject, false);
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
     CabeceraPerdida();
 }
 
 void ResultadosNewManager::IrATienda() {
     Sonido(&SoundManager::PlayButton);
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void ResultadosNewManager::UpdateCoins() {

@@ -57,17 +57,19 @@ void ZebAds::RegisterWithDirectNetwork() {
     directSource = direct;
 }
 
-void ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
+bool ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
     sonGemas = freeGems;
     placementAd = placement;
     ZebAnalytics* analytics = ZebAnalytics::instance;
     if (analytics) analytics->RewardSolicitado();
 
+    bool mostrado = false;
     if (!useTappxDirect) {
         lm::RewardedAdSource& mediation = lm::AdsPlatform::Mediation();
         if (mediation.IsRewardedReady(IDRewarded)) {
             if (analytics) analytics->RewardMostrado();
             mediation.ShowRewarded(IDRewarded, placement);
+            mostrado = true;
         } else if (analytics) {
             analytics->RewardNoHay();
         }
@@ -77,6 +79,7 @@ void ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
         if (direct->IsRewardedReady(kDirectAdUnit)) {
             if (analytics) analytics->RewardMostrado();
             direct->ShowRewarded(kDirectAdUnit, placement);
+            mostrado = true;
         } else {
             direct->LoadRewarded(kDirectAdUnit);
             if (analytics) analytics->RewardNoHay();
@@ -84,6 +87,7 @@ void ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
     }
 
     if (analytics) analytics->VideoSolicitado(placement);
+    return mostrado;
 }
 
 bool ZebAds::HayVideo() const {

@@ -145,3 +145,26 @@ TEST_F(MatchTest, AFailedScorePostStaysPendingForTheNextSignIn) {
     EXPECT_EQ(Field(posts[1].body, "result"), "0");
     EXPECT_FALSE(s.scoreCall);
 }
+
+TEST_F(MatchTest, OnlyARefusalReplyMarksTheScoreAsNotCounted) {
+    struct Case {
+        int status;
+        int refused;  // what puntuacionRechazada reads afterwards
+    } cases[] = {{403, 403}, {200, 0}, {409, 409}, {503, 0}, {422, 422}};
+    Services& s = Start();
+    for (const Case& c : cases) {
+        s.milestoneType = 1;  // left by an earlier match
+        s.milestoneReward = 250;
+        server.Replace("POST", "/match", c.status,
+                       c.status == 200 ? R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3}})"
+                                       : R"({"error":"bad_signature"})");
+        s.SendScore(900, "1");
+        EXPECT_EQ(s.puntuacionRechazada, 0) << "a new post starts unanswered";
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(s.puntuacionRechazada, c.refused) << c.status;
+        if (c.refused) {
+            EXPECT_EQ(s.milestoneType, 0) << "a refused score pays no milestone";
+            EXPECT_EQ(s.milestoneReward, 0);
+        }
+    }
+}

@@ -75,13 +75,24 @@ TEST_F(ModalidadTest, AffordabilityChecksEachCountAndPlayChecksTheOneCardCost) {
     EXPECT_FALSE(Tappable("cartonesObject/carton1/cartonBoton1"));
 }
 
-TEST_F(ModalidadTest, PrizeIsTheStoredCountsAndALargerStoredCountFallsBackToTheLargestOffered) {
+TEST_F(ModalidadTest, PrizeIsTheChosenCountsAndALargerStoredCountFallsBackToTheLargestOffered) {
+    // Last match on three cards; this time one, then back and two: each shows and stores its own prize.
     pref::numeroCartones.Set(3);
     ModalidadManager* m = Abre(2, Items({100, 200, 300}));
-    EXPECT_EQ(Entrada(m)->coinsGanar, 3000);
-    EXPECT_EQ(Entrada(m)->copasGanar, 30);
-    m->ElegirCartones(1);  // the prize shown stays the one of the count stored before opening
-    EXPECT_EQ(Entrada(m)->coinsReward->GetText(), "3000");
+    struct Caso {
+        int cartones;
+        const char *coins, *copas;
+    };
+    for (const Caso& c : {Caso{1, "1000", "10"}, Caso{2, "2000", "20"}}) {
+        m->ElegirCartones(c.cartones);
+        m->GetMatchCallback();
+        EXPECT_EQ(Entrada(m)->coinsReward->GetText(), c.coins);
+        EXPECT_EQ(Entrada(m)->copasReward->GetText(), c.copas);
+        Entrada(m)->PlayButton();
+        EXPECT_EQ(services->coinsQueGanas, std::stoi(c.coins));
+        EXPECT_EQ(services->copasQueGanas, std::stoi(c.copas));
+        m = Abre(2, Items({100, 200, 300}));
+    }
 
     pref::numeroCartones.Set(3);
     lm::LogCapture log;

@@ -129,3 +129,32 @@ TEST_F(ResultadosTest, ScoreReplyRefreshesTheCurrencyBar) {
     EXPECT_EQ(Node("barra/usosBoosterPill/usosBooster")->GetText(), "4");
 }
 }  // namespace
+
+namespace {
+// A refused score is shown as not counted, with no prize, whether the refusal came before the screen
+// opened or after; a counted one shows neither the notice nor a missing prize.
+TEST_F(ResultadosTest, ARefusedScoreIsShownAsNotCountedWithoutItsPrize) {
+    const char* premios[] = {"GanarObject/panel/premioLabel", "GanarObject/panel/moneda",
+                             "GanarObject/panel/coinsGanadas", "GanarObject/panel/copa",
+                             "GanarObject/panel/copasGanadas"};
+    (*I18NDictionary::dicTranslator)["puntuacionNoContada"] = "Not counted";
+    services->puntuacionRechazada = 0;
+    Abre(500, 300);
+    EXPECT_FALSE(Shown("puntuacionNoContada"));
+    EXPECT_FALSE(Shown("GanarObject/panel/puntuacionNoContada"));
+    for (const char* p : premios)
+        EXPECT_TRUE(Shown(p)) << p;
+
+    services->puntuacionRechazada = 403;  // the refusal lands while the screen shows
+    ResultadosNewManager::instance->ScoreRefused();
+    EXPECT_TRUE(Shown("puntuacionNoContada"));
+    EXPECT_TRUE(Shown("GanarObject/panel/puntuacionNoContada"));
+    EXPECT_EQ(Node("GanarObject/panel/puntuacionNoContada")->GetText(), "Not counted");
+    for (const char* p : premios)
+        EXPECT_FALSE(Shown(p)) << p;
+
+    Abre(100, 900);  // refused before the screen opened, on a loss
+    EXPECT_TRUE(Shown("PerderObject/panel/puntuacionNoContada"));
+    EXPECT_FALSE(Shown("PerderObject/panel/animo"));
+}
+}  // namespace
