@@ -174,6 +174,8 @@ void GameServer::Handle(const httplib::Request& request, httplib::Response& resp
         } else {
             reply = RunInTransaction(call, access, record, handler, true);
         }
+        code = call.status;
+        if (code != 200) record.error = reply.value("error", std::string());
     } catch (const ApiError& refusal) {
         code = refusal.status;
         reply = refusal.Body();
