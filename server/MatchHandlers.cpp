@@ -236,9 +236,8 @@ json MatchHandlers::RefuseScore(Call& call, const PendingMatch& match, const Sco
                                 const std::string& reason) {
     // Kept with the match's ledger: why this score earned nothing.
     constexpr size_t kMaxReason = 240;
-    context_.Credit(call.Tx(), call.Player(),
-                    LedgerEntry{"match_refused", 0, 0, 0,
-                                std::to_string(match.id) + ": " + reason.substr(0, kMaxReason)});
+    context_.Note(call.Tx(), call.Player(), "match_refused",
+                  std::to_string(match.id) + ": " + reason.substr(0, kMaxReason));
     call.Tx().CloseMatch(match.id, score.points, "refused", context_.Now());
     call.status = status::kConflict;
     return ApiError(status::kConflict, "score_refused", "the score does not count: " + reason).Body();
