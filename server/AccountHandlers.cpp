@@ -69,15 +69,9 @@ std::string AccountHandlers::ObsoleteFlag(const std::string& version, const std:
 }
 
 json AccountHandlers::ConfigUrl(Call& call) {
-    std::string link = context_.Settings().publicUrl;
-    if (link.empty()) {
-        const std::string host = call.request.get_header_value("Host");
-        link = "http://" + (host.empty() || !RequestFields::IsCleanText(host) || host.size() > 255
-                                ? context_.Settings().host + ":" + std::to_string(call.request.local_port)
-                                : host);
-    }
+    const std::string link = context_.PublicBaseUrl(call.request.localPort);
     const json& version = context_.Rules()["version"];
-    const std::string clientVersion = call.request.get_header_value("x-version");
+    const std::string clientVersion = call.request.Header("x-version");
     return json{{"link", link},
                 {"obsolete", ObsoleteFlag(clientVersion, version.value("minimum", "0"),
                                           version.value("recommended", "0"))},
@@ -160,7 +154,7 @@ json AccountHandlers::RegisterGuest(Call& call) {
     // A device keeps its one account: registering it again signs it in instead of forking a second one.
     auto account = call.Tx().AccountByDevice(device);
     if (!account) {
-        std::string language = call.request.get_header_value("x-language");
+        std::string language = call.request.Header("x-language");
         if (language != "es") language = "en";
         account = CreateAccount(call.Tx(), device, name, language == "es" ? "ES" : "WW");
     }

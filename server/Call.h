@@ -1,22 +1,25 @@
 #pragma once
 // One request as a handler sees it: the checked fields, the caller's device and account, and the open
 // transaction every read and write of the handler goes through.
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "server/HttpRequest.h"
 #include "server/RequestFields.h"
 #include "server/Storage.h"
 
 namespace lm::server {
 
 struct Call {
-    const httplib::Request& request;
+    const HttpRequest& request;
     RequestFields fields;
-    std::string device;                // "x-uuid", else the form's "uuid"
+    // The keyed hash of the device identifier ("x-uuid", else the form's "uuid"); empty when none was
+    // sent. The identifier itself is a credential and goes no further than the HTTP front.
+    std::string device;
+    std::string peer;                  // the client's address (a trusted proxy's forwarded one)
     StorageTransaction* tx = nullptr;  // null on routes that use no storage
     std::optional<Account> account;    // set on routes that need a session
     std::string contentType = "application/json";

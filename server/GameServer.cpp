@@ -1,7 +1,5 @@
 #include "server/GameServer.h"
 
-#include <sys/socket.h>
-
 #include <chrono>
 
 #include "server/AccountHandlers.h"
@@ -11,6 +9,7 @@
 #include "server/RankingHandlers.h"
 #include "server/RequestLog.h"
 #include "server/RewardHandlers.h"
+#include "server/SecretFile.h"
 #include "server/SocialHandlers.h"
 
 namespace lm::server {
@@ -24,42 +23,57 @@ std::string QueryOf(const std::string& target) {
     return mark == std::string::npos ? std::string() : target.substr(mark + 1);
 }
 
-bool IsFormBody(const httplib::Request& request) {
-    const std::string type = request.get_header_value("Content-Type");
+bool IsFormBody(const HttpRequest& request) {
+    const std::string type = request.Header("Content-Type");
     return type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0;
+}
+
+ServerSettings WithDeviceKey(ServerSettings settings) {
+    if (!settings.deviceKey.empty()) return settings;
+    const std::string& db = settings.databasePath;
+    const bool inMemory = db.empty() || db == ":memory:" || db.rfind("file:", 0) == 0;
+    // A database that lives only as long as the process needs a key no longer than that.
+    settings.deviceKey = inMemory ? ServerContext::RandomHex(32) : LoadOrCreateSecretFile(db + ".device-key");
+    return settings;
+}
+
+HttpLimits LimitsOf(const ServerSettings& s) {
+    HttpLimits limits;
+    limits.maxBodyBytes = s.maxBodyBytes;
+    limits.maxHeaderBytes = s.maxHeaderBytes;
+    limits.maxHeaderCount = s.maxHeaderCount;
+    limits.idleSeconds = s.idleSeconds;
+    limits.headerSeconds = s.headerSeconds;
+    limits.bodySeconds = s.bodySeconds;
+    limits.writeSeconds = s.bodySeconds;
+    limits.maxConnectionsPerAddress = s.maxConnectionsPerAddress;
+    limits.maxConnections = s.maxConnections;
+    limits.drainSeconds = s.drainSeconds;
+    limits.ioThreads = std::max(1, s.ioThreads);
+    limits.workerThreads = std::max(1, s.threads);
+    return limits;
+}
+
+HttpResponse JsonResponse(int status, const json& body) {
+    return HttpResponse{status, "application/json",
+                        body.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
 }  // namespace
 
 GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storage)
-    : context_(std::move(settings), std::move(rules), storage),
-      limiter_(context_.Settings().requestsPerSecondPerDevice, context_.Settings().requestBurstPerDevice) {
-    const int threads = std::max(1, context_.Settings().threads);
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    : context_(WithDeviceKey(std::move(settings)), std::move(rules), storage),
+      accountLimiter_(context_.Settings().requestsPerSecondPerDevice,
+                      context_.Settings().requestBurstPerDevice),
+      addressLimiter_(context_.Settings().requestsPerSecondPerDevice > 0
+                          ? context_.Settings().requestsPerSecondPerAddress
+                          : 0,
+                      context_.Settings().requestBurstPerAddress) {
+    // Databases from before device identifiers were hashed keep their players signed in.
+    context_.Store().HashClearDevices(
+        [this](const std::string& device) { return context_.DeviceHash(device); });
     // Each worker may hold one reading transaction.
-    context_.Store().OpenReaders(threads);
-    // The socket is kept so that its connection queue can be lengthened once it listens: players who all
-    // connect at once must wait in the queue, not be turned away.
-    http_.set_socket_options([this](socket_t socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket_ = socket;
-    });
-    http_.set_tcp_nodelay(true);
-    http_.set_payload_max_length(context_.Settings().maxBodyBytes);
-    http_.set_keep_alive_max_count(1000);
-    http_.set_keep_alive_timeout(2);
-    http_.set_read_timeout(10);
-    http_.set_write_timeout(10);
-    http_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return;  // a handler's own refusal
-        const int code = response.status;
-        const std::string error = code == 413   ? "body_too_large"
-                                  : code == 404 ? "no_such_endpoint"
-                                                : "http_error";
-        ApiError refusal(code, error, code == 413 ? "the request body is too large" : "request refused");
-        response.set_content(refusal.Body().dump(), "application/json");
-    });
+    context_.Store().OpenReaders(std::max(1, context_.Settings().threads));
 
     // The handler groups live as long as the server: the routes call into them.
     accounts_ = std::make_unique<AccountHandlers>(context_);
@@ -74,9 +88,8 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
     rankings_->Register(*this);
     social_->Register(*this);
     imageSearch_->Register(*this);
-    Route("GET", "/healthz", Access::kStateless, [this](Call&) {
-        return json{{"status", context_.Store().CheckIntegrity() ? "ok" : "degraded"}};
-    });
+    http_ = std::make_unique<HttpServer>(LimitsOf(context_.Settings()),
+                                         [this](HttpRequest& request) { return Dispatch(request); });
 }
 
 GameServer::~GameServer() {
@@ -84,40 +97,93 @@ GameServer::~GameServer() {
 }
 
 int GameServer::Bind() {
-    const auto& settings = context_.Settings();
-    if (settings.port == 0) {
-        port_ = http_.bind_to_any_port(settings.host);
-    } else {
-        port_ = http_.bind_to_port(settings.host, settings.port) ? settings.port : -1;
-    }
-    if (port_ <= 0)
-        throw std::runtime_error("cannot listen on " + settings.host + ":" + std::to_string(settings.port));
-    // The library listens with a queue of a few connections; listening again on the same socket lengthens
-    // it, so that a crowd connecting at once waits instead of losing handshakes and retrying a second later.
-    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
-    return port_;
+    return http_->Bind(context_.Settings().host, context_.Settings().port);
 }
 
 void GameServer::Serve() {
-    http_.listen_after_bind();
+    http_->Serve();
 }
 
 void GameServer::Stop() {
-    if (http_.is_running()) http_.stop();
+    http_->Stop();
 }
 
 void GameServer::Route(const std::string& method, const std::string& path, Access access, Handler handler) {
-    auto wrapped = [this, access, handler = std::move(handler)](const httplib::Request& request,
-                                                                httplib::Response& response) {
-        Handle(request, response, access, handler);
-    };
-    if (method == "GET") http_.Get(path, wrapped);
-    if (method == "POST") http_.Post(path, wrapped);
-    if (method == "PUT") http_.Put(path, wrapped);
+    RouteEntry entry{access, std::move(handler)};
+    if (path.find('(') != std::string::npos) {
+        patterns_.push_back(PatternRoute{method, std::regex(path), std::move(entry)});
+    } else {
+        routes_[method + " " + path] = std::move(entry);
+    }
 }
 
 double GameServer::SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string GameServer::ClientAddress(const HttpRequest& request) const {
+    const auto& proxies = context_.Settings().trustedProxies;
+    auto trusted = [&proxies](const std::string& address) {
+        return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
+    };
+    std::string address = request.remoteAddress;
+    if (!trusted(address)) return address;
+    // Each proxy appends the address it heard from; the last one no trusted proxy added is the client.
+    const std::string forwarded = request.Header("X-Forwarded-For");
+    size_t end = forwarded.size();
+    while (end > 0) {
+        const size_t comma = forwarded.rfind(',', end - 1);
+        const size_t start = comma == std::string::npos ? 0 : comma + 1;
+        std::string hop = forwarded.substr(start, end - start);
+        while (!hop.empty() && hop.front() == ' ')
+            hop.erase(hop.begin());
+        while (!hop.empty() && hop.back() == ' ')
+            hop.pop_back();
+        if (hop.empty() || hop.size() > 64 || !RequestFields::IsCleanText(hop)) break;
+        address = hop;
+        if (!trusted(hop)) break;
+        if (comma == std::string::npos) break;
+        end = comma;
+    }
+    return address;
+}
+
+json GameServer::Health(int* status) {
+    std::lock_guard<std::mutex> guard(healthLock_);
+    const double now = SteadySeconds();
+    if (healthCheckedAt_ < 0 || now - healthCheckedAt_ >= 1) {
+        const auto problem = context_.Store().Problem();
+        healthStatus_ = problem ? 503 : 200;
+        healthReply_ = problem ? json{{"status", "failing"}, {"problem", *problem}} : json{{"status", "ok"}};
+        healthCheckedAt_ = now;
+    }
+    *status = healthStatus_;
+    return healthReply_;
+}
+
+HttpResponse GameServer::Dispatch(HttpRequest& request) {
+    if (request.path == "/healthz" && request.method == "GET") {
+        if (!addressLimiter_.Allow("addr:" + ClientAddress(request), SteadySeconds())) {
+            return JsonResponse(
+                status::kTooMany,
+                ApiError(status::kTooMany, "rate_limited", "too many requests; slow down").Body());
+        }
+        int code = 200;
+        json reply = Health(&code);
+        return JsonResponse(code, reply);
+    }
+    auto found = routes_.find(request.method + " " + request.path);
+    if (found != routes_.end()) return Handle(request, found->second);
+    for (const PatternRoute& candidate : patterns_) {
+        std::smatch match;
+        if (candidate.method != request.method || !std::regex_match(request.path, match, candidate.pattern))
+            continue;
+        for (const auto& part : match)
+            request.pathMatches.push_back(part.str());
+        return Handle(request, candidate.route);
+    }
+    return JsonResponse(status::kNotFound,
+                        ApiError(status::kNotFound, "no_such_endpoint", "request refused").Body());
 }
 
 json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
@@ -125,8 +191,15 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
     auto transaction = writing ? context_.Store().Begin() : context_.Store().BeginReading();
     call.tx = transaction.get();
     if (access != Access::kPublic) {
-        call.account = context_.Authenticate(*transaction, call.request.get_header_value("x-session"));
+        call.account = context_.Authenticate(*transaction, call.request.Header("x-session"));
         record.accountId = call.account->id;
+        // A signed-in player is counted by account, which no header can change; a stolen session tried
+        // from other devices is counted too.
+        if (!accountLimiter_.Allow("acct:" + std::to_string(call.account->id), SteadySeconds())) {
+            throw ApiError(status::kTooMany, "rate_limited",
+                           "too many requests from this account; slow down");
+        }
+        context_.CheckSessionDevice(*call.account, call.device);
     }
     json reply = handler(call);
     transaction->Commit();
@@ -134,17 +207,17 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
     return reply;
 }
 
-void GameServer::Handle(const httplib::Request& request, httplib::Response& response, Access access,
-                        const Handler& handler) {
+HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& route) {
     const double started = SteadySeconds();
+    const Access access = route.access;
     RequestRecord record;
     record.time = context_.Now();
     record.method = request.method;
     record.path = request.path;
-    record.hadSession = !request.get_header_value("x-session").empty();
+    record.hadSession = !request.Header("x-session").empty();
     json reply;
     int code = 200;
-    Call call{request, RequestFields(), request.get_header_value("x-uuid"), nullptr, std::nullopt};
+    Call call{request, RequestFields(), std::string(), ClientAddress(request), nullptr, std::nullopt};
     try {
         if (request.method == "GET" || !IsFormBody(request)) {
             call.fields = RequestFields::FromUrlEncoded(QueryOf(request.target));
@@ -152,27 +225,33 @@ void GameServer::Handle(const httplib::Request& request, httplib::Response& resp
             call.fields = RequestFields::FromUrlEncoded(request.body);
         }
         record.fields = call.fields.All();
-        if (call.device.empty() && call.fields.Has("uuid")) call.device = call.fields.Text("uuid", 128);
-        if (call.device.size() > 128 || !RequestFields::IsCleanText(call.device)) {
+        std::string device = request.Header("x-uuid");
+        if (device.empty() && call.fields.Has("uuid")) device = call.fields.Text("uuid", 128);
+        if (device.size() > 128 || !RequestFields::IsCleanText(device)) {
             throw ApiError(status::kInvalid, "invalid_device", "the device identifier is not valid");
         }
-        record.device = call.device;
-        const std::string limitKey = call.device.empty() ? "addr:" + request.remote_addr : call.device;
-        if (!limiter_.Allow(limitKey, SteadySeconds())) {
-            throw ApiError(status::kTooMany, "rate_limited", "too many requests from this device; slow down");
+        if (!device.empty()) call.device = context_.DeviceHash(device);
+        // The identifier is a credential: the log shows a short piece of its hash, enough to follow one
+        // device through the log.
+        record.device = call.device.substr(0, 12);
+        if (record.fields.count("uuid")) record.fields["uuid"] = record.device;
+        const bool signedIn = access == Access::kSession || access == Access::kSessionReading;
+        if (!signedIn && !addressLimiter_.Allow("addr:" + call.peer, SteadySeconds())) {
+            throw ApiError(status::kTooMany, "rate_limited",
+                           "too many requests from this address; slow down");
         }
         if (access == Access::kStateless) {
-            reply = handler(call);
+            reply = route.handler(call);
         } else if (access == Access::kSessionReading) {
             try {
-                reply = RunInTransaction(call, access, record, handler, false);
+                reply = RunInTransaction(call, access, record, route.handler, false);
             } catch (const WriteNeeded&) {
                 call.account.reset();
                 call.rawBody.clear();
-                reply = RunInTransaction(call, access, record, handler, true);
+                reply = RunInTransaction(call, access, record, route.handler, true);
             }
         } else {
-            reply = RunInTransaction(call, access, record, handler, true);
+            reply = RunInTransaction(call, access, record, route.handler, true);
         }
         code = call.status;
         if (code != 200) record.error = reply.value("error", std::string());
@@ -189,15 +268,16 @@ void GameServer::Handle(const httplib::Request& request, httplib::Response& resp
         reply = ApiError(code, "internal", "the server could not complete the request").Body();
         record.error = error.what();
     }
-    response.status = code;
+    HttpResponse response;
     if (code == 200 && !call.rawBody.empty()) {
-        response.set_content(call.rawBody, call.contentType);
+        response = HttpResponse{code, call.contentType, std::move(call.rawBody)};
     } else {
-        response.set_content(reply.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+        response = JsonResponse(code, reply);
     }
     record.status = code;
     record.milliseconds = (SteadySeconds() - started) * 1000;
     if (context_.Settings().requestLog) context_.Settings().requestLog(RequestLog::Format(record));
+    return response;
 }
 
 }  // namespace lm::server

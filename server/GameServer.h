@@ -1,13 +1,16 @@
 #pragma once
-// The game server: the HTTP front (limits, sessions, transactions, error replies, the request log) and the
-// handler groups behind it.
-#include <httplib.h>
-
-#include <atomic>
+// The game server: the front every request passes (limits, rates, sessions bound to their device,
+// transactions, error replies, the request log) and the handler groups behind it, on the event-driven
+// HTTP layer.
+#include <map>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "server/Call.h"
+#include "server/HttpServer.h"
 #include "server/RateLimiter.h"
 #include "server/ServerContext.h"
 
@@ -30,33 +33,54 @@ public:
 
     // Binds the listening socket; returns the port (the chosen one when the settings ask for 0).
     int Bind();
-    // Serves until Stop(); call after Bind() on the thread that should run the accept loop.
+    // Serves until Stop() has drained; call after Bind() on the thread that should carry the connections.
     void Serve();
+    // Stops accepting, lets requests under way answer, then Serve() returns. Safe from any thread.
     void Stop();
-    bool IsRunning() const { return http_.is_running(); }
+    bool IsRunning() const { return http_->IsRunning(); }
 
+    // A path holding "(" is a pattern whose captures reach the handler as the request's path matches.
     void Route(const std::string& method, const std::string& path, Access access, Handler handler);
     ServerContext& Context() { return context_; }
 
 private:
-    void Handle(const httplib::Request& request, httplib::Response& response, Access access,
-                const Handler& handler);
+    struct RouteEntry {
+        Access access = Access::kStateless;
+        Handler handler;
+    };
+    struct PatternRoute {
+        std::string method;
+        std::regex pattern;
+        RouteEntry route;
+    };
+
+    HttpResponse Dispatch(HttpRequest& request);
+    HttpResponse Handle(const HttpRequest& request, const RouteEntry& route);
     // Authenticates when the route needs a session, runs the handler and commits.
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                     bool writing);
+    // The client's address: the peer's, or what a trusted proxy forwarded.
+    std::string ClientAddress(const HttpRequest& request) const;
+    // The storage's state, looked at no more than once a second however often it is asked.
+    nlohmann::json Health(int* status);
     static double SteadySeconds();
 
     ServerContext context_;
-    RateLimiter limiter_;
+    RateLimiter accountLimiter_;
+    RateLimiter addressLimiter_;
+    std::mutex healthLock_;
+    double healthCheckedAt_ = -1;
+    nlohmann::json healthReply_;
+    int healthStatus_ = 200;
+    std::map<std::string, RouteEntry> routes_;  // "METHOD /path"
+    std::vector<PatternRoute> patterns_;
     std::unique_ptr<AccountHandlers> accounts_;
     std::unique_ptr<MatchHandlers> matches_;
     std::unique_ptr<RewardHandlers> rewards_;
     std::unique_ptr<RankingHandlers> rankings_;
     std::unique_ptr<SocialHandlers> social_;
     std::unique_ptr<ImageSearch> imageSearch_;
-    httplib::Server http_;
-    int port_ = 0;
-    int listenSocket_ = -1;
+    std::unique_ptr<HttpServer> http_;  // last: it stops, and its workers end, before the handlers go
 };
 
 }  // namespace lm::server

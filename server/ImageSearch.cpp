@@ -99,10 +99,7 @@ void ImageSearch::Register(GameServer& server) {
 }
 
 std::string ImageSearch::BaseUrl(const Call& call) const {
-    if (!context_.Settings().publicUrl.empty()) return context_.Settings().publicUrl;
-    const std::string host = call.request.get_header_value("Host");
-    if (!host.empty() && host.size() < 256 && RequestFields::IsCleanText(host)) return "http://" + host;
-    return "http://" + context_.Settings().host + ":" + std::to_string(call.request.local_port);
+    return context_.PublicBaseUrl(call.request.localPort);
 }
 
 json ImageSearch::Search(Call& call) {
@@ -127,7 +124,7 @@ json ImageSearch::Search(Call& call) {
 }
 
 json ImageSearch::Avatar(Call& call) {
-    const auto number = RequestFields::ParseInteger(call.request.matches[1].str());
+    const auto number = RequestFields::ParseInteger(call.request.pathMatches.at(1));
     if (!number || *number < 0) throw ApiError(status::kNotFound, "no_such_picture", "no such picture");
     call.rawBody = AvatarPng(static_cast<uint64_t>(*number));
     call.contentType = "image/png";

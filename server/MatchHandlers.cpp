@@ -69,6 +69,7 @@ json MatchHandlers::NewMatch(Call& call) {
     if (account.coins < config->coinsToPlay) {
         throw ApiError(status::kNotEnough, "not_enough_coins", "not enough coins to play here");
     }
+    CheckMatchesPerHour(call);
     PendingMatch match;
     match.accountId = account.id;
     match.casino = casino;
@@ -151,6 +152,30 @@ bool MatchHandlers::SeedAccepted(const PendingMatch& match, int64_t seed) const 
                        [seed](const json& s) { return s.get<int64_t>() == seed; });
 }
 
+void MatchHandlers::CheckMatchesPerHour(Call& call) {
+    const int64_t limit = context_.Rules()["match"].value("matches_per_hour", int64_t{0});
+    if (limit <= 0) return;
+    if (call.Tx().MatchesIssuedSince(call.Player().id, context_.Now() - 3600) >= limit) {
+        throw ApiError(status::kTooMany, "too_many_matches",
+                       "no more matches this hour; " + std::to_string(limit) + " is the most");
+    }
+}
+
+void MatchHandlers::CheckPlausible(const PendingMatch& match, int64_t points) const {
+    const json& rules = context_.Rules()["match"];
+    // No match is over before its clock has run: a score that comes sooner was not played for.
+    const int64_t least = rules.value("least_seconds_to_score", int64_t{0});
+    if (context_.Now() - match.issuedAt < least) {
+        throw ApiError(status::kConflict, "match_too_short", "this match cannot have been played yet");
+    }
+    // A player beats the rival's target by some way, not by any amount.
+    const int64_t multiple = rules.value("plausible_rival_multiple", int64_t{0});
+    const int64_t perCard = rules.value("plausible_points_per_card", int64_t{0});
+    if (multiple > 0 && points > multiple * match.rivalPoints + perCard * match.cards) {
+        throw ApiError(status::kInvalid, "implausible_score", "this score is out of reach of this match");
+    }
+}
+
 void MatchHandlers::SpendBoosters(Call& call, int64_t count, const std::string& reference) {
     const int64_t spent = std::min(count, call.Player().boosterUses);
     if (spent > 0)
@@ -182,6 +207,7 @@ PendingMatch MatchHandlers::OpenMatchFor(Call& call, int casino, int cards, int6
 json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
     Account& account = call.Player();
     const PendingMatch pending = OpenMatchFor(call, score.casino, score.cards, score.seed);
+    CheckPlausible(pending, score.points);
     const MatchConfig config = *context_.Rules().Match(pending.casino, pending.cards);
     const int64_t counted = CountedMatches(account);
     MatchVerdict verdict;
@@ -324,6 +350,7 @@ json MatchHandlers::ScoreChallenge(Call& call, const Score& score) {
                  reference);
     if (challenger) {
         const auto pending = call.Tx().PendingMatchOf(account.id, challenge->id);
+        if (pending) CheckPlausible(*pending, score.points);
         if (pending) call.Tx().CloseMatch(pending->id, score.points, score.result, context_.Now());
         challenge->challengerPoints = score.points;
     } else {
@@ -384,6 +411,7 @@ json MatchHandlers::NewChallenge(Call& call) {
         throw ApiError(status::kNotEnough, challenge.rewardType == 2 ? "not_enough_gems" : "not_enough_coins",
                        "not enough to stake this challenge");
     }
+    CheckMatchesPerHour(call);
     challenge.id = call.Tx().CreateChallenge(challenge);
     const json& rival = context_.Rules()["match"]["challenge_casino_rival"];
     PendingMatch match;

@@ -47,6 +47,10 @@ private:
     nlohmann::json MarkSeen(Call& call);
 
     Score ReadSignedScore(Call& call);
+    // Refuses a match request past the rules' matches per hour.
+    void CheckMatchesPerHour(Call& call);
+    // Refuses a score that came sooner than a match can last, or that no play of this match could reach.
+    void CheckPlausible(const PendingMatch& match, int64_t points) const;
     void SpendBoosters(Call& call, int64_t count, const std::string& reference);
     void SettleChallenge(StorageTransaction& tx, Challenge& challenge);
     nlohmann::json ChallengeJson(StorageTransaction& tx, const Challenge& challenge, int64_t viewer);

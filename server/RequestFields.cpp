@@ -37,6 +37,15 @@ std::string DecodeComponent(const std::string& text) {
     return out;
 }
 
+bool IsHiddenCodePoint(uint32_t c) {
+    const bool c1Control = c >= 0x80 && c <= 0x9F;
+    const bool bidi = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                      (c >= 0x2066 && c <= 0x2069);
+    const bool zeroWidth = (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;  // FEFF: the BOM
+    const bool nonCharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    return c1Control || bidi || zeroWidth || nonCharacter;
+}
+
 }  // namespace
 
 RequestFields RequestFields::FromUrlEncoded(const std::string& text) {
@@ -96,6 +105,9 @@ bool RequestFields::IsCleanText(const std::string& text) {
             (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
             return false;
         }
+        // Invisible or reordering characters let one name pose as another or garble the text around
+        // it; non-characters are not text.
+        if (IsHiddenCodePoint(codePoint)) return false;
         i += length;
     }
     return true;

@@ -14,7 +14,8 @@ public:
     static RequestFields FromUrlEncoded(const std::string& text);
 
     bool Has(const std::string& name) const { return values_.count(name) != 0; }
-    // Valid UTF-8 without control characters, at most maxLength bytes; refused when missing or empty
+    // Valid UTF-8 without control, bidirectional-control, zero-width or byte-order-mark characters and
+    // without non-characters, at most maxLength bytes; refused when missing or empty
     // unless allowEmpty.
     std::string Text(const std::string& name, size_t maxLength = 256, bool allowEmpty = false) const;
     std::optional<std::string> OptionalText(const std::string& name, size_t maxLength = 256) const;

@@ -1,6 +1,7 @@
 #include "server/ServerContext.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <chrono>
@@ -14,6 +15,20 @@
 namespace lm::server {
 
 using nlohmann::json;
+
+namespace {
+
+std::string HexOf(const unsigned char* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t i = 0; i < count; ++i) {
+        hex.push_back(digits[bytes[i] >> 4]);
+        hex.push_back(digits[bytes[i] & 15]);
+    }
+    return hex;
+}
+
+}  // namespace
 
 ServerContext::ServerContext(ServerSettings settings, GameRules rules, Storage& storage)
     : settings_(std::move(settings)), rules_(std::move(rules)), storage_(storage) {
@@ -37,6 +52,16 @@ int64_t ServerContext::SecondsToMidnight() const {
     return (Today() + 1) * 86400 - Now();
 }
 
+std::string ServerContext::PublicBaseUrl(int localPort) const {
+    if (!settings_.publicUrl.empty()) return settings_.publicUrl;
+    std::string host = settings_.host;
+    // A wildcard address names no machine; a client on this one can still use the loopback.
+    if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+    if (host == "::") host = "::1";
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return "http://" + host + ":" + std::to_string(localPort);
+}
+
 int64_t ServerContext::RandomBetween(int64_t low, int64_t high) {
     std::lock_guard<std::mutex> guard(randomLock_);
     return std::uniform_int_distribution<int64_t>(low, high)(random_);
@@ -47,13 +72,7 @@ std::string ServerContext::RandomHex(size_t bytes) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) {
         throw std::runtime_error("no system randomness");
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : raw) {
-        hex.push_back(digits[c >> 4]);
-        hex.push_back(digits[c & 15]);
-    }
-    return hex;
+    return HexOf(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
 }
 
 std::string ServerContext::Sha256Hex(const std::string& text) {
@@ -62,13 +81,18 @@ std::string ServerContext::Sha256Hex(const std::string& text) {
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 unavailable");
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(digits[digest[i] >> 4]);
-        hex.push_back(digits[digest[i] & 15]);
+    return HexOf(digest, length);
+}
+
+std::string ServerContext::DeviceHash(const std::string& device) const {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const std::string& key = settings_.deviceKey;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(device.data()), device.size(), digest, &length)) {
+        throw std::runtime_error("HMAC-SHA-256 unavailable");
     }
-    return hex;
+    return HexOf(digest, length);
 }
 
 std::string ServerContext::IssueSession(StorageTransaction& tx, int64_t accountId) {
@@ -92,6 +116,13 @@ Account ServerContext::Authenticate(StorageTransaction& tx, const std::string& t
     auto account = tx.AccountById(*accountId);
     if (!account) throw ApiError(status::kSessionExpired, "session_expired", "the session's account is gone");
     return *account;
+}
+
+void ServerContext::CheckSessionDevice(const Account& account, const std::string& deviceHash) const {
+    if (!SignaturesEqual(account.device, deviceHash)) {
+        throw ApiError(status::kSessionExpired, "session_device_mismatch",
+                       "the session belongs to another device; sign in again");
+    }
 }
 
 void ServerContext::CheckSignature(StorageTransaction& tx, const Account& account, int64_t timestamp,

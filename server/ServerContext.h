@@ -27,13 +27,23 @@ public:
     static int64_t DayOf(int64_t unixSeconds);
     int64_t SecondsToMidnight() const;
 
+    // The address clients are told to use: --public-url, else the listening address, never anything a
+    // request says (a forged Host header would send other players' sessions elsewhere).
+    std::string PublicBaseUrl(int localPort) const;
+
     int64_t RandomBetween(int64_t low, int64_t high);  // inclusive
     static std::string RandomHex(size_t bytes);        // from the system's cryptographic source
     static std::string Sha256Hex(const std::string& text);
 
+    // The keyed hash a device identifier is stored and compared under (64 hex digits).
+    std::string DeviceHash(const std::string& device) const;
+
     // Sessions: a fresh random token for the account (only its hash is stored), and the account of a token.
     std::string IssueSession(StorageTransaction& tx, int64_t accountId);
     Account Authenticate(StorageTransaction& tx, const std::string& token);
+    // A session serves only the device it was issued to (deviceHash as DeviceHash gives it); any other
+    // is refused as an expired session, so that device signs in as itself.
+    void CheckSessionDevice(const Account& account, const std::string& deviceHash) const;
 
     // Accepts a signature made over input(secret) with one of the secrets, at a timestamp inside the window,
     // seen for the first time; throws ApiError otherwise.

@@ -1,5 +1,14 @@
 #include "server/SqliteStorage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace lm::server {
@@ -172,6 +181,12 @@ CREATE TABLE metrics (
   name TEXT NOT NULL,
   at INTEGER NOT NULL
 );
+)sql",
+    // Device identifiers become keyed hashes; the server rewrites the rows kept in the clear once.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN device_hashed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE metrics ADD COLUMN device_hashed INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX matches_issued ON matches(account_id, issued_at);
 )sql",
     // The inputs a client recorded for a match, replayed when its score arrives.
     R"sql(
@@ -398,7 +413,7 @@ public:
     int64_t CreateAccount(const Account& a) override {
         Statement s(connection_,
                     "INSERT INTO accounts (device, name, facebook_id, friend_code, country, test_group, "
-                    "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                    "created_at, device_hashed) VALUES (?, ?, ?, ?, ?, ?, ?, 1)");
         s.Bind(a.device).Bind(a.name).Bind(a.facebookId).Bind(a.friendCode).Bind(a.country);
         s.Bind(a.testGroup).Bind(a.createdAt).Run();
         return sqlite3_last_insert_rowid(connection_.Handle());
@@ -552,6 +567,13 @@ public:
     int64_t PlayedMatches(int64_t accountId) override {
         Statement s(connection_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND points IS NOT NULL");
         s.Bind(accountId);
+        s.Step();
+        return s.Int(0);
+    }
+
+    int64_t MatchesIssuedSince(int64_t accountId, int64_t since) override {
+        Statement s(connection_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND issued_at >= ?");
+        s.Bind(accountId).Bind(since);
         s.Step();
         return s.Int(0);
     }
@@ -828,7 +850,9 @@ public:
     }
     void SaveMetric(std::optional<int64_t> accountId, const std::string& device, const std::string& name,
                     int64_t at) override {
-        Statement s(connection_, "INSERT INTO metrics (account_id, device, name, at) VALUES (?, ?, ?, ?)");
+        Statement s(
+            connection_,
+            "INSERT INTO metrics (account_id, device, name, at, device_hashed) VALUES (?, ?, ?, ?, 1)");
         s.BindOptional(accountId).Bind(device).Bind(name).Bind(at).Run();
     }
 
@@ -847,10 +871,81 @@ private:
 
 }  // namespace
 
+std::string SqliteStorage::DamagedMessage(const std::string& path, const std::string& problem) {
+    std::string detail = problem;
+    std::replace(detail.begin(), detail.end(), '\n', ' ');
+    return "the database " + path + " is damaged (" + detail +
+           "); it is left as it is. Salvage what can be read into a new database with: lumora-server "
+           "salvage --db " +
+           path + " --to NEW.db";
+}
+
+std::string SqliteStorage::CheckedPath(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return path;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        // Only its owner may read it: the players' accounts are in it.
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            throw std::runtime_error("cannot create the database " + path + ": " + std::strerror(errno));
+        }
+        close(fd);
+        return path;
+    }
+    if (!S_ISREG(info.st_mode)) throw std::runtime_error("the database " + path + " is not a file");
+    if (access(path.c_str(), R_OK | W_OK) != 0) {
+        throw std::runtime_error("cannot write the database " + path + ": " + std::strerror(errno));
+    }
+    const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    if (access(folder.c_str(), W_OK) != 0 && access((path + "-wal").c_str(), W_OK) != 0) {
+        throw std::runtime_error("cannot write in " + folder.string() + ", where the database " + path +
+                                 " keeps its log: " + std::strerror(errno));
+    }
+    // Damaged pages found now stop the start, before a write could spread them.
+    sqlite3* db = nullptr;
+    std::string problem;
+    int version = 0;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = db ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        sqlite3_busy_timeout(db, 5000);
+        // A damaged file must stay as it is: closing this look must not copy the log into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK ||
+            sqlite3_step(stmt) != SQLITE_ROW) {
+            problem = sqlite3_errmsg(db);
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            if (!text || std::string(text) != "ok") problem = text ? text : "unreadable";
+        }
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        if (problem.empty() &&
+            sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (!problem.empty()) throw std::runtime_error(DamagedMessage(path, problem));
+    if (version > SchemaVersion()) {
+        throw std::runtime_error("the database " + path + " was written by a newer server (schema " +
+                                 std::to_string(version) + "; this server knows up to " +
+                                 std::to_string(SchemaVersion()) + "); run that server or a newer one");
+    }
+    return path;
+}
+
+int SqliteStorage::SchemaVersion() {
+    return static_cast<int>(std::size(kMigrations));
+}
+
 SqliteStorage::SqliteStorage(const std::string& path)
     : path_(path),
       shareable_(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0),
-      writer_(path, false) {
+      writer_(CheckedPath(path), false) {
     Migrate();
     if (shareable_) checkpointer_ = std::make_unique<SqliteCheckpointer>(path_, writer_);
 }
@@ -866,8 +961,9 @@ void SqliteStorage::MigrateNow() {
         if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
         sqlite3_reset(stmt);
     }
-    const int latest = static_cast<int>(std::size(kMigrations));
-    if (version > latest) throw std::runtime_error("database was written by a newer server");
+    const int latest = SchemaVersion();
+    if (version > latest)
+        throw std::runtime_error("the database " + path_ + " was written by a newer server");
     for (int step = version; step < latest; ++step) {
         writer_.Execute("BEGIN IMMEDIATE");
         try {
@@ -880,6 +976,66 @@ void SqliteStorage::MigrateNow() {
             throw;
         }
     }
+}
+
+int64_t SqliteStorage::HashClearDevices(const std::function<std::string(const std::string&)>& hash) {
+    return batch_.Exclusive([this, &hash] {
+        int64_t rewritten = 0;
+        writer_.Execute("BEGIN IMMEDIATE");
+        try {
+            for (const char* table : {"accounts", "metrics"}) {
+                const std::string select =
+                    std::string("SELECT rowid, device FROM ") + table + " WHERE device_hashed = 0";
+                const std::string update =
+                    std::string("UPDATE ") + table + " SET device = ?, device_hashed = 1 WHERE rowid = ?";
+                std::vector<std::pair<int64_t, std::string>> rows;
+                sqlite3_stmt* read = nullptr;
+                sqlite3_prepare_v2(writer_.Handle(), select.c_str(), -1, &read, nullptr);
+                while (read && sqlite3_step(read) == SQLITE_ROW) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
+                    rows.emplace_back(sqlite3_column_int64(read, 0), text ? text : "");
+                }
+                sqlite3_finalize(read);
+                sqlite3_stmt* write = nullptr;
+                if (sqlite3_prepare_v2(writer_.Handle(), update.c_str(), -1, &write, nullptr) != SQLITE_OK) {
+                    throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(writer_.Handle()));
+                }
+                for (const auto& [rowid, device] : rows) {
+                    const std::string hashed = device.empty() ? device : hash(device);
+                    sqlite3_bind_text(write, 1, hashed.data(), static_cast<int>(hashed.size()),
+                                      SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(write, 2, rowid);
+                    const int rc = sqlite3_step(write);
+                    sqlite3_reset(write);
+                    if (rc != SQLITE_DONE) {
+                        sqlite3_finalize(write);
+                        throw std::runtime_error(std::string("database: ") +
+                                                 sqlite3_errmsg(writer_.Handle()));
+                    }
+                    ++rewritten;
+                }
+                sqlite3_finalize(write);
+            }
+            writer_.Execute("COMMIT");
+        } catch (...) {
+            writer_.Execute("ROLLBACK");
+            throw;
+        }
+        return rewritten;
+    });
+}
+
+std::optional<std::string> SqliteStorage::Problem() {
+    if (!shareable_) return std::nullopt;
+    if (access(path_.c_str(), W_OK) != 0) return "the database file cannot be written";
+    struct statvfs disk {};
+    if (statvfs(path_.c_str(), &disk) == 0) {
+        if ((disk.f_flag & ST_RDONLY) != 0) return "the database's file system is read-only";
+        const uint64_t freeBytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+        if (freeBytes < kLeastFreeBytes) return "the disk holding the database is full";
+    }
+    if (auto error = batch_.LastError()) return "the last write failed: " + *error;
+    return std::nullopt;
 }
 
 std::unique_ptr<StorageTransaction> SqliteStorage::Begin() {

@@ -19,18 +19,30 @@ namespace lm::server {
 class SqliteStorage : public Storage {
 public:
     // Opens (creating when absent) and migrates the database; throws std::runtime_error on failure.
+    // A database that cannot be written, has damaged pages or a schema from a newer server is refused,
+    // with a message naming the file (and, when damaged, the salvage command); it is never changed then.
+    // A new database file is created with mode 0600.
     explicit SqliteStorage(const std::string& path);
+
+    static int SchemaVersion();
+    static std::string DamagedMessage(const std::string& path, const std::string& detail);
 
     std::unique_ptr<StorageTransaction> Begin() override;
     std::unique_ptr<StorageTransaction> BeginReading() override;
     bool CheckIntegrity() override;
     void OpenReaders(int count) override;
+    std::optional<std::string> Problem() override;
+    int64_t HashClearDevices(const std::function<std::string(const std::string&)>& hash) override;
 
     uint64_t RankingsVersion() const { return batch_.RankingsVersion(); }
     // For the transaction class: a reading connection back to the pool.
     void ReturnReader(std::unique_ptr<SqliteConnection> reader);
 
 private:
+    static constexpr uint64_t kLeastFreeBytes = 1 << 20;  // below this the disk counts as full
+
+    // Creates a missing database file (0600), or checks an existing one; returns the path.
+    static std::string CheckedPath(const std::string& path);
     void Migrate();
     void MigrateNow();
 

@@ -70,12 +70,20 @@ void SqliteWriteBatch::CommitRound() noexcept {
         writer_.Run("COMMIT");
         // Counted before anyone of the round is answered, so a player's next read sees the change.
         if (roundChangesRankings_) ++rankingsVersion_;
+        {
+            std::lock_guard<std::mutex> guard(errorLock_);
+            lastError_.reset();
+        }
         Finish(round, true, std::string());
     } catch (const std::exception& error) {
         try {
             writer_.Run("ROLLBACK");
         } catch (...) {
             // Already rolled back by SQLite.
+        }
+        {
+            std::lock_guard<std::mutex> guard(errorLock_);
+            lastError_ = error.what();
         }
         Finish(round, false, error.what());
     }

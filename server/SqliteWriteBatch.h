@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "server/SqliteConnection.h"
@@ -28,6 +29,11 @@ public:
     // Called under the lock: the open round changes the rankings. Counted once the round commits.
     void MarkRankingsChanged() { roundChangesRankings_ = true; }
     uint64_t RankingsVersion() const { return rankingsVersion_.load(); }
+    // Why the last commit failed; nothing once a later one succeeded.
+    std::optional<std::string> LastError() const {
+        std::lock_guard<std::mutex> guard(errorLock_);
+        return lastError_;
+    }
 
     // Runs work under the write lock with no round open (migrations, integrity checks).
     template <typename Work>
@@ -58,6 +64,8 @@ private:
     int kept_ = 0;                  // requests of the open round that kept their changes
     bool roundChangesRankings_ = false;
     std::atomic<uint64_t> rankingsVersion_{0};  // rounds committed with ranking changes
+    mutable std::mutex errorLock_;
+    std::optional<std::string> lastError_;
     std::mutex doneLock_;
     std::condition_variable done_;
 };

@@ -13,7 +13,7 @@ namespace lm::server {
 
 struct Account {
     int64_t id = 0;
-    std::string device;
+    std::string device;  // the keyed hash of the device identifier
     std::string name;
     std::string facebookId;
     std::string friendCode;
@@ -159,6 +159,8 @@ public:
     virtual void SaveMatchInputs(int64_t matchId, int64_t seed, const std::string& setup,
                                  const std::string& inputs) = 0;
     virtual int64_t PlayedMatches(int64_t accountId) = 0;
+    // Matches of any kind handed out to the account at or after since, played or not.
+    virtual int64_t MatchesIssuedSince(int64_t accountId, int64_t since) = 0;
 
     // Signatures already accepted; false when this one was seen before.
     virtual bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) = 0;
@@ -233,8 +235,20 @@ public:
     // Opens what that many reading transactions at once need ahead of time, so that the first crowd of
     // players does not wait while connections are made.
     virtual void OpenReaders(int /*count*/) {}
-    // True when the database passes its own consistency check.
+    // True when the database passes its own consistency check. Thorough and slow: for operators and
+    // start-up, never for a request.
     virtual bool CheckIntegrity() = 0;
+    // Why the storage cannot take writes at this moment (its file cannot be written, its disk is full,
+    // its last commit failed), or nothing when it can. Cheap and lock-free, for health checks; a storage
+    // that cannot tell answers nothing.
+    virtual std::optional<std::string> Problem() { return std::nullopt; }
+    // Device identifiers are stored as keyed hashes (the server computes them; every device given to a
+    // transaction is one). Rewrites identifiers a database from before that still holds in the clear
+    // with hash(identifier), once, so their players stay signed in; returns how many were rewritten.
+    // Storages that never held clear identifiers keep the default.
+    virtual int64_t HashClearDevices(const std::function<std::string(const std::string&)>& /*hash*/) {
+        return 0;
+    }
 };
 
 // Runs work inside one transaction and commits it when the work returns normally.

@@ -11,6 +11,7 @@
 #include "server/GameRules.h"
 #include "server/GameServer.h"
 #include "server/SecretFile.h"
+#include "server/SqliteSalvage.h"
 #include "server/SqliteStorage.h"
 
 namespace {
@@ -62,13 +63,73 @@ int main(int argc, char** argv) {
     app.add_option("--max-body", settings.maxBodyBytes, "largest request body accepted, in bytes")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--threads", settings.threads, "worker threads")
+    app.add_option("--threads", settings.threads, "worker threads running requests")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
     app.add_option("--log", logPath, "request log file, one JSON line per request ('-': standard error)")
         ->capture_default_str();
     app.add_flag("--quiet", quiet, "write no request log");
+    std::string deviceKeyFile;
+    app.add_option(
+        "--device-key-file", deviceKeyFile,
+        "file (mode 0600) holding the key device identifiers are hashed with; default: DB.device-key, "
+        "created on first run");
+    app.add_option("--trusted-proxy", settings.trustedProxies,
+                   "address of a proxy whose X-Forwarded-For is believed (repeatable)");
+    app.add_option("--address-rate-limit", settings.requestsPerSecondPerAddress,
+                   "sustained requests per second allowed per client address without a session")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-connections-per-address", settings.maxConnectionsPerAddress,
+                   "open connections allowed from one address")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-connections", settings.maxConnections, "open connections allowed in all")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--idle-timeout", settings.idleSeconds, "seconds a kept-alive connection may wait idle")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--io-threads", settings.ioThreads, "threads carrying the connections")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+
+    std::string checkDb, salvageDb, salvageTo;
+    CLI::App* check = app.add_subcommand("check", "check a database thoroughly and say what is wrong");
+    check->add_option("--db", checkDb, "the database to check")->required();
+    CLI::App* salvage =
+        app.add_subcommand("salvage", "copy what can be read of a damaged database into a new one");
+    salvage->add_option("--db", salvageDb, "the damaged database (only read)")->required();
+    salvage->add_option("--to", salvageTo, "the new database to create")->required();
     CLI11_PARSE(app, argc, argv);
+
+    if (*check) {
+        try {
+            SqliteStorage storage(checkDb);
+            if (!storage.CheckIntegrity()) {
+                std::cerr << "lumora-server: "
+                          << SqliteStorage::DamagedMessage(checkDb, "integrity check failed") << "\n";
+                return 1;
+            }
+            std::cout << checkDb << ": ok\n";
+            return 0;
+        } catch (const std::exception& error) {
+            std::cerr << "lumora-server: " << error.what() << "\n";
+            return 1;
+        }
+    }
+    if (*salvage) {
+        try {
+            const SalvageReport report = SalvageDatabase(salvageDb, salvageTo);
+            std::cout << report.Text();
+            std::cout << (report.AnythingLost() ? "salvaged with losses into " : "salvaged whole into ")
+                      << salvageTo << "; " << salvageDb << " is unchanged\n";
+            return report.AnythingLost() ? 3 : 0;
+        } catch (const std::exception& error) {
+            std::cerr << "lumora-server: " << error.what() << "\n";
+            return 1;
+        }
+    }
 
     if (!SplitListen(listen, &settings.host, &settings.port)) {
         std::cerr << "lumora-server: --listen takes HOST:PORT\n";
@@ -86,6 +147,12 @@ int main(int argc, char** argv) {
             const std::string path = settings.databasePath + ".secret";
             settings.signingSecrets = {LoadOrCreateSecretFile(path)};
             std::cerr << "lumora-server: signing secret kept in " << path << "\n";
+        }
+
+        if (!deviceKeyFile.empty()) settings.deviceKey = ReadSecretFile(deviceKeyFile);
+        if (settings.publicUrl.empty() && (settings.host == "0.0.0.0" || settings.host == "::")) {
+            std::cerr << "lumora-server: listening on every address without --public-url; clients are told "
+                         "to use the loopback address\n";
         }
 
         std::ofstream logFile;
@@ -120,9 +187,8 @@ int main(int argc, char** argv) {
         std::thread serving([&server] { server.Serve(); });
         int received = 0;
         sigwait(&signals, &received);
+        // Requests under way are answered and committed; idle connections are closed; then it ends.
         std::cerr << "lumora-server: stopping\n";
-        while (!server.IsRunning())
-            std::this_thread::yield();
         server.Stop();
         serving.join();
     } catch (const std::exception& error) {

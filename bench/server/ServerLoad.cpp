@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                 lm::ScoreSignatureFields f;
                 f.accountId = result.id;
                 f.timestamp = static_cast<int32_t>(time(nullptr));
-                f.points = (m % 3 == 0) ? 30000 : 1000;
+                f.points = (m % 3 == 0) ? 12000 : 1000;
                 f.seed = match["seed"];
                 f.result = f.points > match["points"].get<int64_t>() ? "1" : "0";
                 f.casino = 1;

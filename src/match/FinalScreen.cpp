@@ -1,5 +1,7 @@
 #include "match/FinalScreen.h"
 
+#include "match/modelo/Resultado.h"
+
 #include <string>
 
 #include "backend/PreferenceKeys.h"
@@ -27,8 +29,6 @@ using lm::Node;
 using lm::Vec2;
 namespace ui = lm::ui;
 
-constexpr int kPartidasJugadorNuevo = 5;
-constexpr int kMargenRescate = 75;
 constexpr int kPasoCuenta = 107;
 constexpr float kDesplazamientoFila = 120;
 
@@ -301,25 +301,19 @@ void FinalScreen::SendScore() {
     if (auto* za = ZebAnalytics::instance) za->PartidaJugada();
     Services* s = Services::instance;
     if (s) s->tusPuntos = totalPuntos;
-    int rival = s ? s->puntosRival : 0;
-    // New players win the first six completed matches the rival would have taken, by exactly 75 points.
-    if (pref::primeras5.Get() <= kPartidasJugadorNuevo && !salirPartida) {
-        pref::primeras5.Add(1);
-        if (totalPuntos < rival && rival > kMargenRescate) {
-            rival = totalPuntos - kMargenRescate;
-            if (s) s->puntosRival = rival;
-        }
-    }
-    if (totalPuntos > rival) {
-        resultado = "1";
+    // The outcome by the rule the server applies too (the model's own function).
+    const partida::Desenlace d =
+        partida::DecideResultado(totalPuntos, s ? s->puntosRival : 0, salirPartida, pref::primeras5.Get());
+    if (d.cuentaJugadorNuevo) pref::primeras5.Add(1);
+    const int rival = d.puntosRival;
+    if (s) s->puntosRival = rival;
+    resultado = d.resultado;
+    if (resultado == "1") {
         pref::partidaGanada.Set(pref::casinoElegido.Get(),
                                 pref::partidaGanada.Get(pref::casinoElegido.Get()) + 1);
         MuestraBanner(Ganado);
-    } else if (totalPuntos < rival) {
-        resultado = "0";
+    } else if (resultado == "0") {
         MuestraBanner(Perdido);
-    } else {
-        resultado = "2";
     }
     if (lm::Trace::Enabled())
         lm::Trace::Emit(

@@ -16,7 +16,6 @@
 #include "match/UsosBoosterComunes.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "services/SoundManager.h"
@@ -74,7 +73,7 @@ void GameManager::Open() {
     lm::Device::KeepScreenOn(true);
     ConectaNodos();
     Services* s = Services::instance;
-    lm::Random::Shared().Seed(s ? s->seed : 1);
+    generador.Seed(s ? s->seed : 1);
     if (s && !s->userImage.empty() && imagenUsuario) imagenUsuario->Image().picture = s->userImage;
     if (s && !s->rivalImage.empty() && imagenRival) imagenRival->Image().picture = s->rivalImage;
     partidaReal = true;
@@ -357,17 +356,17 @@ Casilla* GameManager::GetCasilla(Bola::Letter letra, int numero, int carton) {
 // Set-up draws
 
 void GameManager::GenerarListadoDeNumeros() {
-    listadoDeNumeros = RepartoPartida::GenerarListadoDeNumeros(lm::Random::Shared());
+    listadoDeNumeros = RepartoPartida::GenerarListadoDeNumeros(generador);
     numeroActual = 0;
 }
 
 void GameManager::GenerarListaDeBoosters() {
-    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(lm::Random::Shared(), pref::casinoElegido.Get());
+    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
 }
 
 static void LlenaCarton(GameManager& gm, int carton, std::vector<ParNumero>& numeros) {
     std::vector<int> enOrden;
-    NumerosCarton nums = RepartoPartida::LlenarCarton(lm::Random::Shared(), enOrden);
+    NumerosCarton nums = RepartoPartida::LlenarCarton(gm.Generador(), enOrden);
     for (int col = 0; col < 5; ++col) {
         std::vector<Casilla*>& celdas = gm.Columna(carton, col);
         for (size_t i = 0; i < celdas.size() && i < nums.columnas[col].size(); ++i) {
@@ -391,12 +390,12 @@ void GameManager::ReordenaNumeros() {
     std::vector<int> carton;
     for (const ParNumero& p : numerosCarton)
         carton.push_back(p.numero);
-    RepartoPartida::ReordenaNumeros(lm::Random::Shared(), listadoDeNumeros, carton);
+    RepartoPartida::ReordenaNumeros(generador, listadoDeNumeros, carton);
 }
 
 void GameManager::MarcarCasillaAleatoria() {
-    std::vector<MarcaPrevia> marcas = MarcarCasillasAleatorias(lm::Random::Shared(), pref::GamesPlayed.Get(),
-                                                               cartonesEnPantalla, CartonesEnJuego());
+    std::vector<MarcaPrevia> marcas =
+        MarcarCasillasAleatorias(generador, pref::GamesPlayed.Get(), cartonesEnPantalla, CartonesEnJuego());
     for (const MarcaPrevia& m : marcas) {
         std::vector<Casilla*>& col = Columna(m.carton, m.columna);
         if (m.indice >= static_cast<int>(col.size())) continue;
@@ -577,7 +576,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
         ++marcasCorrectas;
         if (casilla.TieneCofre()) {
             casilla.AbrirCofre();
-            int r = lm::Random::Shared().Range(0, 99);
+            int r = generador.Range(0, 99);
             Services* s = Services::instance;
             std::string clave;
             if (r >= 80) {
@@ -858,12 +857,21 @@ bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAu
 }
 
 void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
-    if (gameEnded || tiempoParado || !gameStarted || !comprueba) return;
+    if (gameEnded || tiempoParado || !gameStarted) return;
+    if (!comprueba) {
+        // A press during the block after a check is kept and applied when the block ends.
+        if (!comprobacionAutomatica) reclamoEnEspera = true;
+        return;
+    }
     comprueba = false;
     StartRoutine(
         [](GameManager* gm) -> lm::Routine {
             co_await lm::WaitSeconds(1.0f);
             gm->comprueba = true;
+            if (gm->reclamoEnEspera) {
+                gm->reclamoEnEspera = false;
+                gm->ComprobarBingo(false);
+            }
         }(this),
         "Comprueba");
     int t = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Xoshiro128.h"
 #include "match/Bola.h"
 #include "match/Casilla.h"
 #include "match/MatchHooks.h"
@@ -63,6 +64,10 @@ public:
 
     MatchHooks hooks;
 
+    // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
+    // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.
+    lm::Xoshiro128& Generador() { return generador; }
+
     // ---- Match model and set-up ----
     std::vector<ParNumero> numerosUsadosBolas, numerosCarton, numerosCarton2, numerosCarton3;
     std::vector<Casilla*> casillasB, casillasI, casillasN, casillasG, casillasO;
@@ -112,6 +117,7 @@ public:
     // ---- Patterns ----
     std::array<BanderasBingo, 3> banderas;
     bool comprueba = true;
+    bool reclamoEnEspera = false;  // a claim pressed during the block, applied when it ends
     int multibingosSeguidos = 0;
     bool tutorialBingo = false;
     lm::Node *bingoButton = nullptr, *bingoButtonGold = nullptr, *bingoButtonLila = nullptr;
@@ -253,6 +259,7 @@ public:
     void BolaDeOroDoble();
     void MarcaLibre();
     void QuitarMarcaLibre();
+    bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
     void DobleExp();
@@ -325,6 +332,7 @@ private:
     void RestauraCartones();
 
     int cartonesEnPantalla = 1;
+    lm::Xoshiro128 generador;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started

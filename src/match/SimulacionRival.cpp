@@ -87,9 +87,7 @@ lm::Routine SimulacionRival::Marcador(float time) {
 
 void SimulacionRival::SumaPuntosRival(int puntos) {
     if (puntosAcumulados + puntos > puntosRival) {
-        // The shown score reads the target; the simulated score, which decides, keeps its value.
-        sumarPuntos.Stop();
-        Muestra(puntosRival);
+        // The step is not taken: the shown score stays the simulated one, which the result uses.
         return;
     }
     puntosAcumulados += puntos;

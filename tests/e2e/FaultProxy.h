@@ -30,7 +30,10 @@ struct FaultRule {
 
 class FaultProxy {
 public:
+    // upstreamPort may be 0 and set later, before the first request: a server that names the proxy as
+    // its public address can only start once the proxy's port is known.
     explicit FaultProxy(int upstreamPort);
+    void SetUpstream(int port) { upstream = port; }
     ~FaultProxy();
     FaultProxy(const FaultProxy&) = delete;
     FaultProxy& operator=(const FaultProxy&) = delete;
@@ -46,7 +49,7 @@ private:
     Fault Choose(const std::string& method, const std::string& path, double& seconds);
     std::string Forward(const std::string& head, const std::string& body) const;
 
-    int upstream;
+    std::atomic<int> upstream;
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};

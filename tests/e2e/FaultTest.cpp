@@ -55,11 +55,13 @@ protected:
         // The kill runs restart one device dozens of times in a few seconds, far past what the server
         // lets one device send; that limit is not what these runs test, and how soon it trips would
         // depend on the machine's speed.
-        server = std::make_unique<ServerProcess>(scratch.Path(), "",
-                                                 std::vector<std::string>{"--rate-limit", "0"});
-        ASSERT_TRUE(server->Started());
-        proxy = std::make_unique<FaultProxy>(server->Port());
+        // The server tells the game to use the proxy's address, as one behind a real proxy would.
+        proxy = std::make_unique<FaultProxy>(0);
         ASSERT_GT(proxy->Port(), 0);
+        server = std::make_unique<ServerProcess>(
+            scratch.Path(), "", std::vector<std::string>{"--rate-limit", "0", "--public-url", proxy->Url()});
+        ASSERT_TRUE(server->Started());
+        proxy->SetUpstream(server->Port());
     }
 
     GameOptions Options(const std::string& script, const std::string& url, double timeout = kTimeout) const {

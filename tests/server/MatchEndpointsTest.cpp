@@ -91,7 +91,7 @@ TEST_F(MatchEndpoints, ClosedPeriodsPayTheirPrizesOnceAndReportThemOnce) {
     Player second = SignUp("m-5");
     for (const Player* p : {&first, &first, &second}) {
         const Reply match = Get(*p, "/match?cards=1&casino_id=1");
-        ASSERT_EQ(Post(*p, "/match", ScoreForm(*p, 59000, match.body["seed"], "1", 1, 1, now_)).status, 200);
+        ASSERT_EQ(Post(*p, "/match", ScoreForm(*p, 9900, match.body["seed"], "1", 1, 1, now_)).status, 200);
         now_ += 1;
     }
     const int64_t before = Coins(first);

@@ -78,7 +78,7 @@ TEST_F(Robustness, ConcurrentPlayersLoseNoUpdate) {
                     continue;
                 }
                 const json body = json::parse(match->body);
-                const int64_t points = m % 2 == 0 ? 59000 : 0;
+                const int64_t points = m % 2 == 0 ? 9900 : 0;
                 const httplib::Params form =
                     ScoreForm(p, points, body["seed"], m % 2 == 0 ? "1" : "0", 1, 1, now_ + m);
                 std::string text;
@@ -110,13 +110,36 @@ protected:
     }
 };
 
-TEST_F(RateLimited, ADeviceBeyondItsBurstIsAskedToSlowDown) {
-    const Player p{"busy-device", "", ""};
+TEST_F(RateLimited, RatesAreCountedPerAccountWhateverDeviceHeaderIsSent) {
+    // Signed in: the account is counted, so rotating "x-uuid" lifts nothing (and the foreign devices are
+    // refused as another device's session besides).
+    Player p = SignUp("busy-device");
+    int refused = 0;
+    for (int i = 0; i < 5; ++i) {
+        Player rotated = p;
+        rotated.device = i == 0 ? p.device : "rotated-" + std::to_string(i);
+        const int status = Get(rotated, "/island?cards=0&casino_id=0").status;
+        refused += status == 429 || status == 418;
+        if (i == 0) EXPECT_EQ(status, 200);
+    }
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(Get(p, "/island?cards=0&casino_id=0").status, 429);
+}
+
+class AddressRateLimited : public ServerFixture {
+protected:
+    void Configure(ServerSettings& settings) override {
+        settings.requestsPerSecondPerDevice = 0.001;
+        settings.requestsPerSecondPerAddress = 0.001;
+        settings.requestBurstPerAddress = 3;
+    }
+};
+
+TEST_F(AddressRateLimited, RequestsWithoutASessionAreCountedPerAddressNotPerDevice) {
     int refused = 0;
     for (int i = 0; i < 5; ++i)
-        refused += Get(p, "/config").status == 429;
+        refused += Get(Player{"device-" + std::to_string(i), "", ""}, "/config").status == 429;
     EXPECT_EQ(refused, 2);
-    EXPECT_EQ(Get(Player{"calm-device", "", ""}, "/config").status, 200);
 }
 
 }  // namespace lm::server::test

@@ -33,6 +33,19 @@ bool Rehusa(std::string* motivo, const char* texto) {
 }
 }  // namespace
 
+std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max) {
+    std::vector<int> valores;
+    for (int i = max - count; i < max; ++i) {
+        int v = rng.Range(min, i);
+        valores.push_back(std::find(valores.begin(), valores.end(), v) == valores.end() ? v : i);
+    }
+    for (int j = static_cast<int>(valores.size()); j >= 2; --j) {
+        int x = rng.Range(0, j - 1);
+        std::swap(valores[x], valores[j - 1]);
+    }
+    return valores;
+}
+
 Partida::Partida(const Configuracion& c) : config(c), rng(c.semilla) {
     config.cartones = std::clamp(config.cartones, 1, 3);
     usos = config.usosBooster;
@@ -544,7 +557,7 @@ void Partida::SumaExp(double e) {
 // ---------------------------------------------------------------------------------------------------
 // Patterns and claims
 
-std::vector<std::pair<int, int>> Partida::CeldasDePatron(Patron patron) {
+std::vector<std::pair<int, int>> Partida::CalculaCeldasDePatron(Patron patron) {
     static constexpr int kCentro = -1;
     auto fila = [](int r) -> std::vector<std::pair<int, int>> {
         if (r == 2) return {{0, 2}, {1, 2}, {3, 2}, {4, 2}, {2, kCentro}};
@@ -585,16 +598,28 @@ std::vector<std::pair<int, int>> Partida::CeldasDePatron(Patron patron) {
     return {};
 }
 
+const std::vector<std::pair<int, int>>& Partida::CeldasDePatron(Patron patron) {
+    static const auto tabla = [] {
+        std::array<std::vector<std::pair<int, int>>, kPatrones> t;
+        for (int p = 0; p < kPatrones; ++p)
+            t[p] = CalculaCeldasDePatron(static_cast<Patron>(p));
+        return t;
+    }();
+    return tabla[static_cast<int>(patron)];
+}
+
+bool Partida::PatronCompleto(int carton, int patron) const {
+    for (auto [col, idx] : CeldasDePatron(static_cast<Patron>(patron)))
+        if (idx >= 0 && !cartones[carton].columnas[col][idx].marcada) return false;
+    return true;
+}
+
 int Partida::CuentaPatrones(bool reclama) {
     int total = 0;
     for (int k = 0; k < config.cartones; ++k) {
         for (int p = 0; p < kPatrones; ++p) {
-            if (banderas[k][p]) continue;
-            const auto celdas = CeldasDePatron(static_cast<Patron>(p));
-            bool completo = true;
-            for (auto [col, idx] : celdas)
-                if (idx >= 0 && !cartones[k].columnas[col][idx].marcada) completo = false;
-            if (!completo) continue;
+            if (banderas[k][p] || !PatronCompleto(k, p)) continue;
+            const auto& celdas = CeldasDePatron(static_cast<Patron>(p));
             ++total;
             if (!reclama) continue;
             banderas[k][p] = true;
@@ -618,13 +643,8 @@ int Partida::CuentaPatrones(bool reclama) {
 
 bool Partida::ReclamoDisponible() const {
     for (int k = 0; k < config.cartones; ++k)
-        for (int p = 0; p < kPatrones; ++p) {
-            if (banderas[k][p]) continue;
-            bool completo = true;
-            for (auto [col, idx] : CeldasDePatron(static_cast<Patron>(p)))
-                if (idx >= 0 && !cartones[k].columnas[col][idx].marcada) completo = false;
-            if (completo) return true;
-        }
+        for (int p = 0; p < kPatrones; ++p)
+            if (!banderas[k][p] && PatronCompleto(k, p)) return true;
     return false;
 }
 
@@ -828,47 +848,20 @@ void Partida::RemueveAcumulado(TipoBooster tipo) {
 }
 
 void Partida::IniciaBolaDeOro() {
-    // The candidates in the draw order the golden ball has always used: a card drawn for each
-    // (number, letter) pair, whatever the pair.
     const int k = config.cartones;
-    rng.Range(1, 5);
-    rng.Range(1, 99);
-    rng.Range(1, k);
-    struct Candidata {
-        int carton, numero;
-    };
-    std::vector<Candidata> libres;
-    for (int numero = 1; numero <= 99; ++numero)
-        for (int l = 1; l <= 5; ++l) {
-            int carton = rng.Range(1, k);
-            if (k == 1) carton = 1;
-            if (numero > 75 || ColumnaDe(numero) != l - 1) continue;
-            int col = 0, idx = 0;
-            if (BuscaCelda(carton, numero, col, idx) && !cartones[carton - 1].columnas[col][idx].marcada)
-                libres.push_back({carton, numero});
-        }
+    const auto libres = CeldasLibresBolaDeOro(rng, k, [this, k](int carton, int numero) {
+        int col = 0, idx = 0;
+        if (k == 1) carton = 1;
+        return BuscaCelda(carton, numero, col, idx) && !cartones[carton - 1].columnas[col][idx].marcada;
+    });
     const int n = static_cast<int>(libres.size());
     oro.oferta = {};
     oro.cartonOferta = {};
-    if (n > 3) {
-        std::vector<int> valores;
-        for (int i = n - 4; i < n; ++i) {
-            int v = rng.Range(0, i);
-            valores.push_back(std::find(valores.begin(), valores.end(), v) == valores.end() ? v : i);
-        }
-        for (int j = static_cast<int>(valores.size()); j >= 2; --j) {
-            int x = rng.Range(0, j - 1);
-            std::swap(valores[x], valores[j - 1]);
-        }
-        for (int i = 0; i < 4; ++i) {
-            oro.oferta[i] = libres[valores[i]].numero;
-            oro.cartonOferta[i] = libres[valores[i]].carton;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            oro.oferta[i] = libres[i].numero;
-            oro.cartonOferta[i] = libres[i].carton;
-        }
+    const std::vector<int> elegidos = n > 3 ? IndicesAlAzar(rng, 4, 0, n) : std::vector<int>{};
+    for (int i = 0; i < std::min(n, 4); ++i) {
+        const auto& [carton, numero] = libres[n > 3 ? elegidos[i] : i];
+        oro.oferta[i] = numero;
+        oro.cartonOferta[i] = k == 1 ? 1 : carton;
     }
     oro.activa = true;
     parado = true;

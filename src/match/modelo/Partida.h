@@ -144,6 +144,25 @@ enum class Patron {
 };
 constexpr int kPatrones = 13;
 
+// The golden ball's draws, shared with the screens that show one: `count` distinct values in min..max-1
+// in random order (the caller checks the range), and the free cells in the order they are offered from,
+// (card, number) pairs for which `libre` holds, a card drawn for each (number, letter) pair.
+std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max);
+template <class Libre>
+std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int cartones, Libre libre) {
+    rng.Range(1, 5);
+    rng.Range(1, 99);
+    rng.Range(1, cartones);
+    std::vector<std::pair<int, int>> libres;
+    for (int numero = 1; numero <= 99; ++numero)
+        for (int letra = 1; letra <= 5; ++letra) {
+            int carton = rng.Range(1, cartones);
+            if (numero <= 75 && (numero - 1) / 15 == letra - 1 && libre(carton, numero))
+                libres.push_back({carton, numero});
+        }
+    return libres;
+}
+
 class Partida {
 public:
     explicit Partida(const Configuracion& configuracion);
@@ -212,7 +231,7 @@ public:
     // The cell that holds `numero` on `carton`, or false.
     bool BuscaCelda(int carton, int numero, int& columna, int& indice) const;
     // The cells of a pattern: (column, index) pairs; the centre is (2, -1).
-    static std::vector<std::pair<int, int>> CeldasDePatron(Patron patron);
+    static const std::vector<std::pair<int, int>>& CeldasDePatron(Patron patron);
 
 private:
     struct Bola {
@@ -261,6 +280,8 @@ private:
     void SumaExp(double e);
     void CompruebaBingo(bool automatica);
     int CuentaPatrones(bool reclama);
+    bool PatronCompleto(int carton, int patron) const;  // carton 0..2
+    static std::vector<std::pair<int, int>> CalculaCeldasDePatron(Patron patron);
     void ProgramaFinPorBingos();
     void BloqueaReclamos();
 

@@ -1,0 +1,59 @@
+#pragma once
+// The event-driven HTTP/1.1 layer of the game server (Boost.Beast on Asio). A few I/O threads carry every
+// connection; whole requests go to a pool of worker threads, whose handlers may block on the database.
+// Every connection lives under deadlines (an idle keep-alive wait, the header, the body, the reply) and
+// limits (header bytes and count, body bytes however the body is framed, connections per address and in
+// all), so slow or greedy peers cost a socket and a little memory, never a thread. Requests on one
+// connection, pipelined or not, are answered one after another in their order. Stop() drains: it stops
+// accepting, closes idle connections, lets requests under way finish and answer, then returns.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/HttpRequest.h"
+
+namespace lm::server {
+
+struct HttpLimits {
+    size_t maxBodyBytes = 64 * 1024;
+    size_t maxHeaderBytes = 16 * 1024;
+    size_t maxHeaderCount = 100;
+    double idleSeconds = 60;    // between requests on a kept-alive connection
+    double headerSeconds = 10;  // from the first byte of a request to the end of its header
+    double bodySeconds = 20;
+    double writeSeconds = 20;
+    int maxConnectionsPerAddress = 512;
+    int maxConnections = 30000;
+    double drainSeconds = 10;  // longest wait for requests under way when stopping
+    int ioThreads = 1;
+    int workerThreads = 16;
+};
+
+class HttpServer {
+public:
+    using Handler = std::function<HttpResponse(HttpRequest&)>;
+
+    HttpServer(HttpLimits limits, Handler handler);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Listens; returns the port (the chosen one when port is 0); throws std::runtime_error.
+    int Bind(const std::string& host, int port);
+    // Serves on the calling thread (and ioThreads - 1 more) until Stop() has drained.
+    void Serve();
+    // Starts the drain; safe from any thread, before or during Serve().
+    void Stop();
+    bool IsRunning() const { return bound_ && !stopped_; }
+    int OpenConnections() const;
+
+    struct Impl;  // the connections' side, in the source file
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::atomic<bool> bound_{false};
+    std::atomic<bool> stopped_{false};
+};
+
+}  // namespace lm::server
