@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "services/ZebAnalytics.h"
 
 extern char** environ;
 
@@ -255,6 +258,23 @@ void MarkAddress(AppConfig& c, const Setting& s) {
     if (s.text && s.text(c) == &c.backend.urlRELEASE) c.urlRELEASESet = true;
 }
 
+// The rewarded-video events' token keys are named from the shared placement table; a key it does not
+// give (an old placement name, a typo) would never be used, and the events would go without a token.
+void WarnUnusedVideoTokens(AppConfig& c, const std::string& where) {
+    const std::vector<std::string> known = ZebAnalytics::VideoTokenKeys();
+    for (const auto& [key, token] : c.analytics.adjustTokens) {
+        if (key.rfind("Video_Reward_", 0) != 0 || std::find(known.begin(), known.end(), key) != known.end())
+            continue;
+        std::string names;
+        for (const std::string& k : known)
+            names += (names.empty() ? "" : ", ") + k;
+        c.warnings.push_back(
+            where + ": \"analytics.adjustTokens." + key +
+            "\" is not the token key of a rewarded-video event and is never used (the keys are " + names +
+            ")");
+    }
+}
+
 bool ApplyAdjustTokens(AppConfig& c, const json& section, const std::string& where, std::string& error) {
     if (!section.contains("adjustTokens")) return true;
     const json& tokens = section["adjustTokens"];
@@ -269,6 +289,7 @@ bool ApplyAdjustTokens(AppConfig& c, const json& section, const std::string& whe
         }
         c.analytics.adjustTokens[it.key()] = it.value().get<std::string>();
     }
+    WarnUnusedVideoTokens(c, where);
     return true;
 }
 

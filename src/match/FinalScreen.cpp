@@ -226,12 +226,12 @@ void FinalScreen::Init(int marcasCorrectas, int puntosTotalesMarcasCorrectas, in
 
     Services* s = Services::instance;
     // What the previous summary stored plus what this match added to it.
-    if (puntosFinales && s) puntosFinales->SetText(std::to_string(s->tusPuntos));
+    if (puntosFinales && s) puntosFinales->SetText(std::to_string(s->Match().tusPuntos));
 
     totalPuntos = puntosTotalesFinal;
     StartRoutine(Presentacion(), "PresentacionResumen");
 
-    int rival = s ? s->puntosRival : 0;
+    int rival = s ? s->Match().puntosRival : 0;
     if (totalPuntos > rival) {
         MuestraBanner(Ganado);
         pref::misionPartidasGanadasDiarias.Add(1);
@@ -300,13 +300,13 @@ void FinalScreen::SendScore() {
     pref::partidaJugadaPubli.Add(1);
     if (auto* za = ZebAnalytics::instance) za->PartidaJugada();
     Services* s = Services::instance;
-    if (s) s->tusPuntos = totalPuntos;
+    if (s) s->SetTusPuntos(totalPuntos);
     // The outcome by the rule the server applies too (the model's own function).
-    const partida::Desenlace d =
-        partida::DecideResultado(totalPuntos, s ? s->puntosRival : 0, salirPartida, pref::primeras5.Get());
+    const partida::Desenlace d = partida::DecideResultado(totalPuntos, s ? s->Match().puntosRival : 0,
+                                                          salirPartida, pref::primeras5.Get());
     if (d.cuentaJugadorNuevo) pref::primeras5.Add(1);
     const int rival = d.puntosRival;
-    if (s) s->puntosRival = rival;
+    if (s) s->SetPuntosRival(rival);
     resultado = d.resultado;
     if (resultado == "1") {
         pref::partidaGanada.Set(pref::casinoElegido.Get(),
@@ -331,16 +331,16 @@ void FinalScreen::SendScore() {
 void FinalScreen::EligeSiguienteEscena() {
     Services* s = Services::instance;
     auto& scenes = lm::SceneManager::Get();
-    if (s && s->retoDesdeRanking) {
-        s->retoDesdeRanking = false;
+    if (s && s->Match().retoDesdeRanking) {
+        s->SetRetoDesde(false, s->Match().retoDesdeHome);
         siguienteEscena = "Ranking";
         scenes.Load(siguienteEscena);
-    } else if (s && s->retoDesdeHome) {
-        s->retoDesdeHome = false;
+    } else if (s && s->Match().retoDesdeHome) {
+        s->SetRetoDesde(false, false);
         siguienteEscena = "VeALaIslaQueToque";
         s->VeALaIslaQueToque();
     } else {
-        siguienteEscena = s && s->partidaReto ? "Social" : "ResultadosNew";
+        siguienteEscena = s && s->Match().partidaReto ? "Social" : "ResultadosNew";
         scenes.Load(siguienteEscena);
     }
 }

@@ -152,7 +152,9 @@ void ConstruyeBarra(Node* root) {
     ui::Empty(barra, "inicioEnergiaBoost", {440, 0}, {10, 10});
     Node* chispa = SinToques(ui::Circle(barra, "energiaBoost", {440, 0}, 46, colores::kEnergia));
     chispa->opacity = 0;
-    Etiqueta(root, "usosBoosterTxt", {470, -432}, {110, 40}, "0", 30, colores::kOro);
+    // The booster uses left, named by the booster icon before the number.
+    ui::IconLabel(root, "usosBoosterIcono", {474, -432}, 28, lm::Icon::Booster, colores::kOro);
+    Etiqueta(root, "usosBoosterTxt", {512, -432}, {44, 40}, "0", 30, colores::kOro);
 }
 
 void ConstruyeCartones(Node* root, int cartonesEnPantalla) {
@@ -314,7 +316,9 @@ void ConstruyeBanners(Node* root) {
     bingo->opacity = 0;
     ui::Empty(grupo, "posicionInicialBanner", {-1400, 0}, {10, 10});
     ui::Empty(grupo, "posicionFinalBanner", {0, 0}, {10, 10});
-    ui::Empty(grupo, "posicionFueraBanner", {1400, 0}, {10, 10});
+    // Far enough that a banner leaving in a tenth of a second is out of sight from its first frame on: a
+    // digit half off the right edge never shows.
+    ui::Empty(grupo, "posicionFueraBanner", {6000, 0}, {10, 10});
 }
 
 void ConstruyePanelBoosters(Node* root) {

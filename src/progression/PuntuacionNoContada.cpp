@@ -4,7 +4,7 @@
 #include "services/I18NDictionary.h"
 
 bool PuntuacionNoContada::Rechazada() {
-    return Services::instance && Services::instance->puntuacionRechazada != 0;
+    return Services::instance && Services::instance->Match().puntuacionRechazada != 0;
 }
 
 bool PuntuacionNoContada::Aplica(std::initializer_list<lm::Node*> avisos,

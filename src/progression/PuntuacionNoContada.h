@@ -1,8 +1,8 @@
 #pragma once
 // A score the server refused did not count and paid nothing. The results screens ask here, and only
 // here, whether to say so: the decision is keyed on the score post's reply alone (any refusal reply,
-// Services::puntuacionRechazada), so every reason the server may have — a missing or wrong signature, a
-// match it does not know, a replay that does not hold — reaches the player the same way.
+// Services::Match().puntuacionRechazada), so every reason the server may have — a missing or wrong signature,
+// a match it does not know, a replay that does not hold — reaches the player the same way.
 #include <initializer_list>
 
 #include "platform/Node.h"

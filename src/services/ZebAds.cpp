@@ -2,6 +2,7 @@
 
 #include "backend/ReplyTargets.h"
 #include "backend/Services.h"
+#include "common/Placements.h"
 #include "platform/AdQualityService.h"
 #include "platform/AdsServices.h"
 #include "platform/Device.h"
@@ -96,7 +97,7 @@ bool ZebAds::HayVideo() const {
 
 void ZebAds::OnRewardedAdReceivedRewardEvent() {
     Services* services = Services::instance;
-    if (placementAd == "daily_video_rewards") {
+    if (placementAd == lm::placements::kDailyVideoRewards) {
         if (auto* window = FindReplyTarget<DailyVideoRewardTarget>()) {
             window->RewardedAdCB();
         } else if (services) {

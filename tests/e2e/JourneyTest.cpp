@@ -341,6 +341,17 @@ TEST_F(Journey, WithoutASigningSecretTheRefusedScoreIsShownAsNotCountedWithNoPri
     for (const char* prize : {"premioLabel", "moneda", "coinsGanadas", "copa", "copasGanadas"})
         EXPECT_FALSE(run.TreeActive(0, std::string("ResultadosNew/GanarObject/panel/") + prize)) << prize;
     EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
+
+    // The bot's summary says so too.
+    GameOptions bot = Options("");
+    bot.signingSecret = false;
+    bot.bot = true;
+    GameRun botRun = RunGame(bot, "unsigned-bot");
+    ASSERT_FALSE(botRun.child.timedOut);
+    EXPECT_EQ(botRun.child.status, 0) << botRun.stderrText;
+    EXPECT_NE(botRun.stdoutText.find("Score: not counted, the server refused it (HTTP 403)"),
+              std::string::npos)
+        << botRun.stdoutText;
 }
 
 TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {

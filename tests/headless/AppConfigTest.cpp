@@ -106,6 +106,21 @@ TEST_F(AppConfigTest, SeedScheduleDefaultsComeFromTheFileOrTheEnvironment) {
     EXPECT_TRUE(fromEnv.warnings.empty()) << fromEnv.warnings[0];
 }
 
+TEST_F(AppConfigTest, VideoTokensNamedAfterNoPlacementAreWarnedAbout) {
+    WriteConfig(R"({"analytics": {"adjustTokens": {"Video_Reward_home": "old111",
+        "Video_Reward_home_free_coins": "new222", "Video_Reward_other_completed": "oth333",
+        "Video_Reward_10": "ten444", "isla_1": "isl555"}}})");
+    AppConfig c;
+    std::string error;
+    ASSERT_TRUE(Load(c, error)) << error;
+    ASSERT_EQ(c.warnings.size(), 1u);
+    EXPECT_NE(c.warnings[0].find("\"analytics.adjustTokens.Video_Reward_home\" is not the token key"),
+              std::string::npos)
+        << c.warnings[0];
+    EXPECT_NE(c.warnings[0].find("Video_Reward_home_free_coins"), std::string::npos);
+    EXPECT_EQ(c.warnings[0].find("old111"), std::string::npos) << "a token is a secret";
+}
+
 TEST_F(AppConfigTest, WithoutAChosenAddressTheEmbeddedServerIsUsed) {
     AppConfig c;
     std::string error;

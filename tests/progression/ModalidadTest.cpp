@@ -57,7 +57,7 @@ TEST_F(ModalidadTest, SetUpsForThreeTwoAndOneCardCounts) {
 }
 
 TEST_F(ModalidadTest, AffordabilityChecksEachCountAndPlayChecksTheOneCardCost) {
-    services->userCoins = 250;
+    services->StateForTests().wallet.userCoins = 250;
     ModalidadManager* m = Abre(2, Items({100, 200, 300}));
     for (int k : {1, 2}) {
         EXPECT_TRUE(
@@ -69,7 +69,7 @@ TEST_F(ModalidadTest, AffordabilityChecksEachCountAndPlayChecksTheOneCardCost) {
     EXPECT_FALSE(Tappable("cartonesObject/carton3/cartonBoton3"));
     EXPECT_TRUE(Entrada(m)->botonPlay->button->interactable);
 
-    services->userCoins = 99;
+    services->StateForTests().wallet.userCoins = 99;
     m = Abre(2, Items({100, 200, 300}));
     EXPECT_FALSE(Entrada(m)->botonPlay->button->interactable);
     EXPECT_FALSE(Tappable("cartonesObject/carton1/cartonBoton1"));
@@ -89,8 +89,8 @@ TEST_F(ModalidadTest, PrizeIsTheChosenCountsAndALargerStoredCountFallsBackToTheL
         EXPECT_EQ(Entrada(m)->coinsReward->GetText(), c.coins);
         EXPECT_EQ(Entrada(m)->copasReward->GetText(), c.copas);
         Entrada(m)->PlayButton();
-        EXPECT_EQ(services->coinsQueGanas, std::stoi(c.coins));
-        EXPECT_EQ(services->copasQueGanas, std::stoi(c.copas));
+        EXPECT_EQ(services->Match().coinsQueGanas, std::stoi(c.coins));
+        EXPECT_EQ(services->Match().copasQueGanas, std::stoi(c.copas));
         m = Abre(2, Items({100, 200, 300}));
     }
 
@@ -132,9 +132,9 @@ TEST_F(ModalidadTest, ChoosingWaitsForTheMatchThenPlayStoresThePrize) {
     EXPECT_FALSE(Shown("modalidadObject"));
 
     Entrada(m)->PlayButton();
-    EXPECT_EQ(services->coinsGastadas, 100);
-    EXPECT_EQ(services->coinsQueGanas, 2000);
-    EXPECT_EQ(services->copasQueGanas, 20);
+    EXPECT_EQ(services->Match().coinsGastadas, 100);
+    EXPECT_EQ(services->Match().coinsQueGanas, 2000);
+    EXPECT_EQ(services->Match().copasQueGanas, 20);
     EXPECT_FALSE(Tappable("flechaAtras"));
     EXPECT_FALSE(Tappable("cartonesObject/carton1/cartonBoton1"));
 }
@@ -180,7 +180,7 @@ TEST_F(ModalidadTest, MatchReplyReachesTheScreenThroughTheBackend) {
     services->GetMatchCB(lm::Json{{"user", "Rival"}, {"points", 3100}, {"seed", 5}});
     EXPECT_TRUE(Shown("modalidadObject"));
     EXPECT_FALSE(Shown("loadingObject"));
-    EXPECT_EQ(services->rival, "Rival");
+    EXPECT_EQ(services->Match().rival, "Rival");
 }
 
 }  // namespace

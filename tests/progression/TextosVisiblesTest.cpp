@@ -25,10 +25,10 @@ protected:
         ASSERT_TRUE(fonts.Load(error)) << error;
         metrics = std::make_unique<lm::sdl::SdlFontMetrics>(fonts);
         lm::Engine::Get().SetFontMetrics(metrics.get());
-        services->copasRanking = "1250";
-        services->userCoins = 123456;
-        services->usergems = 9999;
-        services->usosBooster = 999;
+        services->StateForTests().ranking.copasRanking = "1250";
+        services->StateForTests().wallet.userCoins = 123456;
+        services->StateForTests().wallet.usergems = 9999;
+        services->StateForTests().boosters.usosBooster = 999;
     }
     void TearDown() override {
         lm::Engine::Get().SetFontMetrics(nullptr);
@@ -138,12 +138,14 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         anota(i + " card choice");
         MuestraTodo(Node("modalidadObject"));
         anota(i + " mode panel");
+        services->StateForTests().match.puntuacionRechazada =
+            403;  // the refused score's notices carry their text too
         Open("ResultadosNew");
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " results");
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
-            services->seed = 4242;
+            services->StateForTests().match.seed = 4242;
             lm::SceneManager::Get().Load(cartones == 1 ? "Game1Carton" : "GameMulticarton");
             Frame();
             ASSERT_EQ(Active(), cartones == 1 ? "Game1Carton" : "GameMulticarton");
@@ -159,6 +161,25 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
             todo += fallos[k] + "\n";
         return todo + std::to_string(fallos.size()) + " in all";
     }();
+}
+
+TEST_F(TextosVisiblesTest, ThreeCardsKeepClearOfTheScreensEdgesAndOfEachOther) {
+    RegisterMatchScreens();
+    pref::numeroCartones.Set(3);
+    services->StateForTests().match.seed = 4242;
+    lm::SceneManager::Get().Load("GameMulticarton");
+    Frame();
+    const lm::Rect lienzo = lm::SceneManager::Get().Active()->Root()->WorldBounds();
+    constexpr float kMargen = 32;  // the cards' outline and shadow stay well inside the screen
+    const lm::Rect dentro{lienzo.x + kMargen, lienzo.y, lienzo.w - 2 * kMargen, lienzo.h};
+    std::vector<lm::Rect> cartones;
+    for (int k = 1; k <= 3; ++k) {
+        const lm::Rect r = Node("carton" + std::to_string(k))->WorldBounds();
+        EXPECT_TRUE(Dentro(r, dentro, 0)) << "card " << k << " at x " << r.x << " .. " << r.x + r.w;
+        for (const lm::Rect& otro : cartones)
+            EXPECT_FALSE(Cruza(r, otro)) << "card " << k << " overlaps another";
+        cartones.push_back(r);
+    }
 }
 
 TEST_F(TextosVisiblesTest, EveryIconIsInTheIconFontAndEveryButtonOfTheIslandShowsOne) {
