@@ -196,6 +196,14 @@ protected:
     }
 };
 
+// A server that counts no score without the match's inputs.
+class InputsRequiredJourney : public Journey {
+protected:
+    std::string RulesFile() override {
+        return ChangedRules([](Json& rules) { rules["match"]["accept_unverified_scores"] = false; });
+    }
+};
+
 // A server whose new accounts start rich enough to buy their way along the islands.
 class RichJourney : public Journey {
 protected:
@@ -674,6 +682,20 @@ TEST_F(LowRivalJourney, TheResultShownIsTheResultPaidOnANormalEndAndAfterAQuit) 
     EXPECT_EQ(afterQuit.Scalar("SELECT coins FROM accounts"), won - 50)
         << "the entry only: no prize no screen showed";
     EXPECT_EQ(afterQuit.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_prize'"), 1);
+    ExpectBooksBalance();
+}
+
+TEST_F(InputsRequiredJourney, AScoreWithoutItsInputsIsRefusedShownAsNotCountedAndRecorded) {
+    GameRun run = Play("first_match.script", "first");
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].status, 409);
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind IN ('match_prize', 'milestone')"), 0);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused' AND reference LIKE "
+                        "'%without the match''s inputs'"),
+              1);
     ExpectBooksBalance();
 }
 
