@@ -59,20 +59,20 @@ void BolaDeOroManager::Open() {
     bolas.clear();
     for (int i = 0; i < 4; ++i) {
         lm::Node* n = holder->Child("bola" + std::to_string(i + 1));
-        auto b = std::make_unique<Bola>(n, nullptr);
+        auto b = std::make_unique<Bola>(n);
         b->bolaEspecial = true;
         if (n->button) n->button->onClick = [this, i] { BolaPulsada(i); };
         bolas.push_back(std::move(b));
     }
-    bolaMarcaAhora = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora"), nullptr);
-    bolaMarcaAhora2 = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora2"), nullptr);
+    bolaMarcaAhora = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora"));
+    bolaMarcaAhora2 = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora2"));
     bolaMarcaAhora->bolaEspecial = bolaMarcaAhora2->bolaEspecial = true;
     cuentaAtrasText = holder->Child("cuentaAtrasText");
     cuentaAtrasText2 = marcaAhora->Child("cuentaAtrasText2");
 }
 
 GameManager* BolaDeOroManager::Partida() const {
-    return miniJuego ? nullptr : GameManager::instance;
+    return miniJuego ? nullptr : PartidaDeEscena(*this);
 }
 
 std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max, lm::Xoshiro128& rng) {

@@ -157,7 +157,7 @@ void BotJugador::Conduce() {
 }
 
 void BotJugador::PasaBuscarRival() {
-    BuscarRivalManager* br = BuscarRivalManager::instance;
+    BuscarRivalManager* br = lm::SceneManager::Get().FindController<BuscarRivalManager>();
     lm::Node* boton = br ? br->Find("continuar") : nullptr;
     if (!Pulsable(boton)) return;
     if (continuarEn < 0) continuarEn = Ahora() + rng.Range(0.5f, 1.2f);
@@ -178,7 +178,7 @@ void BotJugador::Juega(GameManager& gm) {
         boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
         resultado = {};
     }
-    if (FinalScreen* f = FinalScreen::instance; f && !f->alEnviarPuntuacion)
+    if (FinalScreen* f = lm::SceneManager::Get().FindController<FinalScreen>(); f && !f->alEnviarPuntuacion)
         f->alEnviarPuntuacion = [this](const FinalScreen& fs) { AlEnviar(fs); };
     resultado.frames = lm::Time::FrameCount();
     if (gm.GetGameEnded()) return;

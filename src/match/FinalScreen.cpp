@@ -20,8 +20,6 @@
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
-FinalScreen* FinalScreen::instance = nullptr;
-
 namespace {
 
 using lm::Color;
@@ -79,10 +77,6 @@ Node* Ciudad(Node* parent, const char* nombre, bool nieve) {
 
 }  // namespace
 
-FinalScreen::~FinalScreen() {
-    if (instance == this) instance = nullptr;
-}
-
 FinalScreen* FinalScreen::Adjunta(lm::Scene& scene, GameManager& partida) {
     auto* resumen = scene.AddController<FinalScreen>();
     partida.hooks.finalScreenInit = [resumen](const ResumenPartida& r) { resumen->Init(r); };
@@ -90,7 +84,6 @@ FinalScreen* FinalScreen::Adjunta(lm::Scene& scene, GameManager& partida) {
 }
 
 void FinalScreen::Open() {
-    instance = this;
     panel = Find("finalScreen");
     if (!panel) {
         panel = ui::Empty(Root(), "finalScreen", {}, {lm::Engine::kCanvasWidth, lm::Engine::kCanvasHeight});

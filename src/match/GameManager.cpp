@@ -22,7 +22,10 @@
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
-GameManager* GameManager::instance = nullptr;
+GameManager* PartidaDeEscena(const lm::Controller& controlador) {
+    lm::Scene* escena = controlador.GetScene();
+    return escena ? escena->GetController<GameManager>() : nullptr;
+}
 
 bool& GameManager::BanderasBingo::Bandera(Patron p) {
     switch (p) {
@@ -59,7 +62,6 @@ bool& GameManager::BanderasBingo::Bandera(Patron p) {
 GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 3) {}
 
 GameManager::~GameManager() {
-    if (instance == this) instance = nullptr;
     // A page left open must not freeze the next screen, nor the screen stay awake after the match.
     lm::Time::SetTimeScale(1);
     lm::Device::KeepScreenOn(false);
@@ -69,7 +71,6 @@ GameManager::~GameManager() {
 // Screen open and start
 
 void GameManager::Open() {
-    instance = this;
     lm::Device::KeepScreenOn(true);
     ConectaNodos();
     Services* s = Services::instance;
@@ -286,7 +287,8 @@ void GameManager::CreaCasillas() {
             for (int i = 0; columna && i < RepartoPartida::CeldasColumna(col); ++i) {
                 lm::Node* n = columna->Child(std::to_string(i));
                 if (!n) continue;
-                auto c = std::make_unique<Casilla>(n, this);
+                auto c = std::make_unique<Casilla>(n, true);
+                ConectaCasilla(*c);
                 c->carton = carton;
                 c->columna = col;
                 c->indice = i;
@@ -296,7 +298,8 @@ void GameManager::CreaCasillas() {
             }
         }
         if (lm::Node* centro = nodoCarton->Child("casillaEstrella")) {
-            auto c = std::make_unique<Casilla>(centro, this);
+            auto c = std::make_unique<Casilla>(centro, true);
+            ConectaCasilla(*c);
             c->carton = carton;
             c->columna = 2;
             c->letra = Bola::Letter::N;
@@ -312,7 +315,8 @@ void GameManager::CreaCasillas() {
     if (lm::Node* tablero = Find("cartonGrande")) {
         for (auto& hijo : tablero->Children()) {
             if (hijo->name.rfind("letra", 0) == 0) continue;
-            auto c = std::make_unique<Casilla>(hijo.get(), this);
+            auto c = std::make_unique<Casilla>(hijo.get(), true);
+            ConectaCasilla(*c);
             c->numero = static_cast<int>(casillasCartonGrande.size()) + 1;
             c->letra = Bola::LetraDe(c->numero);
             c->AbrirEnCartonGrande();
@@ -322,11 +326,31 @@ void GameManager::CreaCasillas() {
     }
 }
 
+void GameManager::ConectaCasilla(Casilla& c) {
+    c.alPulsar = [this](Casilla& pulsada) { PulsaCasilla(pulsada); };
+    c.alUnirseAOtroPatron = [this] { SumaMultiBingo(); };
+}
+
+void GameManager::PulsaCasilla(Casilla& c) {
+    if (gameEnded || !gameStarted) return;
+    if (ComprobarNumero(c)) {
+        c.MostrarMarca();
+        c.yaPulsada = true;
+        DaubCorrecto();
+        ComprobarBingo(true);
+    } else {
+        c.ParpadeoRojo();
+    }
+}
+
 void GameManager::CreaBolas() {
     bolas.clear();
     if (lm::Node* pool = Find("Rack/poolBolas"))
         for (auto& hijo : pool->Children())
-            bolas.push_back(std::make_unique<Bola>(hijo.get(), this));
+            bolas.push_back(std::make_unique<Bola>(
+                hijo.get(),
+                Bola::Reloj{[this] { return tiempoParado; }, [this] { return dobleVelocidadBolas; },
+                            [this](Bola& b) { BolaTerminada(b); }}));
 }
 
 std::vector<Casilla*>& GameManager::Columna(int carton, int columna) {
@@ -450,7 +474,7 @@ void GameManager::NextBall() {
     for (auto& b : bolas) {
         if (b->Activa()) continue;
         b->nodo->SetParent(pos0, false);
-        b->Activar();
+        b->Activar(TiempoDeBola());
         SeteaBola(*b);
         return;
     }
@@ -521,6 +545,20 @@ lm::Routine GameManager::DobleVelocidadBolas() {
     dobleVelocidadBolas = true;
     co_await lm::WaitSeconds(10.0f);
     dobleVelocidadBolas = false;
+}
+
+float GameManager::TiempoDeBola() const {
+    float tiempo = 2;
+    if (modo3Cartones)
+        tiempo += 2;
+    else if (modo2Cartones)
+        tiempo += 1;
+    return dobleVelocidadBolas ? tiempo / 2 : tiempo;
+}
+
+void GameManager::BolaTerminada(Bola& bola) {
+    if (!bola.bolaTachada) AvisoNumeroPerdido();
+    NextBall();
 }
 
 void GameManager::AvisoNumeroPerdido() {

@@ -1,7 +1,7 @@
 #pragma once
 // The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Holds the cards and the
 // ball order, calls the balls, judges daubs and claims, runs the clock and the in-match boosters and
-// guides the first match. Reached through `GameManager::instance` while its screen lives.
+// guides the first match. The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
 #include <string>
@@ -22,6 +22,10 @@ class SeleccionBoosters;
 class BolaDeOroManager;
 class PauseManager;
 class LectorNumeros;
+class GameManager;
+
+// The match controller of the screen `controlador` belongs to (none outside a match screen).
+GameManager* PartidaDeEscena(const lm::Controller& controlador);
 
 class GameManager : public lm::Controller {
 public:
@@ -50,8 +54,6 @@ public:
         bool bingoDiagonal1 = false, bingoDiagonal2 = false, bingoEsquinas = false;
         bool& Bandera(Patron p);
     };
-
-    static GameManager* instance;
 
     // `cartonesEnPantalla`: the card slots the screen holds (1 for "Game1Carton", 3 for "GameMulticarton").
     explicit GameManager(int cartonesEnPantalla);
@@ -192,9 +194,12 @@ public:
     void MostrarOcultarBolas(bool muestra);
     lm::Routine DobleVelocidadBolas();
     void AvisoNumeroPerdido();
+    float TiempoDeBola() const;      // a called ball's countdown: by the cards in play and the speed
+    void BolaTerminada(Bola& bola);  // its countdown ran out: a hint if missed, then the next ball
     bool TodasLasBolasCantadas() const;
 
     // ---- Marking and scoring ----
+    void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
     bool ComprobarNumero(Casilla& casilla);
     int GetPuntosDeBola(Casilla& casilla);
     void AcumularPuntos(int puntos);
@@ -301,6 +306,7 @@ public:
 private:
     void ConectaNodos();
     void CreaCasillas();
+    void ConectaCasilla(Casilla& c);
     void CreaBolas();
     void ArrancaPartida();  // the screen start; its body runs once per match
     void RemueveAcumulado(TipoBooster tipo);

@@ -49,7 +49,7 @@ protected:
         });
         lm::SceneManager::Get().Load("Rival");
         Frame();
-        return SimulacionRival::instance;
+        return lm::SceneManager::Get().FindController<SimulacionRival>();
     }
     static void Frame() { lm::Engine::Get().Frame(kDt); }
     static void Segundos(double s) {
