@@ -61,6 +61,9 @@ private:
                                     bool writing);
     // The client's address: the peer's, or what a trusted proxy forwarded.
     std::string ClientAddress(const HttpRequest& request) const;
+    // One request more for the key: counted in the database when the storage shares its counts between
+    // instances, else (or while the database is out of reach) by this instance's limiter.
+    bool Allow(RateLimiter& limiter, const std::string& key);
     // The storage's state, looked at no more than once a second however often it is asked.
     nlohmann::json Health(int* status);
     static double SteadySeconds();

@@ -3,6 +3,7 @@
 // checks, and the reply pieces many endpoints send (the user object, the profile, the island map).
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -79,8 +80,9 @@ private:
     Storage& storage_;
     std::mutex randomLock_;
     std::mt19937_64 random_;
-    int64_t lastSignaturePrune_ = 0;
-    int64_t lastSessionPrune_ = 0;
+    // Requests run side by side (a database with row locks has no single writer), so these are atomic.
+    std::atomic<int64_t> lastSignaturePrune_{0};
+    std::atomic<int64_t> lastSessionPrune_{0};
 };
 
 }  // namespace lm::server

@@ -462,6 +462,16 @@ public:
         s.Step();
         return LedgerTotals{s.Int(0), s.Int(1), s.Int(2), s.Int(3)};
     }
+    std::vector<LedgerEntry> LedgerOf(int64_t accountId, const std::string& kind) override {
+        Statement s(connection_,
+                    "SELECT kind, coins, gems, booster_uses, reference, created_at FROM ledger WHERE "
+                    "account_id = ? AND kind = ? ORDER BY id");
+        s.Bind(accountId).Bind(kind);
+        std::vector<LedgerEntry> entries;
+        while (s.Step())
+            entries.push_back(LedgerEntry{s.Text(0), s.Int(1), s.Int(2), s.Int(3), s.Text(4), s.Int(5)});
+        return entries;
+    }
     int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
                         int64_t since) override {
         Statement s(connection_,

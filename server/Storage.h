@@ -137,6 +137,8 @@ public:
     virtual void SaveAccountState(const Account& account) = 0;
     virtual void ApplyLedger(int64_t accountId, const LedgerEntry& entry) = 0;
     virtual LedgerTotals LedgerTotalsOf(int64_t accountId) = 0;
+    // The account's entries of one kind, oldest first (why scores were refused, for operators and audits).
+    virtual std::vector<LedgerEntry> LedgerOf(int64_t accountId, const std::string& kind) = 0;
     // Entries of this kind and reference recorded at or after since.
     virtual int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
                                 int64_t since) = 0;
@@ -242,6 +244,13 @@ public:
     // its last commit failed), or nothing when it can. Cheap and lock-free, for health checks; a storage
     // that cannot tell answers nothing.
     virtual std::optional<std::string> Problem() { return std::nullopt; }
+    // Takes one request from the bucket of key (refilled at perSecond, holding at most burst) where every
+    // server instance on this database counts: true when the request may go on. Nothing when this storage
+    // keeps no such count (it serves one process, whose own limiter holds).
+    virtual std::optional<bool> TakeRateToken(const std::string& /*key*/, double /*perSecond*/,
+                                              double /*burst*/) {
+        return std::nullopt;
+    }
     // Device identifiers are stored as keyed hashes (the server computes them; every device given to a
     // transaction is one). Rewrites identifiers a database from before that still holds in the clear
     // with hash(identifier), once, so their players stay signed in; returns how many were rewritten.

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "backend/LoadingManager.h"
 #include "backend/PreferenceKeys.h"
 #include "backend/ReplyJson.h"
 #include "backend/ReplyTargets.h"
@@ -311,8 +310,8 @@ void Services::GetUrlCB(const Json& reply) {
     state.flags.obsolete = reply::Text(reply::Field(reply, "obsolete"));
     state.flags.store = reply::Text(reply::Field(reply, "store_url"));
     if (state.flags.obsolete == "1" || state.flags.obsolete == "2") {
-        if (LoadingManager::instance)
-            LoadingManager::instance->VersionObsoleta(state.flags.obsolete, state.flags.store);
+        if (auto* loading = FindReplyTarget<LoadingReplyTarget>())
+            loading->VersionObsoleta(state.flags.obsolete, state.flags.store);
     } else {
         GetConfig();
     }

@@ -30,7 +30,7 @@
 class Services : public lm::Controller {
 public:
     // Form fields in the order they are sent.
-    using Form = std::vector<std::pair<std::string, std::string>>;
+    using Form = RequestClient::Form;
     using ReplyCallback = std::function<void(const lm::Json& reply)>;
 
     static Services* instance;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
@@ -153,7 +154,7 @@ void BotJugador::Conduce() {
     if (!respondida && Ahora() - pedidoEn < kEsperaPartida) return;
     if (!respondida) lm::Log::Warning("bot: no match reply; playing with the match data at hand");
     buscando = true;
-    lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
+    screens::Load(screens::kBuscarRival);
 }
 
 void BotJugador::PasaBuscarRival() {
@@ -419,7 +420,7 @@ BotJugador::Resultado BotJugador::JuegaPartida(Opciones o, int cartones, double 
     pref::numeroCartones.Set(std::clamp(cartones, 1, 3));
     if (pref::casinoElegido.Get() <= 0) pref::casinoElegido.Set(1);
     BotJugador* bot = Instala(o);
-    lm::SceneManager::Get().Load(BuscarRivalManager::PantallaPartida(cartones));
+    screens::Load(BuscarRivalManager::PantallaPartida(cartones));
     int64_t inicio = lm::Time::FrameCount();
     for (double t = 0; t < limite && !bot->Terminado(); t += dt)
         lm::Engine::Get().Frame(dt);

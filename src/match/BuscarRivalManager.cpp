@@ -45,7 +45,7 @@ Node* Retrato(Node* parent, const std::string& nombre, Vec2 pos, lm::Color fondo
 }  // namespace
 
 void BuscarRivalManager::RegistraPantallas() {
-    lm::SceneManager::Get().Register(kSceneName, [](lm::Scene& s) { Construye(s); });
+    screens::Register(screens::kBuscarRival, [](lm::Scene& s) { Construye(s); });
     RegisterMatchScreens(&BuscarRivalManager::ExtiendePartida);
 }
 
@@ -55,8 +55,8 @@ void BuscarRivalManager::ExtiendePartida(lm::Scene& escena, GameManager& partida
     FinalScreen::Adjunta(escena, partida);
 }
 
-const char* BuscarRivalManager::PantallaPartida(int numeroCartones) {
-    return numeroCartones < 2 ? "Game1Carton" : "GameMulticarton";
+screens::ScreenName BuscarRivalManager::PantallaPartida(int numeroCartones) {
+    return numeroCartones < 2 ? screens::kGame1Carton : screens::kGameMulticarton;
 }
 
 void BuscarRivalManager::Construye(lm::Scene& escena) {
@@ -130,7 +130,7 @@ void BuscarRivalManager::Open() {
     }
     if (tutorial) tutorial->SetActive(!pref::buscarRival.Exists());
     if (indicador) lm::Tweens::Rotate(indicador, 360, 1.2f).SetEase(lm::Ease::Linear).SetLoops(-1);
-    cargaPartida = lm::SceneManager::Get().LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
+    cargaPartida = screens::LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
     cargaPartida->allowSceneActivation = false;
 }
 

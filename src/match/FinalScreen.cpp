@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "economy/EventosTemporales.h"
 #include "match/ColoresPartida.h"
@@ -323,17 +324,18 @@ void FinalScreen::SendScore() {
 
 void FinalScreen::EligeSiguienteEscena() {
     Services* s = Services::instance;
-    auto& scenes = lm::SceneManager::Get();
     if (s && s->Match().retoDesdeRanking) {
         s->SetRetoDesde(false, s->Match().retoDesdeHome);
-        siguienteEscena = "Ranking";
-        scenes.Load(siguienteEscena);
+        siguienteEscena = screens::kRanking.str();
+        screens::Load(screens::kRanking);
     } else if (s && s->Match().retoDesdeHome) {
         s->SetRetoDesde(false, false);
         siguienteEscena = "VeALaIslaQueToque";
         s->VeALaIslaQueToque();
     } else {
-        siguienteEscena = s && s->Match().partidaReto ? "Social" : "ResultadosNew";
-        scenes.Load(siguienteEscena);
+        const screens::ScreenName siguiente =
+            s && s->Match().partidaReto ? screens::kSocial : screens::kResultadosNew;
+        siguienteEscena = siguiente.str();
+        screens::Load(siguiente);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "match/ColoresPartida.h"
 #include "match/GameManager.h"
 #include "match/LectorNumeros.h"
@@ -175,5 +176,5 @@ void PauseManager::CambiaEfectos(float valor) {
 void PauseManager::CambiaIdioma(const std::string& idioma) {
     if (!Visible()) return;
     I18NDictionary::ChangeLanguage(idioma);
-    lm::SceneManager::Get().Load("Home");
+    screens::Load(screens::kHome);
 }

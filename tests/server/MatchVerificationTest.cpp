@@ -1,7 +1,5 @@
 // The server decides a match by the client's own rule and replays the inputs the client recorded: the
 // matches here are played by the model's bot on the very set-up the server handed out.
-#include <sqlite3.h>
-
 #include "ServerFixture.h"
 #include "match/modelo/BotPartida.h"
 #include "match/modelo/ConfiguracionDeclarada.h"
@@ -84,19 +82,9 @@ protected:
     // The ledger entries of kind `kind` for the account, as "coins reference".
     std::vector<std::string> Ledger(const Player& p, const std::string& kind) {
         std::vector<std::string> rows;
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2((dir_ / "game.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(
-            db, "SELECT coins, reference FROM ledger WHERE account_id = ? AND kind = ? ORDER BY id", -1,
-            &stmt, nullptr);
-        sqlite3_bind_int64(stmt, 1, std::stoll(p.id));
-        sqlite3_bind_text(stmt, 2, kind.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            rows.push_back(std::to_string(sqlite3_column_int64(stmt, 0)) + " " +
-                           reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        auto tx = storage_->BeginReading();
+        for (const LedgerEntry& e : tx->LedgerOf(std::stoll(p.id), kind))
+            rows.push_back(std::to_string(e.coins) + " " + e.reference);
         return rows;
     }
     int64_t WeeklyTrophies(const Player& p) {

@@ -12,6 +12,7 @@
 
 #include "ServerFixture.h"
 #include "server/SqliteSalvage.h"
+#include "server/SqliteStorage.h"
 
 namespace lm::server::test {
 namespace {
