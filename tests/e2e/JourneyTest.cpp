@@ -134,6 +134,25 @@ protected:
                             "Isla1_3D/HomeIsland/barraSuperior/coinsUsuarioPill/coinsUsuario");
     }
 
+    // For each match of the run, the result the results screen showed is the one the server recorded
+    // and paid by; returns the results in order.
+    std::vector<std::string> ExpectShownResultsRecorded(const GameRun& run) const {
+        std::vector<std::string> shown;
+        for (const Json& e : run.Events("summary"))
+            shown.push_back(e.value("result", ""));
+        Database db(serverProcess->DatabasePath());
+        const long long closed = db.Scalar("SELECT COUNT(*) FROM matches WHERE result IS NOT NULL");
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const std::string nth = std::to_string(closed - static_cast<long long>(shown.size() - k));
+            EXPECT_EQ(db.Scalar("SELECT CAST(result AS INTEGER) FROM matches WHERE result IS NOT NULL "
+                                "ORDER BY id LIMIT 1 OFFSET " +
+                                nth),
+                      std::stoll(shown[k]))
+                << "match " << k + 1 << " of the run";
+        }
+        return shown;
+    }
+
     void PlayFirstMatch() {
         GameRun first = Play("first_match.script", "first");
         ASSERT_EQ(ScorePosts(first).size(), 1u);
@@ -174,25 +193,6 @@ protected:
             oneCard["rival_median"] = 125;
             oneCard["rival_spread"] = 0;
         });
-    }
-
-    // For each match of the run, the result the results screen showed is the one the server recorded
-    // and paid by; returns the results in order.
-    std::vector<std::string> ExpectShownResultsRecorded(const GameRun& run) const {
-        std::vector<std::string> shown;
-        for (const Json& e : run.Events("summary"))
-            shown.push_back(e.value("result", ""));
-        Database db(serverProcess->DatabasePath());
-        const long long closed = db.Scalar("SELECT COUNT(*) FROM matches WHERE result IS NOT NULL");
-        for (size_t k = 0; k < shown.size(); ++k) {
-            const std::string nth = std::to_string(closed - static_cast<long long>(shown.size() - k));
-            EXPECT_EQ(db.Scalar("SELECT CAST(result AS INTEGER) FROM matches WHERE result IS NOT NULL "
-                                "ORDER BY id LIMIT 1 OFFSET " +
-                                nth),
-                      std::stoll(shown[k]))
-                << "match " << k + 1 << " of the run";
-        }
-        return shown;
     }
 };
 
@@ -414,6 +414,7 @@ TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
         EXPECT_EQ(Field(posts[0].body, "cards"), "3");
         EXPECT_EQ(posts[0].status, 200);
         ExpectBotDaubedAndUsedBoosters(run);
+        EXPECT_EQ(ExpectShownResultsRecorded(run).size(), 1u);
         auto starts = run.Events("match");
         ASSERT_FALSE(starts.empty());
         EXPECT_EQ(starts.front().value("cards", 0), 3);
