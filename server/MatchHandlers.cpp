@@ -314,11 +314,13 @@ json MatchHandlers::PostInputs(Call& call) {
 
 void MatchHandlers::CheckDeclaredSetup(Call& call, const partida::Configuracion& declared) {
     const Account& account = call.Player();
+    // Games played count the matches started, so they never pass the matches this server handed out.
+    const int64_t issued = call.Tx().MatchesIssuedSince(account.id, 0);
     const int64_t played = call.Tx().PlayedMatches(account.id);
     auto refuse = [](const std::string& what) {
         throw ApiError(status::kInvalid, "setup_not_held", "the set-up does not match the account: " + what);
     };
-    if (declared.partidasJugadas > played + 1) refuse("more games played than the server has seen");
+    if (declared.partidasJugadas > issued) refuse("more games played than the server has seen");
     if (declared.primeraPartida && played > 0) refuse("the guided first match was already played");
     if (declared.usosBooster > account.boosterUses) refuse("more booster uses than the account holds");
     std::array<int64_t, 10> held{};
