@@ -296,11 +296,12 @@ void FinalScreen::SendScore() {
     Services* s = Services::instance;
     if (s) s->SetTusPuntos(totalPuntos);
     // The outcome by the rule the server applies too (the model's own function).
-    const partida::Desenlace d = partida::DecideResultado(totalPuntos, s ? s->Match().puntosRival : 0,
-                                                          salirPartida, pref::primeras5.Get());
+    const int rivalFinal = s ? s->Match().puntosRival : 0;
+    const partida::Desenlace d =
+        partida::DecideResultado(totalPuntos, rivalFinal, salirPartida, pref::primeras5.Get());
     if (d.cuentaJugadorNuevo) pref::primeras5.Add(1);
     const int rival = d.puntosRival;
-    if (s) s->SetPuntosRival(rival);
+    if (s && rival != rivalFinal) s->SetPuntosRival(rival);
     resultado = d.resultado;
     if (resultado == "1") {
         pref::partidaGanada.Set(pref::casinoElegido.Get(),

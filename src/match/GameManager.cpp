@@ -845,40 +845,11 @@ std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
     auto& O = Columna(carton, 4);
     Casilla* centro = Centro(carton);
     if (B.size() < 5 || I.size() < 5 || N.size() < 4 || G.size() < 5 || O.size() < 5 || !centro) return {};
-    auto fila = [&](int r) -> std::vector<Casilla*> {
-        if (r == 2) return {B[2], I[2], G[2], O[2], centro};
-        int n = r < 2 ? r : r - 1;
-        return {B[r], I[r], N[n], G[r], O[r]};
-    };
-    switch (patron) {
-        case Patron::ColumnaB:
-            return B;
-        case Patron::ColumnaI:
-            return I;
-        case Patron::ColumnaN:
-            return {N[0], N[1], N[2], N[3], centro};
-        case Patron::ColumnaG:
-            return G;
-        case Patron::ColumnaO:
-            return O;
-        case Patron::Linea1:
-            return fila(0);
-        case Patron::Linea2:
-            return fila(1);
-        case Patron::Linea3:
-            return fila(2);
-        case Patron::Linea4:
-            return fila(3);
-        case Patron::Linea5:
-            return fila(4);
-        case Patron::Diagonal1:
-            return {B[0], I[1], G[3], O[4], centro};
-        case Patron::Diagonal2:
-            return {B[4], I[3], G[1], O[0], centro};
-        case Patron::Esquinas:
-            return {B[0], B[4], O[0], O[4]};
-    }
-    return {};
+    // The model's table of pattern cells, in its order; the centre stands for index -1.
+    std::vector<Casilla*> celdasPatron;
+    for (auto [col, idx] : partida::Partida::CeldasDePatron(patron))
+        celdasPatron.push_back(idx < 0 ? centro : Columna(carton, col)[static_cast<size_t>(idx)]);
+    return celdasPatron;
 }
 
 bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica) {

@@ -12,6 +12,7 @@
 #include "match/Casilla.h"
 #include "match/MatchHooks.h"
 #include "match/RepartoPartida.h"
+#include "match/modelo/Partida.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 
@@ -30,23 +31,9 @@ GameManager* PartidaDeEscena(const lm::Controller& controlador);
 class GameManager : public lm::Controller {
 public:
     using TipoBooster = ::TipoBooster;
-    // The 13 patterns of a card, in check order.
-    enum class Patron {
-        ColumnaB,
-        ColumnaI,
-        ColumnaN,
-        ColumnaG,
-        ColumnaO,
-        Linea1,
-        Linea2,
-        Linea3,
-        Linea4,
-        Linea5,
-        Diagonal1,
-        Diagonal2,
-        Esquinas
-    };
-    static constexpr int kPatrones = 13;
+    // The 13 patterns of a card, in check order (the model's).
+    using Patron = partida::Patron;
+    static constexpr int kPatrones = partida::kPatrones;
     // Once-only pattern flags of one card (card 2's `bingoB` is `bingoBCarton2`, and so on).
     struct BanderasBingo {
         bool bingoB = false, bingoI = false, bingoN = false, bingoG = false, bingoO = false;

@@ -49,6 +49,7 @@ std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max)
 Partida::Partida(const Configuracion& c) : config(c), rng(c.semilla) {
     config.cartones = std::clamp(config.cartones, 1, 3);
     usos = config.usosBooster;
+    marcaLibreEsperaPrimeraVez = config.marcaLibreEsperaPrimeraVez;
     stock = config.stockBoosters;
     reloj = Segundos(config.duracion);
     rivalPorSegundo = config.duracion > 0
@@ -232,10 +233,10 @@ void Partida::DisparaVencidos() {
     if (rapidasHasta >= 0 && t >= rapidasHasta) rapidasHasta = -1;
     if (marcaLibre && Vence(marcaLibreHasta, t)) {
         marcaLibreHasta = -1;
-        if (!config.marcaLibreEsperaPrimeraVez || !HayCeldaLibre())
+        if (!marcaLibreEsperaPrimeraVez || !HayCeldaLibre())
             QuitaMarcaLibre();
         else
-            config.marcaLibreEsperaPrimeraVez = false;  // waits for the tap, this once
+            marcaLibreEsperaPrimeraVez = false;  // waits for the tap, this once
     }
     if (oro.activa) {
         if (Vence(oro.sinCandidatosHasta, t)) {

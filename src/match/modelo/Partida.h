@@ -354,7 +354,7 @@ private:
     int usos = 0;
     std::array<int, 10> stock{};
     int64_t doble = 0, triple = 0;  // running microseconds left
-    bool marcaLibre = false, marcaLibreEspera = false;
+    bool marcaLibre = false, marcaLibreEsperaPrimeraVez = false;
     int64_t marcaLibreHasta = -1;
     BolaDeOro oro;
     Ventana ventana;

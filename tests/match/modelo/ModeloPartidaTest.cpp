@@ -120,11 +120,17 @@ TEST(ModeloPartida, TamperedReplaysAreRefused) {
     const Caso casos[] = {
         {"a daub on a number never called",
          [&](std::vector<Entrada>& es, Configuracion& c) {
+             // The first daub moves to a card-1 cell whose number no ball of the match calls.
              Partida p(c);
+             for (const Entrada& x : es) {
+                 p.AvanzaHastaUs(x.tiempoUs);
+                 p.Aplica(x);
+             }
+             p.AvanzaHasta(600);
              Entrada* e = primera(es, TipoEntrada::marcar);
-             int numero = NumeroNoCantado(p);
-             *e = Entrada{MarcaNumero(p, numero).tipo, 1, MarcaNumero(p, numero).b, MarcaNumero(p, numero).c,
-                          e->tiempoUs};
+             Entrada otra = MarcaNumero(p, NumeroNoCantado(p));
+             otra.tiempoUs = e->tiempoUs;
+             *e = otra;
              return true;
          }},
         {"a daub before its ball",
@@ -371,4 +377,36 @@ TEST(ModeloPartida, OutcomeRule) {
     p.Avanza(20);
     ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::abandonar)));
     EXPECT_EQ(DecideResultado(p, 9).puntosRival, 5000);
+}
+
+TEST(ModeloPartida, ArbitraryInputListsAndBytesEndInAVerdict) {
+    // What a server may be sent: any kinds, arguments and times, and any bytes. Every replay comes to an
+    // end (accepted or refused), and a refusal always says why.
+    lm::Xoshiro128 rng(77);
+    for (int caso = 0; caso < 300; ++caso) {
+        std::vector<Entrada> es;
+        int64_t t = 0;
+        const int n = rng.Range(0, 120);
+        for (int i = 0; i < n; ++i) {
+            t += rng.Range(0, 3000000);
+            Entrada e{static_cast<TipoEntrada>(rng.Range(0, kTiposEntrada - 1)),
+                      static_cast<uint8_t>(rng.Range(0, 4)), static_cast<uint8_t>(rng.Range(0, 5)),
+                      static_cast<uint8_t>(rng.Range(0, 5)), t};
+            es.push_back(e);
+        }
+        Repeticion r = RepitePartida(Config(caso, rng.Range(1, 15), rng.Range(1, 3)), es);
+        EXPECT_TRUE(r.aceptada || !r.motivo.empty());
+        std::string bytes(static_cast<size_t>(rng.Range(0, 64)), '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(rng.Range(0, 255));
+        if (caso % 2) bytes.insert(0, "LM\x01");
+        std::vector<Entrada> decodificadas;
+        std::string motivo;
+        if (!DecodificaEntradas(bytes, decodificadas, &motivo)) {
+            EXPECT_FALSE(motivo.empty());
+        } else {
+            Repeticion v = RepitePartida(Config(caso, 5, 3), decodificadas);
+            EXPECT_TRUE(v.aceptada || !v.motivo.empty());
+        }
+    }
 }
