@@ -203,6 +203,21 @@ HttpResponse GameServer::Dispatch(HttpRequest& request) {
                         ApiError(status::kNotFound, "no_such_endpoint", "request refused").Body());
 }
 
+json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler) {
+    // Two requests that lock each other's rows (a challenge settled from both sides at once) are parted
+    // by the database giving one up; it runs again, a few times at most, rather than failing.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return RunInTransaction(call, access, record, handler, true);
+        } catch (const TransactionAborted&) {
+            if (attempt == kAttempts) throw;
+            call.account.reset();
+            call.rawBody.clear();
+        }
+    }
+}
+
 json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                   bool writing) {
     auto transaction = writing ? context_.Store().Begin() : context_.Store().BeginReading();
@@ -265,10 +280,10 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
             } catch (const WriteNeeded&) {
                 call.account.reset();
                 call.rawBody.clear();
-                reply = RunInTransaction(call, access, record, route.handler, true);
+                reply = RunWriting(call, access, record, route.handler);
             }
         } else {
-            reply = RunInTransaction(call, access, record, route.handler, true);
+            reply = RunWriting(call, access, record, route.handler);
         }
         code = call.status;
         if (code != 200) record.error = reply.value("error", std::string());

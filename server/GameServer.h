@@ -59,6 +59,8 @@ private:
     // Authenticates when the route needs a session, runs the handler and commits.
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                     bool writing);
+    // The same in a writing transaction, run again when the database gives it up to part a deadlock.
+    nlohmann::json RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler);
     // The client's address: the peer's, or what a trusted proxy forwarded.
     std::string ClientAddress(const HttpRequest& request) const;
     // One request more for the key: counted in the database when the storage shares its counts between

@@ -758,6 +758,9 @@ private:
         } catch (const PostgresError& error) {
             // A write inside a read-only snapshot: the caller runs the work again in a writing transaction.
             if (error.state == "25006") throw WriteNeeded();
+            // A deadlock broken, or a serialization failure: the whole transaction is gone and may be run
+            // anew.
+            if (error.state == "40P01" || error.state == "40001") throw TransactionAborted(error.what());
             throw;
         }
     }

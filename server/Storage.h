@@ -226,6 +226,13 @@ public:
     WriteNeeded() : std::runtime_error("a reading transaction was asked to write") {}
 };
 
+// Thrown when the database gave a transaction up to break a deadlock with another one (or could not
+// order it among others); nothing of it was kept, so the work may simply run again.
+class TransactionAborted : public std::runtime_error {
+public:
+    explicit TransactionAborted(const std::string& why) : std::runtime_error(why) {}
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;

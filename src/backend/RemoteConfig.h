@@ -24,6 +24,9 @@ struct RemoteConfig {
     lm::Json config = lm::Json::object();
     lm::Json free_coins = lm::Json::array(), free_gems = lm::Json::array(),
              free_booster_uses = lm::Json::array();
+
+    // The configuration reply; a strict read that fails stops here, with what came before it kept.
+    void Apply(const lm::Json& reply);
 };
 
 }  // namespace player

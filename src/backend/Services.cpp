@@ -324,34 +324,7 @@ void Services::GetConfig() {
 }
 
 void Services::GetConfigCB(const Json& reply) {
-    const Json& ads = reply::Field(reply, "ads");
-    state.remote.free_coins = reply::Field(ads, "free_coins");
-    state.remote.free_gems = reply::Field(ads, "free_gems");
-    state.remote.free_booster_uses = reply::Field(ads, "free_booster_uses");
-    state.remote.chests = reply::Field(reply, "chests");
-
-    std::string* names[] = {&state.remote.placementHome, &state.remote.placementLost,
-                            &state.remote.placementShop, &state.remote.placementDaily};
-    bool* actives[] = {&state.remote.homeActive, &state.remote.lostActive, &state.remote.shopActive,
-                       &state.remote.dailyActive};
-    for (int i = 0; i < 4; ++i) {
-        const Json& entry = reply::At(state.remote.free_coins, i);
-        *names[i] = reply::Text(reply::Field(entry, "name"));
-        *actives[i] = lm::JsonToBool(reply::Field(entry, "active"), "ads.free_coins.active");
-        if (i == 3)
-            state.remote.coinsDailyVideo =
-                lm::JsonToInt(reply::Field(entry, "coins"), "ads.free_coins.coins");
-    }
-    state.remote.placementBoosters =
-        reply::Text(reply::Field(reply::At(state.remote.free_booster_uses, 0), "name"));
-    state.remote.dailyChestConfig = reply::Field(ads, "daily_video_rewards");
-    state.remote.challenge_prizes = reply::Field(reply, "challenge_prizes");
-    state.remote.presents = reply::Field(reply, "presents");
-    state.remote.placementGems = reply::Text(reply::Field(reply::At(state.remote.free_gems, 0), "name"));
-    state.remote.gem_shop_items = reply::Field(reply, "gem_shop_items");
-    state.remote.config = reply::Field(reply, "config");
-    state.remote.verificaPartidas = lm::JsonHas(reply, "match_verification") &&
-                                    lm::JsonToBool(reply["match_verification"], "match_verification");
+    state.remote.Apply(reply);
     // Only a configuration read to the end counts: a handler stopped half-way leaves the step to retry.
     state.flags.getConfigOk = true;
     Login(true);
@@ -955,47 +928,7 @@ void Services::GetRanking(bool home) {
 
 void Services::RankingHomeCB(const Json& reply) {
     const Json& rankings = reply::Field(reply, "rankings");
-    if (!rankings.is_array() || rankings.size() < 2) throw lm::JsonError("rankings: expected two rankings");
-    size_t weeklyIndex = reply::IntOr(reply::Field(rankings[1], "subtype"), 0) == 1 ? 1 : 0;
-    const Json& weekly = rankings[weeklyIndex];
-    const Json& monthly = rankings[1 - weeklyIndex];
-
-    state.ranking.rankingParaSocial = reply::Field(weekly, "ranking");
-    state.ranking.rankingParaSocialMensual = reply::Field(monthly, "ranking");
-    state.ranking.rankingCountry = reply::Field(weekly, "country_ranking");
-    state.ranking.userCountryRanking = reply::Field(weekly, "user_country_ranking");
-    state.ranking.userGlobalRanking = reply::Field(weekly, "user_ranking");
-    state.ranking.rankingCountryMensual = reply::Field(monthly, "country_ranking");
-    state.ranking.userCountryRankingMensual = reply::Field(monthly, "user_country_ranking");
-    state.ranking.userGlobalRankingMensual = reply::Field(monthly, "user_ranking");
-    std::string copas = reply::Text(reply::Field(state.ranking.userGlobalRanking, "points"));
-    state.ranking.copasRanking = copas.empty() ? "0" : copas;
-
-    auto times = [](const Json& ranking, int64_t& start, int64_t& end) {
-        if (reply::IntOr(reply::Field(ranking, "type"), 0) == 1) {
-            start = lm::JsonToInt64(reply::Field(ranking, "start_time"), "ranking.start_time");
-            end = lm::JsonToInt64(reply::Field(ranking, "end_time"), "ranking.end_time");
-        } else {
-            start = end = 0;
-        }
-    };
-    times(weekly, state.ranking.tiempoInicioSemanal, state.ranking.tiempoFinalSemanal);
-    times(monthly, state.ranking.tiempoInicioMensual, state.ranking.tiempoFinalMensual);
-    state.ranking.prizesSemanal = reply::Field(weekly, "prizes");
-    state.ranking.prizesMensual = reply::Field(monthly, "prizes");
-
-    const Json& won = reply::Field(reply, "prizes");
-    if (won.is_object()) {
-        state.ranking.prizes = won;
-        if (lm::JsonHas(won, "weekly")) {
-            state.ranking.premioRankingSemanal = won.at("weekly");
-            state.ranking.premioSemanalPendiente = true;
-        }
-        if (lm::JsonHas(won, "monthly")) {
-            state.ranking.premioRankingMensual = won.at("monthly");
-            state.ranking.premioMensualPendiente = true;
-        }
-    }
+    state.ranking.Apply(rankings, reply::Field(reply, "prizes"));
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
 
     if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) {

@@ -163,6 +163,42 @@ TEST_F(Cluster, RateLimitsCountAPlayersRequestsOnEveryInstanceTogether) {
     EXPECT_EQ(Send(Port(1), p, "GET", "/island?cards=1&casino_id=1").status, 429);
 }
 
+TEST_F(Cluster, TwoRequestsLockingEachOthersPlayersArePartedWithOneToRunAgain) {
+    const auto account = [this](const std::string& device) {
+        return InTransaction(*storage_, [&](StorageTransaction& tx) {
+            Account a;
+            a.device = device;
+            a.name = device;
+            a.friendCode = "code-" + device;
+            a.country = "ES";
+            const int64_t id = tx.CreateAccount(a);
+            tx.SaveSession("session-" + device, id, UnixNow() + 3600);
+            return id;
+        });
+    };
+    const int64_t a = account("lock-a");
+    const int64_t b = account("lock-b");
+    std::latch bothLocked(2);
+    // Each holds its own player (as a signed-in request does) and then pays the other.
+    auto pay = [&](const std::string& own, int64_t other) {
+        try {
+            auto tx = storage_->Begin();
+            tx->SessionAccount(own, UnixNow());
+            bothLocked.arrive_and_wait();
+            tx->ApplyLedger(other, LedgerEntry{"test", 1, 0, 0, "lock", 0});
+            tx->Commit();
+            return 200;
+        } catch (const TransactionAborted&) {
+            return 409;
+        }
+    };
+    auto [first, second] =
+        AtOnce([&] { return pay("session-lock-a", b); }, [&] { return pay("session-lock-b", a); });
+    EXPECT_EQ(first + second, 200 + 409);
+    auto tx = storage_->Begin();
+    EXPECT_EQ(tx->LedgerTotalsOf(a).coins + tx->LedgerTotalsOf(b).coins, 1);
+}
+
 TEST_F(Cluster, ADailyBonusCollectedThroughTwoInstancesAtOncePaysOnce) {
     StartInstances(2, false);
     constexpr int kPlayers = 6;
