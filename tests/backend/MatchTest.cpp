@@ -219,3 +219,21 @@ TEST_F(MatchTest, AVerifyingServerGetsTheMatchsInputsJustBeforeItsUnchangedScore
         EXPECT_TRUE(s.Match().registroEntradas.empty()) << "a record is sent once";
     }
 }
+
+TEST_F(MatchTest, OnlyAConfigurationThatSaysSoMakesTheClientSendInputs) {
+    const std::string base =
+        R"({"ads":{"free_coins":[{"name":"a","active":true},{"name":"b","active":true},{"name":"c","active":true},
+            {"name":"d","active":true,"coins":40}],"free_gems":[{"name":"g"}],"free_booster_uses":[{"name":"u"}],
+            "daily_video_rewards":[]},"chests":[],"challenge_prizes":[],"presents":[],"gem_shop_items":[],
+            "config":{})";
+    struct Case {
+        const char* tail;
+        bool verifies;
+    } cases[] = {
+        {"}", false}, {R"(,"match_verification":true})", true}, {R"(,"match_verification":false})", false}};
+    for (const Case& c : cases) {
+        player::RemoteConfig remote;
+        remote.Apply(Json::parse(base + c.tail));
+        EXPECT_EQ(remote.verificaPartidas, c.verifies) << c.tail;
+    }
+}
