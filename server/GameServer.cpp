@@ -293,6 +293,8 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
         } else {
             reply = RunWriting(call, access, record, route.handler);
         }
+        code = call.status;
+        if (code != 200) record.error = reply.value("error", std::string());
     } catch (const ApiError& refusal) {
         code = refusal.status;
         reply = refusal.Body();

@@ -168,6 +168,13 @@ void ServerContext::Credit(StorageTransaction& tx, Account& account, const Ledge
     account.boosterUses += entry.boosterUses;
 }
 
+void ServerContext::Note(StorageTransaction& tx, const Account& account, const std::string& kind,
+                         const std::string& reference) {
+    LedgerEntry entry{kind, 0, 0, 0, reference};
+    entry.at = Now();
+    tx.ApplyLedger(account.id, entry);
+}
+
 void ServerContext::Pay(StorageTransaction& tx, Account& account, const Reward& reward,
                         const std::string& kind, const std::string& reference) {
     LedgerEntry entry{kind, 0, 0, 0, reference};

@@ -63,6 +63,9 @@ public:
     void Credit(StorageTransaction& tx, Account& account, const LedgerEntry& entry);
     void Pay(StorageTransaction& tx, Account& account, const Reward& reward, const std::string& kind,
              const std::string& reference);
+    // A ledger entry that moves nothing, kept for the record (why a score earned nothing).
+    void Note(StorageTransaction& tx, const Account& account, const std::string& kind,
+              const std::string& reference);
 
     nlohmann::json UserJson(StorageTransaction& tx, const Account& account);
     nlohmann::json ProfileReply(StorageTransaction& tx, Account& account, const std::string& session,

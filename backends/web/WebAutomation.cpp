@@ -25,11 +25,6 @@ Node* FindNode(const std::string& path) {
     return scenes.Overlay() ? scenes.Overlay()->Find(path) : nullptr;
 }
 
-GameManager* ActiveMatch() {
-    Scene* scene = SceneManager::Get().Active();
-    return scene ? scene->GetController<GameManager>() : nullptr;
-}
-
 bool Visible(const Node* n) {
     return n && n->ActiveInHierarchy() && n->WorldOpacity() > 0;
 }
@@ -42,6 +37,12 @@ json Describe(const Node& n) {
     if (n.text) out["text"] = n.text->text;
     if (n.button) out["interactable"] = n.button->interactable;
     return out;
+}
+
+// The match on the screen now showing, if any.
+GameManager* ActiveMatch() {
+    Scene* active = SceneManager::Get().Active();
+    return active ? active->GetController<GameManager>() : nullptr;
 }
 
 json Daubable() {

@@ -18,9 +18,6 @@ struct BackendConfig {
     bool release = false;
     std::string secretDEV;      // 32 letters and digits, shared with the development server
     std::string secretRELEASE;  // the same for the release server
-    // A build that must not hold the server's secret (the browser's) signs with the account's own secret
-    // from its sign-in reply instead.
-    bool accountSigning = false;
     // The new player's seed schedule (settings "firstSeed" and "modifiedSeeds"; these are their defaults):
     // the guided first match, then one seed per match after it while the schedule lasts.
     int firstSeed = 73519;

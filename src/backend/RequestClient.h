@@ -69,7 +69,7 @@ public:
     const std::string& LastResponse() const { return lastResponse; }
 
     // ---- Signing ----
-    // The secret of the server `release` selects, or, with `accountSigning` (the browser build), the
+    // The secret of the server `release` selects, or, when none is configured (the browser build), the
     // account's own secret from the last sign-in reply; never logged.
     const std::string& SigningSecret() const;
     void SetAccountSigningSecret(std::string secret) { accountSigningSecret = std::move(secret); }
