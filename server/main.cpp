@@ -1,6 +1,8 @@
 // lumora-server: the game server as a service an operator runs.
 #include <CLI/CLI.hpp>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -90,6 +92,13 @@ int main(int argc, char** argv) {
     app.add_option("--idle-timeout", settings.idleSeconds, "seconds a kept-alive connection may wait idle")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--header-timeout", settings.headerSeconds,
+                   "seconds from a request's first byte to the end of its header")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--body-timeout", settings.bodySeconds, "seconds a request's body may take to arrive")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--io-threads", settings.ioThreads, "threads carrying the connections")
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
@@ -173,6 +182,13 @@ int main(int argc, char** argv) {
         GameRules rules =
             settings.rulesPath.empty() ? GameRules::Defaults() : GameRules::FromFile(settings.rulesPath);
         SqliteStorage storage(settings.databasePath);
+
+        // Every connection is a descriptor: take all the system allows this process.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
 
         // Shutdown signals are taken by this thread alone, so every worker runs undisturbed.
         sigset_t signals;

@@ -8,47 +8,15 @@
 #include <map>
 #include <mutex>
 
+#include "ServerChild.h"
 #include "ServerFixture.h"
-
-extern char** environ;
 
 namespace lm::server::test {
 
 namespace {
 
-struct Child {
-    pid_t pid = -1;
-    int port = 0;
-};
-
-// Starts lumora-server on a free port and reads the port from its first line.
 Child Launch(const std::string& db) {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string secretArg = "LUMORA_SIGNING_SECRET=" + kSecret;
-    std::vector<std::string> args{LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--quiet",
-                                  "--rate-limit",       "0"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> env{const_cast<char*>(secretArg.c_str()), nullptr};
-    Child child;
-    EXPECT_EQ(posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(out[0]);
-    const size_t colon = line.rfind(':');
-    child.port = colon == std::string::npos ? 0 : std::stoi(line.substr(colon + 1));
-    return child;
+    return lm::server::test::Launch(db, kSecret, {"--rate-limit", "0"});
 }
 
 }  // namespace
