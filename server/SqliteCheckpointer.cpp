@@ -29,6 +29,7 @@ int SqliteCheckpointer::OnCommit(void* self, sqlite3*, const char*, int logPages
         {
             std::lock_guard<std::mutex> guard(checkpointer->lock_);
             checkpointer->due_ = true;
+            checkpointer->truncate_ = logPages >= kTruncatePages;
         }
         checkpointer->wake_.notify_one();
     }
@@ -41,10 +42,15 @@ void SqliteCheckpointer::Work() {
         wake_.wait(guard, [this] { return due_ || stopping_; });
         if (stopping_) return;
         due_ = false;
+        const bool truncate = truncate_;
         guard.unlock();
         // Passive: copies what no reader still needs and waits for nobody. A busy or failed attempt is
-        // simply tried again after a later commit; the log stays whole meanwhile.
-        sqlite3_wal_checkpoint_v2(connection_.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // simply tried again after a later commit; the log stays whole meanwhile. Truncating waits for the
+        // readers of the moment (each a few milliseconds) and holds writers back meanwhile, then starts the
+        // log afresh at zero bytes; it is needed only when passive copies could not keep up.
+        sqlite3_wal_checkpoint_v2(connection_.Handle(), nullptr,
+                                  truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
         guard.lock();
     }
 }

@@ -21,6 +21,9 @@ public:
 
 private:
     static constexpr int kLogPages = 1000;  // a checkpoint is started once the log is this long
+    // Past this the log is emptied outright: readers that always overlap keep a passive checkpoint from
+    // ever starting the log again from its beginning, and it would grow without end.
+    static constexpr int kTruncatePages = 16384;  // 64 MB of 4 kB pages
 
     static int OnCommit(void* self, sqlite3* db, const char* database, int logPages);
     void Work();
@@ -32,6 +35,7 @@ private:
     int lastLogPages_ = 0;  // both only touched by the writer, inside its commits
     int nextAt_ = kLogPages;
     bool due_ = false;
+    bool truncate_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -46,6 +46,7 @@ protected:
     }
 
     virtual void Configure(ServerSettings&) {}
+    virtual GameRules Rules() { return GameRules::Defaults(); }
 
     void StartServer() {
         ServerSettings settings;
@@ -58,7 +59,7 @@ protected:
         settings.randomSeed = 7;
         Configure(settings);
         storage_ = std::make_unique<SqliteStorage>(settings.databasePath);
-        server_ = std::make_unique<GameServer>(settings, GameRules::Defaults(), *storage_);
+        server_ = std::make_unique<GameServer>(settings, Rules(), *storage_);
         port_ = server_->Bind();
         thread_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
