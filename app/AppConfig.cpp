@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "services/ZebAnalytics.h"
 
 extern char** environ;
 
@@ -15,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-enum class Form { Text, Url, Secret, Bool, Seconds };
+enum class Form { Text, Url, Secret, Bool, Seconds, Seed, SeedList };
 
 // One setting: where it sits in config.json ("" for the top level), its environment variable and field.
 struct Setting {
@@ -26,6 +31,8 @@ struct Setting {
     std::string* (*text)(AppConfig&);
     bool* (*flag)(AppConfig&);
     double* (*seconds)(AppConfig&);
+    int* (*seed)(AppConfig&) = nullptr;
+    std::vector<int>* (*seeds)(AppConfig&) = nullptr;
 };
 
 #define LM_TEXT(section, key, env, form, expr)                                          \
@@ -40,6 +47,15 @@ struct Setting {
     {                                                                                            \
         section, key, env, Form::Seconds, nullptr, nullptr, [](AppConfig& c) { return &(expr); } \
     }
+#define LM_SEED(section, key, env, expr)                                                               \
+    {                                                                                                  \
+        section, key, env, Form::Seed, nullptr, nullptr, nullptr, [](AppConfig& c) { return &(expr); } \
+    }
+#define LM_SEEDS(section, key, env, expr)                                      \
+    {                                                                          \
+        section, key, env, Form::SeedList, nullptr, nullptr, nullptr, nullptr, \
+            [](AppConfig& c) { return &(expr); }                               \
+    }
 
 const Setting kSettings[] = {
     LM_TEXT("", "urlDEV", "LUMORA_URL_DEV", Form::Url, c.backend.urlDEV),
@@ -48,6 +64,8 @@ const Setting kSettings[] = {
     LM_TEXT("", "secretDEV", "LUMORA_SECRET_DEV", Form::Secret, c.backend.secretDEV),
     LM_TEXT("", "secretRELEASE", "LUMORA_SECRET_RELEASE", Form::Secret, c.backend.secretRELEASE),
     LM_SECONDS("", "httpTimeoutSeconds", "LUMORA_HTTP_TIMEOUT", c.backend.httpTimeoutSeconds),
+    LM_SEED("", "firstSeed", "LUMORA_FIRST_SEED", c.backend.firstSeed),
+    LM_SEEDS("", "modifiedSeeds", "LUMORA_MODIFIED_SEEDS", c.backend.modifiedSeeds),
     LM_TEXT("social", "appId", "LUMORA_SOCIAL_APP_ID", Form::Text, c.backend.social.appId),
     LM_TEXT("social", "clientToken", "LUMORA_SOCIAL_CLIENT_TOKEN", Form::Secret,
             c.backend.social.clientToken),
@@ -77,10 +95,13 @@ const Setting kSettings[] = {
 #undef LM_TEXT
 #undef LM_FLAG
 #undef LM_SECONDS
+#undef LM_SEED
+#undef LM_SEEDS
 
 // Variables read outside the table.
 const char* const kOtherVariables[] = {"LUMORA_CONFIG",    "LUMORA_DATA",   "LUMORA_ASSETS",
-                                       "LUMORA_LOG_LEVEL", "LUMORA_SERVER", "LUMORA_SIGNING_SECRET"};
+                                       "LUMORA_LOG_LEVEL", "LUMORA_SERVER", "LUMORA_SIGNING_SECRET",
+                                       "LUMORA_MAX_FRAMES"};
 const char* const kKeyPrefix = "LUMORA_KEY_";
 
 std::string Lower(std::string s) {
@@ -104,6 +125,68 @@ bool InSecondsRange(double v) {
     return v > 0 && v <= 3600;
 }
 
+// A match seed is any 32-bit signed integer; the schedule holds a few of them.
+constexpr size_t kMaxScheduledSeeds = 64;
+
+bool ParseSeed(const std::string& text, int& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    int32_t value = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (begin == end || ec != std::errc() || ptr != end) return false;
+    out = value;
+    return true;
+}
+
+bool SeedFromJson(const json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT32_MAX}) return false;
+    const int64_t value = v.get<int64_t>();
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// "40127,88301,12953": a comma-separated list; an empty text is an empty schedule.
+bool ParseSeedList(const std::string& text, std::vector<int>& out) {
+    std::vector<int> seeds;
+    if (!text.empty()) {
+        std::stringstream list(text);
+        for (std::string item; std::getline(list, item, ',');) {
+            int seed = 0;
+            if (!ParseSeed(item, seed)) return false;
+            seeds.push_back(seed);
+        }
+        if (text.back() == ',') return false;
+    }
+    if (seeds.size() > kMaxScheduledSeeds) return false;
+    out = std::move(seeds);
+    return true;
+}
+
+bool SeedListFromJson(const json& v, std::vector<int>& out) {
+    if (!v.is_array() || v.size() > kMaxScheduledSeeds) return false;
+    std::vector<int> seeds;
+    for (const json& item : v) {
+        int seed = 0;
+        if (!SeedFromJson(item, seed)) return false;
+        seeds.push_back(seed);
+    }
+    out = std::move(seeds);
+    return true;
+}
+
+std::string SeedListText(const std::vector<int>& seeds) {
+    std::string text;
+    for (int seed : seeds)
+        text += (text.empty() ? "" : ",") + std::to_string(seed);
+    return text;
+}
+
 const char* Expected(Form form) {
     switch (form) {
         case Form::Url:
@@ -112,6 +195,10 @@ const char* Expected(Form form) {
             return "true or false";
         case Form::Seconds:
             return "a number of seconds above 0";
+        case Form::Seed:
+            return "a 32-bit integer";
+        case Form::SeedList:
+            return "a list of at most 64 32-bit integers";
         default:
             return "a string";
     }
@@ -130,6 +217,10 @@ bool ApplyJson(AppConfig& c, const Setting& s, const json& v) {
             if (!v.is_number() || !InSecondsRange(v.get<double>())) return false;
             *s.seconds(c) = v.get<double>();
             return true;
+        case Form::Seed:
+            return SeedFromJson(v, *s.seed(c));
+        case Form::SeedList:
+            return SeedListFromJson(v, *s.seeds(c));
         default:
             if (!v.is_string()) return false;
             if (s.form == Form::Url && !v.get<std::string>().empty() && !IsServerUrl(v.get<std::string>()))
@@ -151,6 +242,10 @@ bool ApplyText(AppConfig& c, const Setting& s, const std::string& v) {
             *s.seconds(c) = d;
             return true;
         }
+        case Form::Seed:
+            return ParseSeed(v, *s.seed(c));
+        case Form::SeedList:
+            return ParseSeedList(v, *s.seeds(c));
         default:
             if (s.form == Form::Url && !v.empty() && !IsServerUrl(v)) return false;
             *s.text(c) = v;
@@ -161,6 +256,23 @@ bool ApplyText(AppConfig& c, const Setting& s, const std::string& v) {
 void MarkAddress(AppConfig& c, const Setting& s) {
     if (s.text && s.text(c) == &c.backend.urlDEV) c.urlDEVSet = true;
     if (s.text && s.text(c) == &c.backend.urlRELEASE) c.urlRELEASESet = true;
+}
+
+// The rewarded-video events' token keys are named from the shared placement table; a key it does not
+// give (an old placement name, a typo) would never be used, and the events would go without a token.
+void WarnUnusedVideoTokens(AppConfig& c, const std::string& where) {
+    const std::vector<std::string> known = ZebAnalytics::VideoTokenKeys();
+    for (const auto& [key, token] : c.analytics.adjustTokens) {
+        if (key.rfind("Video_Reward_", 0) != 0 || std::find(known.begin(), known.end(), key) != known.end())
+            continue;
+        std::string names;
+        for (const std::string& k : known)
+            names += (names.empty() ? "" : ", ") + k;
+        c.warnings.push_back(
+            where + ": \"analytics.adjustTokens." + key +
+            "\" is not the token key of a rewarded-video event and is never used (the keys are " + names +
+            ")");
+    }
 }
 
 bool ApplyAdjustTokens(AppConfig& c, const json& section, const std::string& where, std::string& error) {
@@ -177,6 +289,7 @@ bool ApplyAdjustTokens(AppConfig& c, const json& section, const std::string& whe
         }
         c.analytics.adjustTokens[it.key()] = it.value().get<std::string>();
     }
+    WarnUnusedVideoTokens(c, where);
     return true;
 }
 
@@ -239,6 +352,10 @@ std::string AppConfig::Describe() const {
             out << (*s.flag(self) ? "true" : "false");
         else if (s.form == Form::Seconds)
             out << *s.seconds(self);
+        else if (s.form == Form::Seed)
+            out << *s.seed(self);
+        else if (s.form == Form::SeedList)
+            out << '[' << SeedListText(*s.seeds(self)) << ']';
         else
             out << '"' << *s.text(self) << '"';
     }

@@ -4,15 +4,22 @@
 // LUMORA_* environment, then the command line. Secrets are held here and never logged or printed.
 //
 // config.json, every field optional (environment variable in brackets):
-//   urlDEV [LUMORA_URL_DEV], urlRELEASE [LUMORA_URL_RELEASE], release [LUMORA_RELEASE],
-//   secretDEV [LUMORA_SECRET_DEV], secretRELEASE [LUMORA_SECRET_RELEASE], httpTimeoutSeconds
-//   [LUMORA_HTTP_TIMEOUT], social: { appId, clientToken, graphVersion }              [LUMORA_SOCIAL_APP_ID,
-//   …] analytics: { logFile, rudderWriteKey, rudderDataPlaneUrl, gameAnalyticsGameKey,
-//   gameAnalyticsSecretKey,
-//                adjustAppToken, adjustTokens: { event: token } }   [LUMORA_ANALYTICS_LOG_FILE, …]
+//   urlDEV [LUMORA_URL_DEV], urlRELEASE [LUMORA_URL_RELEASE], release [LUMORA_RELEASE]
+//   secretDEV [LUMORA_SECRET_DEV], secretRELEASE [LUMORA_SECRET_RELEASE]
+//   httpTimeoutSeconds [LUMORA_HTTP_TIMEOUT]
+//   firstSeed [LUMORA_FIRST_SEED]          the guided first match's seed, a 32-bit integer (73519)
+//   modifiedSeeds [LUMORA_MODIFIED_SEEDS]  the seeds of the matches after it, in order: a JSON list, or
+//                                          "40127,88301,12953,67012,25478" in the environment (those five);
+//                                          the server accepts only the seeds of its rules'
+//                                          match.client_seed_schedule
+//   social: { appId, clientToken, graphVersion }  [LUMORA_SOCIAL_APP_ID, …]
+//   analytics: { logFile, rudderWriteKey, rudderDataPlaneUrl, gameAnalyticsGameKey, gameAnalyticsSecretKey,
+//                adjustAppToken, adjustTokens: { event: token } }  [LUMORA_ANALYTICS_LOG_FILE, …]
 //   ads: { mediationAppKey, rewardedAdUnit, useDirectNetwork, directNetworkAppKey, adQualityAppKey }
-//   keys: { name: value }  other outside services' keys          [LUMORA_KEY_<NAME>]
+//   keys: { name: value }  other outside services' keys  [LUMORA_KEY_<NAME>]
 // LUMORA_SERVER sets the address, and LUMORA_SIGNING_SECRET the secret, of the mode `release` selects.
+// Read outside the table: LUMORA_CONFIG, LUMORA_DATA, LUMORA_ASSETS, LUMORA_LOG_LEVEL, and
+// LUMORA_MAX_FRAMES (the desktop window closes after that many frames; for tests and measurements).
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,6 +49,7 @@ struct AppConfig {
     bool ServerChosen() const { return backend.release ? urlRELEASESet : urlDEVSet; }
     // The base address and secret of the mode `release` selects.
     std::string& ServerUrl() { return backend.release ? backend.urlRELEASE : backend.urlDEV; }
+    const std::string& ServerUrl() const { return backend.release ? backend.urlRELEASE : backend.urlDEV; }
     std::string& SigningSecret() { return backend.release ? backend.secretRELEASE : backend.secretDEV; }
     // `--server URL` (and LUMORA_SERVER): the base address of the selected mode.
     void SetServer(const std::string& url);

@@ -69,4 +69,18 @@ bool DataFolder::Prepare(const std::string& folder, std::string& error) {
     return true;
 }
 
+std::string DataFolder::MakeTemporary(std::string& error) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "lumora-demo-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) {
+        error = "cannot create a folder in " + base.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return name.data();
+}
+
 }  // namespace lm::app

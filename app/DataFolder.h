@@ -15,6 +15,9 @@ public:
     // Creates the folder (owner-only) when missing and checks that a file can be created, written and
     // removed in it. False with `error` set; nothing is left behind then.
     static bool Prepare(const std::string& folder, std::string& error);
+    // A new owner-only folder under the system's temporary folder, for runs that must leave the
+    // player's own data alone; empty (with `error` set) when none can be made. The caller removes it.
+    static std::string MakeTemporary(std::string& error);
 };
 
 }  // namespace lm::app

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "app/GameScreens.h"
 #include "app/ServerSecret.h"
 #include "backend/BackendScreens.h"
+#include "backend/LoadingManager.h"
 #include "backends/headless/ExitStatus.h"
 #include "backends/headless/HeadlessRunner.h"
 #include "backends/headless/Script.h"
@@ -84,7 +86,9 @@ bool HasDisplay(const EnvLookup& env) {
 }  // namespace
 
 LumoraApp::LumoraApp() = default;
-LumoraApp::~LumoraApp() = default;
+LumoraApp::~LumoraApp() {
+    RemoveDemoFolder();
+}
 
 int LumoraApp::ParseCommandLine(int argc, char** argv, bool& finished) {
     finished = false;
@@ -219,6 +223,11 @@ int LumoraApp::OpenPreferences() {
 int LumoraApp::StartGameServer() {
     if (config.ServerChosen()) {
         Log::Info("playing against the game server at ", config.ServerUrl());
+        if (config.SigningSecret().empty())
+            Log::Warning("no signing secret is set for ", config.ServerUrl(), " (LUMORA_SIGNING_SECRET, or ",
+                         config.backend.release ? "secretRELEASE" : "secretDEV",
+                         " in the configuration file): servers that check signatures will refuse the "
+                         "signed requests, so scores will not count and video prizes will not pay");
         return kExitOk;
     }
     std::string secret, error;
@@ -317,6 +326,15 @@ void LumoraApp::EndRun() {
     offscreen.reset();
     trace.Close();
     prepared = false;
+    RemoveDemoFolder();
+}
+
+void LumoraApp::RemoveDemoFolder() {
+    if (demoFolder.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(demoFolder, ec);
+    if (ec) Complain("the temporary data folder " + demoFolder + " could not be removed: " + ec.message());
+    demoFolder.clear();
 }
 
 void LumoraApp::CreateOffscreenRenderer() {
@@ -353,6 +371,7 @@ int LumoraApp::RunHeadless() {
         options.screenshotHeight = size->second;
     }
     options.renderer = offscreen.get();
+    options.stuck = [this] { return StuckReason(); };
     headless::HeadlessRunner runner(options);
     std::string message;
     if (int status = runner.Preflight(script, message); status != kExitOk) {
@@ -380,6 +399,15 @@ int LumoraApp::RunHeadless() {
     return args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
 }
 
+std::string LumoraApp::StuckReason() const {
+    // The loading screen's "no connection" notice waits for a tap on its retry.
+    const LoadingManager* loading = LoadingManager::instance;
+    if (!loading || !loading->sinConexion || !loading->sinConexion->ActiveSelf()) return {};
+    return "the game server at " + config.ServerUrl() +
+           " does not answer: the start-up stopped at the \"no connection\" notice, whose retry needs a "
+           "player; giving up";
+}
+
 int LumoraApp::RunDesktop() {
     if (!HasDisplay(ProcessEnvironment()))
         return RunWithoutDisplay("no display found (DISPLAY and WAYLAND_DISPLAY are unset)");
@@ -397,7 +425,21 @@ int LumoraApp::RunDesktop() {
 }
 
 int LumoraApp::RunWithoutDisplay(const std::string& reason) {
-    Complain(reason + "; a bot plays one match headless instead");
+    // The demo is not the player's game: it must not use up their guided first match nor touch their
+    // preferences and account, so unless --data names a folder it plays in a scratch one of its own.
+    if (prepared) EndRun();  // the window failed after the player's folder was opened
+    std::string where;
+    if (args.data.empty()) {
+        std::string error;
+        demoFolder = DataFolder::MakeTemporary(error);
+        if (demoFolder.empty()) {
+            Complain(reason + "; the headless demo needs a temporary data folder: " + error);
+            return kExitDataFolder;
+        }
+        args.data = demoFolder;
+        where = " in the temporary data folder " + demoFolder + " (removed afterwards)";
+    }
+    Complain(reason + "; a bot plays one match headless instead" + where);
     args.headless = true;
     args.bot = true;
     args.script.clear();

@@ -46,6 +46,8 @@ private:
     int LoadConfiguration();
     int RunHeadless();
     int RunDesktop();
+    // Why a headless run without a script cannot go on (empty while it can).
+    std::string StuckReason() const;
 
     // Shared by both front ends: data folder, asset roots, preferences, the game server (once a run).
     int PrepareRun();
@@ -57,6 +59,7 @@ private:
     void InstallImageSearch();
     void LoadFirstScreen();
     void EndRun();
+    void RemoveDemoFolder();
 
     CommandLine args;
     AppConfig config;
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<server::EmbeddedServer> embeddedServer;
     bool prepared = false;
+    std::string demoFolder;  // the no-display demo's scratch data folder, removed when the run ends
 };
 
 }  // namespace lm::app

@@ -209,13 +209,11 @@ json AccountHandlers::UnlockCasino(Call& call) {
         call.Tx(), account,
         LedgerEntry{"casino_unlock", -context_.Rules().UnlockCoins(casino), 0, 0, std::to_string(casino)});
     call.Tx().UnlockCasino(account.id, casino, context_.Now());
-    // The game adds the unlock reward to the balances it shows when its reward panel opens, seconds after
-    // this reply; so the reply reports the balances before the reward, and the next reply includes it.
-    json reply{{"user", context_.UserJson(call.Tx(), account)},
-               {"islands", context_.IslandsJson(call.Tx(), account)}};
+    // The reply's balances include the unlock reward: the game shows them as they stand and adds nothing.
     if (auto reward = context_.Rules().UnlockReward(casino))
         context_.Pay(call.Tx(), account, *reward, "casino_unlock_reward", std::to_string(casino));
-    return reply;
+    return json{{"user", context_.UserJson(call.Tx(), account)},
+                {"islands", context_.IslandsJson(call.Tx(), account)}};
 }
 
 json AccountHandlers::DeviceToken(Call& call) {

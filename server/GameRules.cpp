@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/Placements.h"
+
 namespace lm::server {
 
 namespace {
@@ -40,6 +42,44 @@ void RequireRewardList(const Json& list, const std::string& where, const char* t
         const int64_t type = RequireInt(list[i], typeKey, at, 1);
         if (type > 3) throw std::runtime_error("rules: " + at + "." + typeKey + " must be 1, 2 or 3");
         RequireInt(list[i], amountKey, at, 0);
+    }
+}
+
+// The game's placements (common/Placements.h): each one it claims through "ad/collect" is offered in the
+// list that pays its prize, where the game reads it by position at that position; and each placement
+// offered is one the game sends in that list, so a misspelt name fails here, not as a refused video.
+void RequirePlacements(const Json& ads) {
+    for (const placements::Placement& p : placements::kPlacements) {
+        const std::string list(placements::ListOf(p));
+        if (list.empty()) continue;
+        const std::string name(p.name);
+        const Json& entries = ads[list];
+        bool found = false;
+        for (const Json& entry : entries)
+            found = found || (entry.is_object() && entry.value("name", Json()) == name);
+        if (p.slot >= 0) {
+            const auto slot = static_cast<size_t>(p.slot);
+            if (slot >= entries.size() || !entries[slot].is_object() ||
+                entries[slot].value("name", Json()) != name)
+                throw std::runtime_error("rules: ads." + list + "[" + std::to_string(slot) +
+                                         "] must be the placement \"" + name +
+                                         "\", which the game reads there");
+        } else if (!found) {
+            throw std::runtime_error("rules: ads." + list + " lacks the placement \"" + name +
+                                     "\", which the game sends");
+        }
+    }
+    for (const char* list : {"free_coins", "free_booster_uses", "free_gems"}) {
+        const Json& entries = ads[list];
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string at = "ads." + std::string(list) + "[" + std::to_string(i) + "]";
+            const Json& name = Require(entries[i], "name", at);
+            const placements::Placement* p =
+                name.is_string() ? placements::Find(name.get<std::string>()) : nullptr;
+            if (!p || placements::ListOf(*p) != list)
+                throw std::runtime_error("rules: " + at + ".name " + name.dump() +
+                                         " is not a placement the game sends in this list");
+        }
     }
 }
 
@@ -103,6 +143,7 @@ GameRules::GameRules(const Json& document) : document_(document) {
     RequireArray(ads, "free_coins", "ads", 4);
     RequireArray(ads, "free_gems", "ads", 1);
     RequireArray(ads, "free_booster_uses", "ads", 1);
+    RequirePlacements(ads);
     RequireRewardList(RequireArray(ads, "daily_video_rewards", "ads", 4), "ads.daily_video_rewards", "type",
                       "amount");
     const Json& chests = RequireArray(document_, "chests", "rules", 3);

@@ -149,8 +149,16 @@ int HeadlessRunner::Run(const Script& script) {
 
 int HeadlessRunner::RunUntilQuit(int64_t maxFrames) {
     Begin();
-    for (int64_t n = 0; !quit && (maxFrames < 0 || n < maxFrames); ++n)
+    for (int64_t n = 0; !quit && (maxFrames < 0 || n < maxFrames); ++n) {
         Frame();
+        if (!options.stuck) continue;
+        if (std::string reason = options.stuck(); !reason.empty()) {
+            failure = reason;
+            Trace::Emit("run", {{"stuck", reason}, {"status", static_cast<int>(kExitRuntime)}});
+            std::fprintf(stderr, "lumora: %s\n", reason.c_str());
+            return kExitRuntime;
+        }
+    }
     return kExitOk;
 }
 

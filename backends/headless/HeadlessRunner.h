@@ -3,6 +3,7 @@
 // and the script's commands between frames. Transfers in flight are waited for before a frame starts,
 // so a reply from the server arrives in the very next virtual frame however long it took for real.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct HeadlessOptions {
     OffscreenRenderer* renderer = nullptr;  // not owned; null: no renderer is built in
     int screenshotWidth = 1080, screenshotHeight = 1920;
     double networkWaitSeconds = 60;  // real seconds a frame waits for transfers in flight
+    // Asked after every frame of a run without a script: a reason when the game now waits for input
+    // no one can give (a retry button, say); the run then ends with that message and kExitRuntime.
+    std::function<std::string()> stuck;
 };
 
 class HeadlessRunner {
@@ -30,7 +34,8 @@ public:
     int Preflight(const Script& script, std::string& message) const;
     // Runs every command in order and returns the exit status; a failure message is printed and traced.
     int Run(const Script& script);
-    // Without a script: frames until the game asks to quit (or `maxFrames`, when not negative).
+    // Without a script: frames until the game asks to quit (or `maxFrames`, when not negative), or until
+    // the game is stuck (see HeadlessOptions::stuck).
     int RunUntilQuit(int64_t maxFrames = -1);
 
     // One frame on the virtual clock.

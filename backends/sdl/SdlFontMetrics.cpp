@@ -6,7 +6,7 @@ float SdlFontMetrics::TextWidth(FontFace font, float size, bool bold, std::strin
     if (utf8.empty() || size <= 0) return 0;
     std::string key;
     key.reserve(utf8.size() + 2);
-    key += font == FontFace::Text ? 'T' : 'D';
+    key += FaceLetter(font);
     key += bold ? 'b' : 'r';
     key.append(utf8);
     auto it = widths.find(key);

@@ -20,6 +20,7 @@ SdlFonts::~SdlFonts() {
 }
 
 const char* SdlFonts::FileName(FontFace face, bool bold) {
+    if (face == FontFace::Icons) return "MaterialDesignIcons.ttf";
     if (face == FontFace::Text) return bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     return bold ? "Comfortaa-Bold.ttf" : "Comfortaa-Regular.ttf";
 }
@@ -29,8 +30,9 @@ bool SdlFonts::Load(std::string& error) {
         error = std::string("the font library could not start: ") + TTF_GetError();
         return false;
     }
-    for (FontFace face : {FontFace::Display, FontFace::Text}) {
+    for (FontFace face : {FontFace::Display, FontFace::Text, FontFace::Icons}) {
         for (bool bold : {false, true}) {
+            if (face == FontFace::Icons && bold) continue;
             const std::string relative = std::string("fonts/") + FileName(face, bold);
             const std::string path = Paths::FindAsset(relative);
             if (path.empty()) {
@@ -60,7 +62,7 @@ TTF_Font* SdlFonts::Get(FontFace face, bool bold, int pixelSize, int outline, bo
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     outline = std::clamp(outline, 0, 64);
     const uint64_t key =
-        uint64_t(index) | uint64_t(pixelSize) << 2 | uint64_t(outline) << 12 | uint64_t(hinted ? 1 : 0) << 20;
+        uint64_t(index) | uint64_t(pixelSize) << 3 | uint64_t(outline) << 13 | uint64_t(hinted ? 1 : 0) << 21;
     if (auto it = byKey.find(key); it != byKey.end()) {
         open.splice(open.begin(), open, it->second);
         return it->second->font;

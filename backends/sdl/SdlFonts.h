@@ -1,6 +1,6 @@
 #pragma once
-// The game's two font families (rounded display face, plain text face, each regular and bold) read once
-// into memory and opened at whatever pixel sizes the renderer and the metrics ask for.
+// The game's two font families (rounded display face, plain text face, each regular and bold) and its
+// icon font, read once into memory and opened at whatever pixel sizes the renderer and the metrics ask for.
 #include <SDL_ttf.h>
 
 #include <cstdint>
@@ -13,6 +13,11 @@
 
 namespace lm::sdl {
 
+// One letter per face, for cache keys.
+inline char FaceLetter(FontFace face) {
+    return face == FontFace::Text ? 'T' : face == FontFace::Icons ? 'I' : 'D';
+}
+
 class SdlFonts {
 public:
     SdlFonts();
@@ -20,7 +25,7 @@ public:
     SdlFonts(const SdlFonts&) = delete;
     SdlFonts& operator=(const SdlFonts&) = delete;
 
-    // Reads the four font files from the asset folders ("fonts/<file>"). False with `error` naming the
+    // Reads the five font files from the asset folders ("fonts/<file>"). False with `error` naming the
     // first file that is missing or unreadable.
     bool Load(std::string& error);
     bool Loaded() const { return loaded; }
@@ -38,11 +43,14 @@ private:
         uint64_t key;
         TTF_Font* font;
     };
+    // The icon font has one weight: bold icons are the regular ones.
     static int FaceIndex(FontFace face, bool bold) {
+        if (face == FontFace::Icons) return 4;
         return (face == FontFace::Text ? 2 : 0) + (bold ? 1 : 0);
     }
+    static constexpr int kFiles = 5;
 
-    std::vector<uint8_t> files[4];
+    std::vector<uint8_t> files[kFiles];
     std::list<Entry> open;  // most recently used first
     std::unordered_map<uint64_t, std::list<Entry>::iterator> byKey;
     bool ttfStarted = false;

@@ -44,7 +44,7 @@ TextTexture TextCache::Get(FontFace face, bool bold, int pixelSize, int outline,
                            const std::string& text, bool needTexture) {
     if (text.empty() || pixelSize < 1) return {};
     keyScratch.clear();
-    keyScratch += face == FontFace::Text ? 'T' : 'D';
+    keyScratch += FaceLetter(face);
     keyScratch += bold ? 'b' : 'r';
     keyScratch += std::to_string(pixelSize);
     keyScratch += '/';

@@ -57,7 +57,7 @@ struct BancoPartida {
     // Opens the three-card screen with a match seed and runs it to its first balls; `trasCadaFrame`, when
     // given, runs after each of those frames (a front end drawing them, say).
     GameManager* Nueva(int seed, const std::function<void()>& trasCadaFrame = {}) {
-        services->seed = seed;
+        services->StateForTests().match.seed = seed;
         lm::SceneManager::Get().Load("GameMulticarton");
         for (int i = 0; i < 216; ++i) {
             lm::Engine::Get().Frame(kDt);

@@ -28,8 +28,8 @@ void BM_PartidaEnteraDelBot(benchmark::State& state) {
         entorno_partida::ReiniciaRuntime();
         auto services = std::make_unique<Services>();
         Services::instance = services.get();
-        services->seed = semilla++;
-        services->puntosRival = 6000;
+        services->StateForTests().match.seed = semilla++;
+        services->StateForTests().match.puntosRival = 6000;
         auto flags = std::make_unique<VariablesRemotas>();
         flags->boostersObligatorios = false;
         I18NDictionary::dicTranslator.emplace();

@@ -45,7 +45,7 @@ void BM_WholeThreeCardMatch(benchmark::State& state) {
     BancoPartida banco;
     int seed = 100;
     for (auto _ : state) {
-        banco.services->seed = ++seed;
+        banco.services->StateForTests().match.seed = ++seed;
         lm::SceneManager::Get().Load("GameMulticarton");
         lm::Engine::Get().Frame(kDt);
         GameManager* gm = GameManager::instance;

@@ -18,6 +18,8 @@ struct BackendConfig {
     bool release = false;
     std::string secretDEV;      // 32 letters and digits, shared with the development server
     std::string secretRELEASE;  // the same for the release server
+    // The new player's seed schedule (settings "firstSeed" and "modifiedSeeds"; these are their defaults):
+    // the guided first match, then one seed per match after it while the schedule lasts.
     int firstSeed = 73519;
     std::vector<int> modifiedSeeds{40127, 88301, 12953, 67012, 25478};
     SocialAppSettings social;

@@ -19,7 +19,7 @@ namespace palette = lm::palette;
 
 bool CambioDeNombre::TocaOfrecer() {
     Services* s = Services::instance;
-    return s && pref::nombreYaCambiado.Get() <= 0 && s->user.find("user") != std::string::npos &&
+    return s && pref::nombreYaCambiado.Get() <= 0 && s->Profile().user.find("user") != std::string::npos &&
            pref::partidasCambioDeNombre.Get() > 2;
 }
 
@@ -88,7 +88,7 @@ void CambioDeNombre::GuardaFoto(const std::string& png) {
         Log::Error("CambioDeNombre: cannot save the profile picture: ", ec.message());
         return;
     }
-    if (Services::instance) Services::instance->userImage = path;
+    if (Services::instance) Services::instance->SetUserImage(path);
 }
 
 void CambioDeNombre::FacebookLogin() {

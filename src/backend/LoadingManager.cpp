@@ -113,9 +113,9 @@ void LoadingManager::CuentaDiasDeJuego() {
 float LoadingManager::Progreso() const {
     Services* s = Services::instance;
     if (!s) return 0;
-    if (s->loginOk) return 1.0f;
-    if (s->getConfigOk) return 0.6f;
-    if (s->getUrlOk) return 0.3f;
+    if (s->Flags().loginOk) return 1.0f;
+    if (s->Flags().getConfigOk) return 0.6f;
+    if (s->Flags().getUrlOk) return 0.3f;
     return 0;
 }
 
@@ -124,7 +124,7 @@ void LoadingManager::Update() {
     if (!s || enIsla) return;
     float progreso = Progreso();
     if (rellenoBarra && rellenoBarra->image) rellenoBarra->image->fillAmount = progreso;
-    if (s->islaOk) {
+    if (s->Flags().islaOk) {
         enIsla = true;
         Log::Info("Entrando en la isla...");
         s->VeALaIslaQueToque();
@@ -172,8 +172,7 @@ void LoadingManager::OpenStore() {
 void LoadingManager::ContinueWithoutUpdate() {
     if (UpdatePopUp) UpdatePopUp->SetActive(false);
     if (!Services::instance) return;
-    Services::instance->obsolete.clear();
-    Services::instance->GetConfig();
+    Services::instance->ContinuaSinActualizar();
 }
 
 void LoadingManager::Build(lm::Scene& scene) {

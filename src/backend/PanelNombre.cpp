@@ -23,7 +23,7 @@ void PanelNombre::EntraEnRedSocial(const std::vector<std::string>& permisos, std
                 Log::Info("User cancelled login");
                 return;
             }
-            if (Services::instance) Services::instance->facebookYainiciado = true;
+            if (Services::instance) Services::instance->MarcaRedSocialIniciada();
             alEntrar();
         });
 }

@@ -2,7 +2,7 @@
 // What a server reply tells the screen that is showing. A screen's controller implements the interface
 // of the replies it reacts to (besides deriving from lm::Controller); the reply handler looks for it on
 // the active screen and the persistent objects and skips this step when none is there, so replies that
-// arrive after their screen closed only update Services.
+// arrive after their screen closed only update the player's state in Services.
 #include <string>
 
 #include "platform/Json.h"
@@ -65,7 +65,7 @@ struct BoosterOfferReplyTarget {
 // Friends, challenges and friend codes: both the social screen and the rankings screen take these.
 struct FriendsReplyTarget {
     virtual ~FriendsReplyTarget() = default;
-    virtual void ObtenerListaDeAmigosCB() = 0;  // Services::listaDeAmigos is filled
+    virtual void ObtenerListaDeAmigosCB() = 0;  // Services::Social().listaDeAmigos is filled
     virtual void OrganizaRetos() = 0;           // retosHechos / retosRecibidos are filled
     virtual void CodigoAmigo(int result) = 0;   // 0 added, 1 wrong code, 2 already friends
     // One entry of the social-network ranking: every row whose social id contains facebookId gets the
@@ -84,16 +84,18 @@ struct SocialReplyTarget {
                                 const std::string& presentId) = 0;
 };
 
-// The invite window: Services::premiosInvitar is filled.
+// The invite window: Services::Social().premiosInvitar is filled.
 struct InviteWindowReplyTarget {
     virtual ~InviteWindowReplyTarget() = default;
     virtual void RellenaPremiosInvitar() = 0;
 };
 
-// The results screens: the score reply brought new balances after the screen opened.
+// The results screens: the score reply brought new balances after the screen opened, or the server
+// refused the score (Services::Match().puntuacionRechazada).
 struct ResultsReplyTarget {
     virtual ~ResultsReplyTarget() = default;
     virtual void UpdateCoins() = 0;
+    virtual void ScoreRefused() = 0;
 };
 
 // The target of kind T on the active screen or among the persistent objects; null when none.

@@ -7,6 +7,7 @@
 #include "backend/PreferenceKeys.h"
 #include "backend/ReplyJson.h"
 #include "backend/ReplyTargets.h"
+#include "backend/ScreenNames.h"
 #include "common/Signatures.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -20,7 +21,6 @@ using lm::Json;
 using lm::Log;
 
 Services* Services::instance = nullptr;
-std::string Services::urlService;
 
 namespace {
 
@@ -30,66 +30,52 @@ lm::SceneManager& Scenes() {
     return lm::SceneManager::Get();
 }
 
-// The trace sees requests without the session token or any signature.
-Json RedactedHeaders(const lm::HttpHeaders& headers) {
-    Json out = Json::object();
-    for (auto& [name, value] : headers)
-        out[name] = name == "x-session" ? std::string("<redacted>") : value;
-    return out;
-}
-
-std::string RedactedBody(const std::string& body) {
-    std::string out = body;
-    size_t at = 0;
-    while ((at = out.find("signature=", at)) != std::string::npos) {
-        if (at > 0 && out[at - 1] != '&') {
-            at += 10;
-            continue;
-        }
-        size_t valueStart = at + 10;
-        size_t valueEnd = out.find('&', valueStart);
-        if (valueEnd == std::string::npos) valueEnd = out.size();
-        out.replace(valueStart, valueEnd - valueStart, "<redacted>");
-        at = valueStart;
-    }
-    return out;
-}
-
 }  // namespace
 
-struct Services::Outcome {
-    bool done = false;
-    bool registration = false;  // the start-up's guest registration
-    bool login = false;
-    std::string url;
-    lm::HttpResponse response;
-};
-
-Services::Services(BackendConfig config_) : settings(std::move(config_)) {
-    urlDEV = settings.urlDEV;
-    urlRELEASE = settings.urlRELEASE;
-    release = settings.release;
-    firstSeed = settings.firstSeed;
-    modifiedSeeds = settings.modifiedSeeds;
-    clock = settings.unixClock ? settings.unixClock : [] { return static_cast<int64_t>(std::time(nullptr)); };
+Services::Services(BackendConfig config_) : client(config_) {
+    state.match.firstSeed = config_.firstSeed;
+    state.match.modifiedSeeds = config_.modifiedSeeds;
 }
 
 Services::~Services() {
     if (instance == this) instance = nullptr;
 }
 
+std::string Services::ServerAddress() {
+    return instance ? instance->client.BaseAddress() : std::string();
+}
+
 void Services::Open() {
     instance = this;
     ZebAds::EnsureDirectNetworkManager();
-    urlService = release ? urlRELEASE : urlDEV;
-    if (urlService.empty()) Log::Error("Services: no server address is configured for this mode");
+    client.UseConfiguredAddress();
     std::error_code ec;
     std::string picture = lm::Paths::DataFile("Background.png");
-    if (std::filesystem::exists(picture, ec)) userImage = picture;
+    if (std::filesystem::exists(picture, ec)) state.profile.userImage = picture;
     StartCounters();
-    sacarAmigo = SacarVentanaInvitarAmigo();
-    gameCount = pref::GamesPlayed.Get();
+    state.flags.sacarAmigo = SacarVentanaInvitarAmigo();
+    state.match.gameCount = pref::GamesPlayed.Get();
     ZebAds::InitMediation();
+}
+
+void Services::ContinuaSinActualizar() {
+    state.flags.obsolete.clear();
+    GetConfig();
+}
+
+void Services::TerminaPrimeraSesion() {
+    if (state.flags.nuevoRegistro) state.flags.firstSession = false;
+}
+
+void Services::ApuntaPremioDePartida(int coinsGastadas, int coinsQueGanas, int copasQueGanas) {
+    state.match.coinsGastadas = coinsGastadas;
+    state.match.coinsQueGanas = coinsQueGanas;
+    state.match.copasQueGanas = copasQueGanas;
+}
+
+void Services::SetRetoDesde(bool ranking, bool home) {
+    state.match.retoDesdeRanking = ranking;
+    state.match.retoDesdeHome = home;
 }
 
 void Services::StartCounters() {
@@ -103,133 +89,50 @@ void Services::StartCounters() {
 // ---------------------------------------------------------------------------------------------------
 // Request frame
 
-std::string Services::GetDeviceUID() {
-    return lm::Device::UniqueIdentifier();
-}
-std::string Services::AppVersion() {
-    return lm::Device::AppVersion();
-}
-std::string Services::LanguageCode() {
-    return lm::Device::SystemLanguage() == "Spanish" ? "es" : "en";
-}
-
-lm::HttpHeaders Services::IdentityHeaders(bool version, bool language) const {
-    lm::HttpHeaders headers;
-    if (!session.empty()) headers.emplace_back("x-session", session);
-    headers.emplace_back("x-uuid", GetDeviceUID());
-    if (version) headers.emplace_back("x-version", AppVersion());
-    headers.emplace_back("User-Agent", "Android");
-    if (language) headers.emplace_back("x-language", LanguageCode());
-    return headers;
-}
-
-std::string Services::BaseUrl(const std::string& service, const std::string& operation) const {
-    std::string url = urlService + "/" + service;
-    if (!operation.empty()) url += "/" + operation;
-    return url;
-}
-
 void Services::GetService(const std::string& service, const std::string& operation, Form form,
                           ReplyCallback callback) {
-    form.emplace_back("uuid", GetDeviceUID());
-    std::string url = BaseUrl(service, operation);
-    lastRequest = url;
-    Send("POST", url, IdentityHeaders(true, true), lm::FormBody(form), kFormType, std::move(callback));
+    Send(client.FormPost(service, operation, std::move(form)), std::move(callback));
 }
 
 void Services::GetServiceMatch(const std::string& service, const std::string& /*operation*/, Form /*form*/,
                                ReplyCallback callback) {
-    std::string url = urlService + "/" + service + "?cards=" + std::to_string(pref::numeroCartones.Get()) +
-                      "&casino_id=" + std::to_string(pref::casinoElegido.Get());
-    lastRequest = url;
-    Send("GET", url, IdentityHeaders(true, false), {}, {}, std::move(callback));
+    Send(client.Read(service), std::move(callback));
 }
 
 void Services::GetServiceSendScore(const std::string& service, const std::string& operation, Form form,
                                    ReplyCallback callback) {
-    std::string url = BaseUrl(service, operation);
-    lastRequest = url;
-    lm::HttpHeaders headers;
-    if (!session.empty()) headers.emplace_back("x-session", session);
-    headers.emplace_back("x-uuid", GetDeviceUID());
-    headers.emplace_back("User-Agent", "Android");
-    Send("POST", url, std::move(headers), lm::FormBody(form), kFormType, std::move(callback));
+    Send(client.SignedPost(service, operation, std::move(form)), std::move(callback));
 }
 
 void Services::GetServiceURL(const std::string& service, const std::string& operation, Form /*form*/,
                              ReplyCallback callback) {
-    std::string url = urlService + "/" + service + "/" + operation;
-    lastRequest = url;
-    Send("GET", url, IdentityHeaders(true, false), {}, {}, std::move(callback));
+    Send(client.Lookup(service, operation), std::move(callback));
 }
 
-void Services::Send(const std::string& method, const std::string& url, lm::HttpHeaders headers,
-                    std::string body, std::string contentType, ReplyCallback callback) {
-    std::shared_ptr<Outcome> outcome =
-        StartTransfer(method, url, std::move(headers), std::move(body), std::move(contentType));
-    // Only the waiting routine below reads the outcome, so these marks are in time.
-    outcome->registration = registroPendiente && url == BaseUrl("user", "register");
-    outcome->login = url == BaseUrl("user", "login");
-    StartRoutine(WaitForRequest(outcome, std::move(callback)), "WaitForRequest");
+void Services::Send(lm::HttpRequest request, ReplyCallback callback) {
+    Sent sent;
+    sent.registration = registroPendiente && request.url == client.Url("user", "register");
+    sent.login = request.url == client.Url("user", "login");
+    sent.score = request.method == "POST" && request.url == client.Url("match", "");
+    std::shared_ptr<Outcome> outcome = client.Start(std::move(request));
+    StartRoutine(WaitForRequest(outcome, sent, std::move(callback)), "WaitForRequest");
 }
 
-std::shared_ptr<Services::Outcome> Services::StartTransfer(const std::string& method, const std::string& url,
-                                                           lm::HttpHeaders headers, std::string body,
-                                                           std::string contentType) {
-    lm::HttpRequest request;
-    request.method = method;
-    request.url = url;
-    request.headers = std::move(headers);
-    request.body = std::move(body);
-    request.contentType = std::move(contentType);
-    request.timeoutSeconds = settings.httpTimeoutSeconds;
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("http", {{"dir", "request"},
-                                 {"method", method},
-                                 {"url", url},
-                                 {"headers", RedactedHeaders(request.headers)},
-                                 {"body", RedactedBody(request.body)}});
-    auto outcome = std::make_shared<Outcome>();
-    outcome->url = url;
-    ++pending;
-    lm::HttpClient::Get().Send(std::move(request), [outcome](const lm::HttpResponse& response) {
-        outcome->response = response;
-        outcome->done = true;
-    });
-    return outcome;
-}
-
-void Services::FinishTransfer(const Outcome& outcome) {
-    --pending;
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("http", {{"dir", "reply"},
-                                 {"url", outcome.url},
-                                 {"status", outcome.response.status},
-                                 {"error", outcome.response.error}});
-}
-
-bool Services::ReplyTooLarge(const lm::HttpResponse& response) const {
-    if (response.body.size() <= settings.maxReplyBytes) return false;
-    Log::Error("Services: reply of ", response.body.size(), " bytes refused");
-    return true;
-}
-
-lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCallback callback) {
+lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback) {
     // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
     co_await lm::WaitUntil([waited] { return waited->done; });
-    FinishTransfer(*outcome);
+    client.Finish(*outcome);
     const lm::HttpResponse& response = outcome->response;
-    lastResponse = response.body;
 
     // Decided by the status code: a network error whose text merely holds "400" or "418" (a port, a host
     // name) must not register a new account or sign in again.
     if (response.status == 400) {
-        hasTryToRestoreSession = true;
+        state.flags.hasTryToRestoreSession = true;
         Log::Info("User Not Linked");
-        if (Scenes().ActiveName() == "Loading") {
-            if (outcome->registration) {
+        if (screens::IsActive(screens::kLoading)) {
+            if (sent.registration) {
                 // The registration itself was refused: registering again would loop for ever. The
                 // loading screen offers its retry instead.
                 Log::Error("Service unavailable. Please try again later.001 # ", response.error);
@@ -237,7 +140,7 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
                 co_return;
             }
             if (!asyncLoad || asyncLoad->isDone) {
-                asyncLoad = Scenes().LoadAsync("Modalidad");
+                asyncLoad = screens::LoadAsync(screens::kModalidad);
                 asyncLoad->allowSceneActivation = false;
             }
             registroPendiente = true;
@@ -248,21 +151,28 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCall
         co_return;
     }
     if (response.status == 418) {
-        hasTryToRestoreSession = true;
-        if (outcome->login) {
+        state.flags.hasTryToRestoreSession = true;
+        if (sent.login) {
             // The sign-in itself was refused: signing in again would loop for ever.
             Log::Error("Service unavailable. Please try again later.001 # ", response.error);
+            co_return;
+        }
+        if (!outcome->withSession) {
+            // No session had expired: a sign-in here would skip the start-up's own order (and the
+            // update pop-up or the "no connection" notice it may be showing).
+            Log::Error("Services: ", outcome->url, " was refused for want of a session");
             co_return;
         }
         Login(false);
         co_return;
     }
     if (!response.Ok()) {
-        if (outcome->registration) registroPendiente = false;
+        if (sent.registration) registroPendiente = false;
         Log::Error("Service unavailable. Please try again later.001 # ", response.error);
+        if (sent.score && response.status >= 400 && response.status < 500) SendScoreRefused(response.status);
         co_return;
     }
-    if (ReplyTooLarge(response)) co_return;
+    if (client.TooLarge(response)) co_return;
     std::optional<Json> root = lm::ParseJson(response.body);
     if (!root) {
         Log::Error("Services: the reply of ", outcome->url, " is not JSON");
@@ -283,14 +193,14 @@ void Services::RunHandler(const std::string& what, const ReplyCallback& callback
 lm::Routine Services::DirectRequest(std::string method, std::string url, std::string body,
                                     std::string contentType,
                                     std::function<void(const lm::HttpResponse&)> done) {
-    std::shared_ptr<Outcome> outcome =
-        StartTransfer(method, url, IdentityHeaders(true, false), std::move(body), std::move(contentType));
+    std::shared_ptr<Outcome> outcome = client.Start(
+        client.Direct(std::move(method), std::move(url), std::move(body), std::move(contentType)));
     // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
     co_await lm::WaitUntil([waited] { return waited->done; });
-    FinishTransfer(*outcome);
-    if (ReplyTooLarge(outcome->response)) co_return;
+    client.Finish(*outcome);
+    if (client.TooLarge(outcome->response)) co_return;
     done(outcome->response);
 }
 
@@ -302,14 +212,14 @@ void Services::CambiaDeNombre(const std::string& nombre, const std::string& test
     Log::Debug("!!!! - CambiaDeNombre");
     std::string body =
         test_group.empty() ? "name=" + lm::FormEncode(nombre) : "test_group=" + lm::FormEncode(test_group);
-    StartRoutine(DirectRequest("PUT", urlService + "/user", std::move(body), kFormType,
+    StartRoutine(DirectRequest("PUT", client.BaseAddress() + "/user", std::move(body), kFormType,
                                [this, nombre, test_group, done](const lm::HttpResponse& response) {
                                    if (!response.Ok()) {
                                        Log::Error(response.error);
                                        if (done) done(false);
                                        return;
                                    }
-                                   if (test_group.empty()) user = nombre;
+                                   if (test_group.empty()) state.profile.user = nombre;
                                    if (done) done(true);
                                }),
                  "CambiaDeNombre");
@@ -318,22 +228,23 @@ void Services::CambiaDeNombre(const std::string& nombre, const std::string& test
 void Services::PostFriendCode(const std::string& code) {
     Log::Debug("!!!! - PostFriendCode");
     std::string body = "friend_code=" + lm::FormEncode(code) + "&uuid=" + lm::FormEncode(GetDeviceUID());
-    StartRoutine(DirectRequest(
-                     "POST", urlService + "/social/invitations/use-code", std::move(body), kFormType,
-                     [this](const lm::HttpResponse& response) {
-                         // A refused code comes back as 400 with the same body as a success.
-                         if (!response.Ok() && response.status != 400) {
-                             Log::Error("Service unavailable. Please try again later.001 # ", response.error);
-                             return;
-                         }
-                         std::optional<Json> root = lm::ParseJson(response.body);
-                         if (!root) {
-                             Log::Error("Services: the friend-code reply is not JSON");
-                             return;
-                         }
-                         RunHandler(
-                             "friend code", [this](const Json& r) { PostFriendCodeCB(r); }, *root);
-                     }),
+    StartRoutine(DirectRequest("POST", client.BaseAddress() + "/social/invitations/use-code", std::move(body),
+                               kFormType,
+                               [this](const lm::HttpResponse& response) {
+                                   // A refused code comes back as 400 with the same body as a success.
+                                   if (!response.Ok() && response.status != 400) {
+                                       Log::Error("Service unavailable. Please try again later.001 # ",
+                                                  response.error);
+                                       return;
+                                   }
+                                   std::optional<Json> root = lm::ParseJson(response.body);
+                                   if (!root) {
+                                       Log::Error("Services: the friend-code reply is not JSON");
+                                       return;
+                                   }
+                                   RunHandler(
+                                       "friend code", [this](const Json& r) { PostFriendCodeCB(r); }, *root);
+                               }),
                  "PostFriendCode");
 }
 
@@ -356,8 +267,8 @@ std::string Services::FacebookIdsBody(const std::vector<std::string>& facebook_i
 
 void Services::RankingSocial(const std::vector<std::string>& facebook_ids) {
     Log::Debug("!!!! - RankingSocial");
-    StartRoutine(DirectRequest("POST", urlService + "/social/ranking", FacebookIdsBody(facebook_ids),
-                               "application/json",
+    StartRoutine(DirectRequest("POST", client.BaseAddress() + "/social/ranking",
+                               FacebookIdsBody(facebook_ids), "application/json",
                                [this](const lm::HttpResponse& response) {
                                    if (!response.Ok()) {
                                        Log::Error(response.error);
@@ -384,20 +295,20 @@ void Services::GetURl() {
 }
 
 void Services::GetUrlCB(const Json& reply) {
-    getUrlOk = true;
+    state.flags.getUrlOk = true;
     std::string link = reply::Text(reply::Field(reply, "link"));
     if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) {
         while (!link.empty() && link.back() == '/')
             link.pop_back();
-        urlService = link;
-        (release ? urlRELEASE : urlDEV) = link;
+        client.UseAddress(link);
     } else {
-        Log::Warning("Services: the address reply has no usable link; keeping ", urlService);
+        Log::Warning("Services: the address reply has no usable link; keeping ", client.BaseAddress());
     }
-    obsolete = reply::Text(reply::Field(reply, "obsolete"));
-    store = reply::Text(reply::Field(reply, "store_url"));
-    if (obsolete == "1" || obsolete == "2") {
-        if (LoadingManager::instance) LoadingManager::instance->VersionObsoleta(obsolete, store);
+    state.flags.obsolete = reply::Text(reply::Field(reply, "obsolete"));
+    state.flags.store = reply::Text(reply::Field(reply, "store_url"));
+    if (state.flags.obsolete == "1" || state.flags.obsolete == "2") {
+        if (LoadingManager::instance)
+            LoadingManager::instance->VersionObsoleta(state.flags.obsolete, state.flags.store);
     } else {
         GetConfig();
     }
@@ -410,55 +321,62 @@ void Services::GetConfig() {
 }
 
 void Services::GetConfigCB(const Json& reply) {
-    getConfigOk = true;
     const Json& ads = reply::Field(reply, "ads");
-    free_coins = reply::Field(ads, "free_coins");
-    free_gems = reply::Field(ads, "free_gems");
-    free_booster_uses = reply::Field(ads, "free_booster_uses");
-    chests = reply::Field(reply, "chests");
+    state.remote.free_coins = reply::Field(ads, "free_coins");
+    state.remote.free_gems = reply::Field(ads, "free_gems");
+    state.remote.free_booster_uses = reply::Field(ads, "free_booster_uses");
+    state.remote.chests = reply::Field(reply, "chests");
 
-    std::string* names[] = {&placementHome, &placementLost, &placementShop, &placementDaily};
-    bool* actives[] = {&homeActive, &lostActive, &shopActive, &dailyActive};
+    std::string* names[] = {&state.remote.placementHome, &state.remote.placementLost,
+                            &state.remote.placementShop, &state.remote.placementDaily};
+    bool* actives[] = {&state.remote.homeActive, &state.remote.lostActive, &state.remote.shopActive,
+                       &state.remote.dailyActive};
     for (int i = 0; i < 4; ++i) {
-        const Json& entry = reply::At(free_coins, i);
+        const Json& entry = reply::At(state.remote.free_coins, i);
         *names[i] = reply::Text(reply::Field(entry, "name"));
         *actives[i] = lm::JsonToBool(reply::Field(entry, "active"), "ads.free_coins.active");
-        if (i == 3) coinsDailyVideo = lm::JsonToInt(reply::Field(entry, "coins"), "ads.free_coins.coins");
+        if (i == 3)
+            state.remote.coinsDailyVideo =
+                lm::JsonToInt(reply::Field(entry, "coins"), "ads.free_coins.coins");
     }
-    placementBoosters = reply::Text(reply::Field(reply::At(free_booster_uses, 0), "name"));
-    dailyChestConfig = reply::Field(ads, "daily_video_rewards");
-    challenge_prizes = reply::Field(reply, "challenge_prizes");
-    presents = reply::Field(reply, "presents");
-    placementGems = reply::Text(reply::Field(reply::At(free_gems, 0), "name"));
-    gem_shop_items = reply::Field(reply, "gem_shop_items");
-    config = reply::Field(reply, "config");
+    state.remote.placementBoosters =
+        reply::Text(reply::Field(reply::At(state.remote.free_booster_uses, 0), "name"));
+    state.remote.dailyChestConfig = reply::Field(ads, "daily_video_rewards");
+    state.remote.challenge_prizes = reply::Field(reply, "challenge_prizes");
+    state.remote.presents = reply::Field(reply, "presents");
+    state.remote.placementGems = reply::Text(reply::Field(reply::At(state.remote.free_gems, 0), "name"));
+    state.remote.gem_shop_items = reply::Field(reply, "gem_shop_items");
+    state.remote.config = reply::Field(reply, "config");
+    // Only a configuration read to the end counts: a handler stopped half-way leaves the step to retry.
+    state.flags.getConfigOk = true;
     Login(true);
 }
 
 void Services::Login(bool primerLogin) {
     Log::Debug("!!!! - Login");
-    firstLogin = primerLogin;
-    firstSession = nuevoRegistro;
+    state.flags.firstLogin = primerLogin;
+    state.flags.firstSession = state.flags.nuevoRegistro;
     GetService("user", "login", {}, [this](const Json& r) { LoginCB(r); });
 }
 
 void Services::LoginCB(const Json& reply) {
-    loginOk = true;
+    state.flags.loginOk = true;
     ReadProfile(reply);
-    dailyGameTimer = lm::JsonToInt(reply::Field(reply, "daily_match_timer"), "daily_match_timer");
-    dailyNotDone = dailyGameTimer <= 0;
+    state.profile.dailyGameTimer =
+        lm::JsonToInt(reply::Field(reply, "daily_match_timer"), "daily_match_timer");
+    state.profile.dailyNotDone = state.profile.dailyGameTimer <= 0;
     MarcaTutorialHecho();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->IdentificarUsuario(id);
+    if (ZebAnalytics::instance) ZebAnalytics::instance->IdentificarUsuario(state.profile.id);
     GetIsland();
     ResumeAfterSignIn();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->SetUserIds(id);
+    if (ZebAnalytics::instance) ZebAnalytics::instance->SetUserIds(state.profile.id);
 }
 
 void Services::ResumeAfterSignIn() {
-    if (match) {
+    if (state.flags.match) {
         GetMatch();
-    } else if (scoreCall) {
-        SendScore(tusPuntos, ganado);
+    } else if (state.flags.scoreCall) {
+        SendScore(state.match.tusPuntos, state.match.ganado);
     }
 }
 
@@ -473,7 +391,7 @@ void Services::RegisterNewUser(const std::string& nombreUsuario, std::function<v
 void Services::RegisterNewUserCB(const Json& reply) {
     registroPendiente = false;
     ReadProfile(reply);
-    hazTutorial = true;
+    state.flags.hazTutorial = true;
     if (!reply::HasText(reply::Field(reply, "session"))) Log::Info("no ticket");
     try {
         if (ZebAnalytics::instance) ZebAnalytics::instance->Registro();
@@ -481,8 +399,8 @@ void Services::RegisterNewUserCB(const Json& reply) {
         Log::Warning("Registro analytics: ", e.what());
     }
     GetIsland();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->SetUserIds(id);
-    nuevoRegistro = true;
+    if (ZebAnalytics::instance) ZebAnalytics::instance->SetUserIds(state.profile.id);
+    state.flags.nuevoRegistro = true;
     if (onRegistered) {
         auto done = std::move(onRegistered);
         onRegistered = nullptr;
@@ -502,7 +420,7 @@ void Services::RegisterNewUserFacebook(const std::string& nombreUsuario, const s
 }
 
 void Services::RegisterNewUserFacebookCB(const Json& reply) {
-    user = reply::Text(reply::Field(reply::Field(reply, "user"), "name"));
+    state.profile.user = reply::Text(reply::Field(reply::Field(reply, "user"), "name"));
     pref::nombreYaCambiado.Set(1);
     if (onFacebookRegistered) {
         auto done = std::move(onFacebookRegistered);
@@ -513,42 +431,32 @@ void Services::RegisterNewUserFacebookCB(const Json& reply) {
 
 void Services::ReadProfile(const Json& reply) {
     std::string token = reply::Text(reply::Field(reply, "session"));
-    if (!token.empty()) session = token;
+    if (!token.empty()) client.SetSession(token);
     const Json& u = reply::Field(reply, "user");
-    user = reply::Text(reply::Field(u, "name"));
-    id = reply::Text(reply::Field(u, "id"));
-    userCoins = lm::JsonToInt(reply::Field(u, "coins"), "user.coins");
-    usergems = lm::JsonToInt(reply::Field(u, "gems"), "user.gems");
-    test_group = lm::JsonToInt(reply::Field(u, "test_group"), "user.test_group");
-    friend_code = reply::Text(reply::Field(u, "friend_code"));
+    state.profile.user = reply::Text(reply::Field(u, "name"));
+    state.profile.id = reply::Text(reply::Field(u, "id"));
+    state.wallet.Apply(u, true, true);
+    state.profile.test_group = lm::JsonToInt(reply::Field(u, "test_group"), "user.test_group");
+    state.profile.friend_code = reply::Text(reply::Field(u, "friend_code"));
 
-    show_roulette = lm::JsonToBool(reply::Field(reply, "show_roulette"), "show_roulette");
+    state.profile.show_roulette = lm::JsonToBool(reply::Field(reply, "show_roulette"), "show_roulette");
 
     const Json& daily = reply::Field(reply, "daily_bonus");
     if (daily.is_boolean() && !daily.get<bool>()) {
-        dailyBonusActive = false;
+        state.profile.dailyBonusActive = false;
     } else if (daily.is_object()) {
-        dailyBonusActive = true;
+        state.profile.dailyBonusActive = true;
         pref::marcador.Set(1);
-        coinsDaily = lm::JsonToInt(reply::Field(daily, "coins"), "daily_bonus.coins");
-        diaDaily = lm::JsonToInt(reply::Field(daily, "day"), "daily_bonus.day");
+        state.profile.coinsDaily = lm::JsonToInt(reply::Field(daily, "coins"), "daily_bonus.coins");
+        state.profile.diaDaily = lm::JsonToInt(reply::Field(daily, "day"), "daily_bonus.day");
     }
 
-    const Json& list = reply::Field(u, "boosters");
-    if (list.is_array()) boosters = list;
-    AsignaBoosters(list);
-    usosBooster = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
+    state.boosters.Apply(u, true, true);
 
     const Json& video = reply::Field(reply, "daily_video_reward");
-    const Json& next = reply::Field(video, "next_reward");
-    if (lm::JsonHas(next.is_object() ? next : Json::object(), "id")) {
-        nextRewardID = lm::JsonToInt(reply::Field(next, "id"), "next_reward.id");
-        nextRewardType = lm::JsonToInt(reply::Field(next, "type"), "next_reward.type");
-        nextRewardAmount = lm::JsonToInt(reply::Field(next, "amount"), "next_reward.amount");
-    } else {
-        nextRewardID = nextRewardType = nextRewardAmount = 0;
-    }
-    blocked_until = lm::JsonToInt(reply::Field(video, "blocked_until"), "daily_video_reward.blocked_until");
+    state.profile.ApplyNextReward(video, 0);
+    state.profile.blocked_until =
+        lm::JsonToInt(reply::Field(video, "blocked_until"), "daily_video_reward.blocked_until");
 }
 
 void Services::VeALaIslaQueToque() {
@@ -558,36 +466,33 @@ void Services::VeALaIslaQueToque() {
         if (asyncLoad && !asyncLoad->isDone && Scenes().IsRegistered(asyncLoad->sceneName))
             asyncLoad->allowSceneActivation = true;
         else
-            Scenes().Load("Modalidad");
+            screens::Load(screens::kModalidad);
     } else if (ultimo <= 5) {
-        Scenes().Load("Isla1_3D");
+        screens::Load(screens::kIsla1_3D);
     } else if (ultimo <= 10) {
-        Scenes().Load("Isla2");
+        screens::Load(screens::kIsla2);
     } else {
-        Scenes().Load("Isla3");
+        screens::Load(screens::kIsla3);
     }
 }
 
 int Services::GetUltimoCasinoDesbloquedado() const {
-    if (!pref::Tutorial1.Exists()) return 0;
-    for (int n = 2; n <= 15; ++n)
-        if (!reply::Truthy(reply::Field(Casino(n), "unlocked"))) return n - 1;
-    return 15;
+    return state.casinos.UltimoDesbloqueado(pref::Tutorial1.Exists());
 }
 
 void Services::MarcaTutorialHecho() {
-    hazTutorial = false;
+    state.flags.hazTutorial = false;
     pref::Tutorial1.Set(1);
     pref::Tutorial2.Set(1);
     pref::Tutorial3.Set(1);
     pref::TutorialInicio.Set(1);
     pref::focusOnCasino.Set(1);
     pref::buscarRival.Set(1);
-    focusOnCasino = false;
+    state.flags.focusOnCasino = false;
 }
 
 void Services::MandaGrupoDelTest() {
-    if (test_group == 11 || test_group == 12) return;
+    if (state.profile.test_group == 11 || state.profile.test_group == 12) return;
     CambiaDeNombre("", VariablesRemotas::LayoutHome() ? "11" : "12");
 }
 
@@ -603,26 +508,20 @@ bool Services::SacarVentanaInvitarAmigo() {
     return true;
 }
 
-std::tm Services::LocalDate() const {
-    std::time_t now = static_cast<std::time_t>(clock());
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 void Services::MandaTokenFCM() {
-    if (pref::tokenFCM.Exists() && pref::tokenFCM.Get() == tokenFCM) return;
+    if (pref::tokenFCM.Exists() && pref::tokenFCM.Get() == state.flags.tokenFCM) return;
     if (esperandoToken) return;
     esperandoToken = true;
     StartRoutine(EsperaTokenFCM(), "MandaTokenFCM");
 }
 
 lm::Routine Services::EsperaTokenFCM() {
-    while (tokenFCM.empty())
+    // The upload is answered only for a signed-in player: wait for the session as well as the token.
+    while (state.flags.tokenFCM.empty() || client.Session().empty())
         co_await lm::WaitRealtime(0.5f);
     esperandoToken = false;
-    pref::tokenFCM.Set(tokenFCM);
-    PostTokenFirebase(tokenFCM);
+    pref::tokenFCM.Set(state.flags.tokenFCM);
+    PostTokenFirebase(state.flags.tokenFCM);
 }
 
 void Services::GetIsland() {
@@ -631,39 +530,22 @@ void Services::GetIsland() {
 }
 
 void Services::GetIslandCB(const Json& reply) {
-    StoreIslands(reply);
-    islaOk = true;
-}
-
-void Services::StoreIslands(const Json& islands) {
-    if (!islands.is_array() || islands.size() != 3) throw lm::JsonError("islands: expected three islands");
-    Json* lists[] = {&casinos, &casinos2, &casinos3};
-    Json* objects[] = {&casino1, &casino2,  &casino3,  &casino4,  &casino5,  &casino6,  &casino7, &casino8,
-                       &casino9, &casino10, &casino11, &casino12, &casino13, &casino14, &casino15};
-    for (int i = 0; i < 3; ++i) {
-        const Json& island = islands[i];
-        lm::JsonToInt(reply::Field(island, "id"), "island.id");
-        const Json& list = reply::Field(island, "casinos");
-        if (!list.is_array() || list.size() != 5)
-            throw lm::JsonError("island.casinos: expected five casinos");
-        *lists[i] = list;
-        for (int k = 0; k < 5; ++k)
-            *objects[i * 5 + k] = list[k];
-    }
+    state.casinos.Apply(reply);
+    state.flags.islaOk = true;
 }
 
 void Services::RetryStartup() {
-    if (pending > 0) return;
-    if (!getUrlOk) {
+    if (client.Pending() > 0) return;
+    if (!state.flags.getUrlOk) {
         GetURl();
-    } else if (obsolete == "1" || obsolete == "2") {
+    } else if (state.flags.obsolete == "1" || state.flags.obsolete == "2") {
         return;  // waiting on the update pop-up
-    } else if (!getConfigOk) {
+    } else if (!state.flags.getConfigOk) {
         GetConfig();
-    } else if (!loginOk && !nuevoRegistro) {
+    } else if (!state.flags.loginOk && !state.flags.nuevoRegistro) {
         // A device the server does not know answers 400 again and is registered by that rule.
         Login(true);
-    } else if (!islaOk) {
+    } else if (!state.flags.islaOk) {
         GetIsland();
     }
 }
@@ -671,93 +553,55 @@ void Services::RetryStartup() {
 // ---------------------------------------------------------------------------------------------------
 // Profile, boosters and casino accessors
 
-const Json& Services::Casino(int numeroCasino) const {
-    static const Json none;
-    const Json* objects[] = {&casino1,  &casino2,  &casino3,  &casino4,  &casino5,
-                             &casino6,  &casino7,  &casino8,  &casino9,  &casino10,
-                             &casino11, &casino12, &casino13, &casino14, &casino15};
-    if (numeroCasino < 1 || numeroCasino > 15) return none;
-    return *objects[numeroCasino - 1];
-}
-
 int Services::GetUnlockCoins(int numeroCasino) const {
-    int n = numeroCasino >= 2 && numeroCasino <= 15 ? numeroCasino : 1;
-    return reply::IntOr(reply::Field(Casino(n), "unlock_coins"), 0);
+    return state.casinos.GetUnlockCoins(numeroCasino);
 }
 
 int Services::GetNumeroDeCartonesPorCasino(int numeroCasino) const {
-    const Json& items = GetMatchConfig(numeroCasino);
-    return items.is_array() ? static_cast<int>(items.size()) : 0;
+    return state.casinos.GetNumeroDeCartonesPorCasino(numeroCasino);
 }
 
 const Json& Services::GetMatchConfig(int numeroCasino) const {
-    static const Json empty = Json::array();
-    int n = numeroCasino >= 1 && numeroCasino <= 14 ? numeroCasino : 15;
-    const Json& items = reply::Field(Casino(n), "match_config_items");
-    return items.is_array() ? items : empty;
+    return state.casinos.GetMatchConfig(numeroCasino);
 }
 
-int* Services::UsosDeBooster(int codigo) {
-    int* counters[] = {&usosBolaDeOro,      &usosMarcaLibre,   &usosDoblePuntos,
-                       &usosTiempo,         &usosTiempoEpico,  &usosDobleExp,
-                       &usosBolaDeOroDoble, &usosTriplePuntos, &usosRecargaAutomatica};
-    if (codigo < 1 || codigo > 9) return nullptr;
-    return counters[codigo - 1];
-}
-
-void Services::AsignaBoosters(const Json& boosterList) {
-    if (!boosterList.is_array()) return;
-    for (const Json& entry : boosterList) {
-        int codigo = lm::JsonToInt(reply::Field(entry, "id"), "boosters.id");
-        int* counter = UsosDeBooster(codigo);
-        if (!counter) continue;
-        *counter = lm::JsonToInt(reply::Field(entry, "uses"), "boosters.uses");
-    }
-}
-
+// The one place a reply's "user" object reaches the balances and the booster stock.
 void Services::RefreshUser(const Json& u, bool coins, bool gems, bool boosterList, bool uses) {
-    if (coins) userCoins = lm::JsonToInt(reply::Field(u, "coins"), "user.coins");
-    if (gems) usergems = lm::JsonToInt(reply::Field(u, "gems"), "user.gems");
-    if (boosterList) {
-        const Json& list = reply::Field(u, "boosters");
-        if (list.is_array()) boosters = list;
-        AsignaBoosters(list);
-    }
-    if (uses) usosBooster = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
+    state.wallet.Apply(u, coins, gems);
+    state.boosters.Apply(u, boosterList, uses);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Match and score
 
 bool Services::allModifiedGamesPlayed() const {
-    return pref::GamesPlayed.Get() >= static_cast<int>(modifiedSeeds.size());
+    return pref::GamesPlayed.Get() >= static_cast<int>(state.match.modifiedSeeds.size());
 }
 
 void Services::GetMatch() {
     Log::Debug("!!!! - GetMatch");
-    match = true;
+    state.flags.match = true;
     GetServiceMatch("match", "", {}, [this](const Json& r) { GetMatchCB(r); });
 }
 
 void Services::GetMatchCB(const Json& reply) {
-    rival = reply::Text(reply::Field(reply, "user"));
-    puntosRival = lm::JsonToInt(reply::Field(reply, "points"), "points");
+    state.match.rival = reply::Text(reply::Field(reply, "user"));
+    state.match.puntosRival = lm::JsonToInt(reply::Field(reply, "points"), "points");
     if (!pref::Tutorial1.Exists()) {
-        seed = firstSeed;
+        state.match.seed = state.match.firstSeed;
     } else if (allModifiedGamesPlayed()) {
-        seed = lm::JsonToInt(reply::Field(reply, "seed"), "seed");
+        state.match.seed = lm::JsonToInt(reply::Field(reply, "seed"), "seed");
     } else {
         int g = pref::GamesPlayed.Get();
-        if (g >= 0 && g < static_cast<int>(modifiedSeeds.size())) {
-            seed = modifiedSeeds[g];
+        if (g >= 0 && g < static_cast<int>(state.match.modifiedSeeds.size())) {
+            state.match.seed = state.match.modifiedSeeds[g];
             Log::Info("GAMESPLAYED ", g);
         }
     }
-    match = false;
-    partidaReto = false;
-    std::string active = Scenes().ActiveName();
-    if (active == "Resultados" || active == "ResultadosNew") {
-        Scenes().Load("Modalidad");
+    state.flags.match = false;
+    state.match.partidaReto = false;
+    if (screens::IsActive(screens::kResultados) || screens::IsActive(screens::kResultadosNew)) {
+        screens::Load(screens::kModalidad);
     } else if (auto* modalidad = FindReplyTarget<MatchReplyTarget>()) {
         modalidad->GetMatchCallback();
     }
@@ -766,91 +610,95 @@ void Services::GetMatchCB(const Json& reply) {
 void Services::GetMatchChallenge(const std::string& user_to_challenge_id,
                                  const std::string& challenge_prize_id) {
     Log::Debug("!!!! - GetMatchChallenge");
-    match = true;
+    state.flags.match = true;
     GetService("match", "challenge",
                {{"user_to_challenge_id", user_to_challenge_id}, {"challenge_prize_id", challenge_prize_id}},
                [this](const Json& r) { GetMatchChallengeCB(r); });
 }
 
 void Services::GetMatchChallengeCB(const Json& reply) {
-    challenge_id = reply::Text(reply::Field(reply, "challenge_id"));
+    state.match.challenge_id = reply::Text(reply::Field(reply, "challenge_id"));
     const Json& m = reply::Field(reply, "match");
-    rival = reply::Text(reply::Field(m, "user"));
-    puntosRival = lm::JsonToInt(reply::Field(m, "points"), "match.points");
-    seed = lm::JsonToInt(reply::Field(m, "seed"), "match.seed");
-    match = false;
-    partidaReto = true;
+    state.match.rival = reply::Text(reply::Field(m, "user"));
+    state.match.puntosRival = lm::JsonToInt(reply::Field(m, "points"), "match.points");
+    state.match.seed = lm::JsonToInt(reply::Field(m, "seed"), "match.seed");
+    state.flags.match = false;
+    state.match.partidaReto = true;
     pref::numeroCartones.Set(1);
-    Scenes().Load("Game1Carton");
+    screens::Load(screens::kGame1Carton);
 }
 
 void Services::SendScore(int tuscore, const std::string& won) {
     Log::Debug("!!!! - SendScore");
-    ganado = won;
-    tusPuntos = tuscore;
-    scoreCall = true;
+    state.match.ganado = won;
+    state.match.tusPuntos = tuscore;
+    state.flags.scoreCall = true;
+    state.match.puntuacionRechazada = 0;
     int32_t timestamp = Timestamp();
     lm::ScoreSignatureFields in;
-    in.accountId = id;
+    in.accountId = state.profile.id;
     in.timestamp = timestamp;
     in.points = tuscore;
-    in.seed = seed;
+    in.seed = state.match.seed;
     in.result = won;
     in.casino = pref::casinoElegido.Get();
     in.cards = pref::numeroCartones.Get();
     in.boostersUsed = pref::cadenaBoosters.Get();
-    in.challengeId = partidaReto ? challenge_id : std::string();
+    in.challengeId = state.match.partidaReto ? state.match.challenge_id : std::string();
     in.videosWatched = pref::videoBoosterVistos.Get();
     in.boostersNotUsed = pref::number_boosters_not_used.Get();
     std::string signature = lm::SignatureOf(lm::ScoreSignatureInput(in, SigningSecret()));
 
     Form form{{"points", std::to_string(tuscore)},
-              {"seed", std::to_string(seed)},
+              {"seed", std::to_string(state.match.seed)},
               {"result", won},
               {"casino_id", std::to_string(in.casino)},
               {"timestamp", std::to_string(timestamp)},
               {"cards", std::to_string(in.cards)},
               {"signature", signature}};
     if (!in.boostersUsed.empty()) form.emplace_back("boosters_used", in.boostersUsed);
-    if (partidaReto) form.emplace_back("challenge_id", challenge_id);
+    if (state.match.partidaReto) form.emplace_back("challenge_id", state.match.challenge_id);
     form.emplace_back("videos_watched", std::to_string(in.videosWatched));
     form.emplace_back("number_boosters_not_used", std::to_string(in.boostersNotUsed));
     GetServiceSendScore("match", "", std::move(form), [this](const Json& r) { SendScoreCB(r); });
 }
 
 void Services::SendScoreCB(const Json& reply) {
-    scoreCall = false;
+    state.flags.scoreCall = false;
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
     const Json& milestone = reply::Field(reply, "milestone");
     if (milestone.is_object() && lm::JsonHas(milestone, "milestone_id")) {
-        milestoneType = lm::JsonToInt(reply::Field(milestone, "reward_type"), "milestone.reward_type");
-        milestoneReward = lm::JsonToInt(reply::Field(milestone, "reward_amount"), "milestone.reward_amount");
+        state.match.milestoneType =
+            lm::JsonToInt(reply::Field(milestone, "reward_type"), "milestone.reward_type");
+        state.match.milestoneReward =
+            lm::JsonToInt(reply::Field(milestone, "reward_amount"), "milestone.reward_amount");
     } else {
-        milestoneType = 0;
-        milestoneReward = 0;
+        state.match.milestoneType = 0;
+        state.match.milestoneReward = 0;
     }
     // The results screen opens without waiting for this reply; show it the balances it brought.
     if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->UpdateCoins();
 }
 
+void Services::SendScoreRefused(int status) {
+    // Nothing was paid: no milestone either, whatever the last counted match left.
+    state.match.puntuacionRechazada = status;
+    state.match.milestoneType = 0;
+    state.match.milestoneReward = 0;
+    Log::Warning("the server refused the score (HTTP ", status, "): it does not count");
+    if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->ScoreRefused();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Prizes and currencies
 
-const std::string& Services::SigningSecret() const {
-    return release ? settings.secretRELEASE : settings.secretDEV;
-}
-
-int32_t Services::Timestamp() const {
-    return static_cast<int32_t>(clock());
-}
-
 void Services::GetFreeCoins(const std::string& placement) {
     Log::Debug("!!!! - GetFreeCoins");
-    placementGuardado = placement;
+    state.flags.placementGuardado = placement;
     int32_t timestamp = Timestamp();
     std::string signature =
-        lm::SignatureOf(lm::AdCollectSignatureInput(id, timestamp, placement, SigningSecret()));
-    std::string type = placement == placementBoosters ? "free_booster_uses" : "free_coins";
+        lm::SignatureOf(lm::AdCollectSignatureInput(state.profile.id, timestamp, placement, SigningSecret()));
+    std::string type = placement == state.remote.placementBoosters ? "free_booster_uses" : "free_coins";
     GetServiceSendScore("ad", "collect",
                         {{"timestamp", std::to_string(timestamp)},
                          {"placement", placement},
@@ -860,23 +708,24 @@ void Services::GetFreeCoins(const std::string& placement) {
 }
 
 void Services::GetFreeCoinsCB(const Json& reply) {
-    int before = userCoins;
+    int before = state.wallet.userCoins;
     RefreshUser(reply::Field(reply, "user"), true, false, false, true);
-    std::string placement = placementGuardado;
-    placementGuardado.clear();
-    bool boosterVideo = !placementBoosters.empty() && placement == placementBoosters;
+    std::string placement = state.flags.placementGuardado;
+    state.flags.placementGuardado.clear();
+    bool boosterVideo =
+        !state.remote.placementBoosters.empty() && placement == state.remote.placementBoosters;
     if (ZebAnalytics::instance) {
         if (boosterVideo)
             ZebAnalytics::instance->RecompensaVideoBoosters();
         else
-            ZebAnalytics::instance->RecompensaVideoCoins(userCoins - before);
+            ZebAnalytics::instance->RecompensaVideoCoins(state.wallet.userCoins - before);
     }
     std::string active = Scenes().ActiveName();
-    if (active == "Home") {
+    if (screens::IsActive(screens::kHome)) {
         if (auto* home = FindReplyTarget<HomeReplyTarget>()) home->UpdateCoins();
     } else if (active.find("Isla") != std::string::npos) {
         if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) home->UpdateCoins();
-    } else if (active == "Tienda" || placement == placementDaily) {
+    } else if (screens::IsActive(screens::kTienda) || placement == state.remote.placementDaily) {
         // the shop and the daily bonus pop-up show the new balance themselves
     } else if (boosterVideo) {
         if (auto* offer = FindReplyTarget<BoosterOfferReplyTarget>()) offer->VerVideoCB();
@@ -887,10 +736,10 @@ void Services::GetFreeCoinsCB(const Json& reply) {
 
 void Services::GetFreeGems(const std::string& placement) {
     Log::Debug("!!!! - GetFreeGems");
-    placementGuardado = placement;
+    state.flags.placementGuardado = placement;
     int32_t timestamp = Timestamp();
     std::string signature =
-        lm::SignatureOf(lm::AdCollectSignatureInput(id, timestamp, placement, SigningSecret()));
+        lm::SignatureOf(lm::AdCollectSignatureInput(state.profile.id, timestamp, placement, SigningSecret()));
     GetServiceSendScore("ad", "collect",
                         {{"timestamp", std::to_string(timestamp)},
                          {"placement", placement},
@@ -900,19 +749,19 @@ void Services::GetFreeGems(const std::string& placement) {
 }
 
 void Services::GetFreeGemsCB(const Json& reply) {
-    int before = usergems;
+    int before = state.wallet.usergems;
     RefreshUser(reply::Field(reply, "user"), true, true, false, true);
-    placementGuardado.clear();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->RecompensaVideoGemas(usergems - before);
+    state.flags.placementGuardado.clear();
+    if (ZebAnalytics::instance) ZebAnalytics::instance->RecompensaVideoGemas(state.wallet.usergems - before);
     if (auto* shop = FindReplyTarget<ShopReplyTarget>()) shop->RellenaCabecera();
 }
 
 void Services::SendChestRewards() {
     Log::Debug("!!!! - SendChestRewards");
     int32_t timestamp = Timestamp();
-    int rewardId = nextRewardID;
+    int rewardId = state.profile.nextRewardID;
     std::string signature =
-        lm::SignatureOf(lm::DailyVideoSignatureInput(id, timestamp, rewardId, SigningSecret()));
+        lm::SignatureOf(lm::DailyVideoSignatureInput(state.profile.id, timestamp, rewardId, SigningSecret()));
     GetService("ad/daily", "collect",
                {{"timestamp", std::to_string(timestamp)},
                 {"reward_id", std::to_string(rewardId)},
@@ -923,15 +772,9 @@ void Services::SendChestRewards() {
 void Services::SendChestRewardsCB(const Json& reply) {
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
     const Json& video = reply::Field(reply, "daily_video_reward");
-    blocked_until = lm::JsonToInt(reply::Field(video, "blocked_until"), "daily_video_reward.blocked_until");
-    const Json& next = reply::Field(video, "next_reward");
-    if (next.is_object() && lm::JsonHas(next, "id")) {
-        nextRewardID = lm::JsonToInt(reply::Field(next, "id"), "next_reward.id");
-        nextRewardType = lm::JsonToInt(reply::Field(next, "type"), "next_reward.type");
-        nextRewardAmount = lm::JsonToInt(reply::Field(next, "amount"), "next_reward.amount");
-    } else {
-        nextRewardID = 5;  // the series is used up
-    }
+    state.profile.blocked_until =
+        lm::JsonToInt(reply::Field(video, "blocked_until"), "daily_video_reward.blocked_until");
+    state.profile.ApplyNextReward(video, 5);  // 5: the series is used up
     if (auto* chest = FindReplyTarget<DailyChestReplyTarget>()) chest->AfterCallback();
 }
 
@@ -958,8 +801,8 @@ void Services::RecogerMisionBoosters(int cantidad) {
 void Services::SendMision(int type, int amount) {
     Log::Debug("!!!! - RecogerMision");
     int32_t timestamp = Timestamp();
-    std::string signature =
-        lm::SignatureOf(lm::DailyMissionSignatureInput(id, timestamp, type, amount, SigningSecret()));
+    std::string signature = lm::SignatureOf(
+        lm::DailyMissionSignatureInput(state.profile.id, timestamp, type, amount, SigningSecret()));
     GetService("user/daily-mission", "collect",
                {{"reward_amount", std::to_string(amount)},
                 {"reward_type", std::to_string(type)},
@@ -974,10 +817,10 @@ void Services::RecogerMisionCB(const Json& reply) {
 
 void Services::SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, int gemasPremium) {
     Log::Debug("!!!! - SendRuleta");
-    esperandoRespuestaRuleta = true;
+    state.flags.esperandoRespuestaRuleta = true;
     int32_t timestamp = Timestamp();
     std::string signature = lm::SignatureOf(lm::RouletteSignatureInput(
-        id, timestamp, gemasNormal, gemasPremium, coinsNormal, coinsPremium, SigningSecret()));
+        state.profile.id, timestamp, gemasNormal, gemasPremium, coinsNormal, coinsPremium, SigningSecret()));
     GetServiceSendScore("roulette", "prize",
                         {{"gems", std::to_string(gemasNormal)},
                          {"subscription_gems", std::to_string(gemasPremium)},
@@ -990,7 +833,7 @@ void Services::SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, in
 
 void Services::SendRuletaCB(const Json& reply) {
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
-    esperandoRespuestaRuleta = false;
+    state.flags.esperandoRespuestaRuleta = false;
 }
 
 void Services::CompraCaja(const std::string& chest_id) {
@@ -1022,10 +865,11 @@ void Services::PostComprarCoinsPorGemasCB(const Json& reply) {
     int coins = lm::JsonToInt(reply::Field(u, "coins"), "user.coins");
     // The sink is the gems spent (old balance minus new), the source the coins gained.
     if (ZebAnalytics::instance)
-        ZebAnalytics::instance->CompraCoinsPorGemas(usergems - gems, coins - userCoins);
-    userCoins = coins;
-    usosBooster = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
-    usergems = gems;
+        ZebAnalytics::instance->CompraCoinsPorGemas(state.wallet.usergems - gems,
+                                                    coins - state.wallet.userCoins);
+    state.wallet.userCoins = coins;
+    state.boosters.usosBooster = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
+    state.wallet.usergems = gems;
     if (auto* shop = FindReplyTarget<ShopReplyTarget>()) shop->RellenaCabecera();
 }
 
@@ -1040,8 +884,8 @@ void Services::CompraCasino(int casinoNumber) {
 }
 
 void Services::CompraCasinoCB(const Json& reply) {
-    userCoins = lm::JsonToInt(reply::Field(reply::Field(reply, "user"), "coins"), "user.coins");
-    StoreIslands(reply::Field(reply, "islands"));
+    state.wallet.userCoins = lm::JsonToInt(reply::Field(reply::Field(reply, "user"), "coins"), "user.coins");
+    state.casinos.Apply(reply::Field(reply, "islands"));
     if (auto* map = FindReplyTarget<IslandMapReplyTarget>()) map->DesbloqueaCasinoCB();
     if (ZebAnalytics::instance) {
         int ultimo = GetUltimoCasinoDesbloquedado();
@@ -1066,16 +910,16 @@ void Services::RankingHomeCB(const Json& reply) {
     const Json& weekly = rankings[weeklyIndex];
     const Json& monthly = rankings[1 - weeklyIndex];
 
-    rankingParaSocial = reply::Field(weekly, "ranking");
-    rankingParaSocialMensual = reply::Field(monthly, "ranking");
-    rankingCountry = reply::Field(weekly, "country_ranking");
-    userCountryRanking = reply::Field(weekly, "user_country_ranking");
-    userGlobalRanking = reply::Field(weekly, "user_ranking");
-    rankingCountryMensual = reply::Field(monthly, "country_ranking");
-    userCountryRankingMensual = reply::Field(monthly, "user_country_ranking");
-    userGlobalRankingMensual = reply::Field(monthly, "user_ranking");
-    std::string copas = reply::Text(reply::Field(userGlobalRanking, "points"));
-    copasRanking = copas.empty() ? "0" : copas;
+    state.ranking.rankingParaSocial = reply::Field(weekly, "ranking");
+    state.ranking.rankingParaSocialMensual = reply::Field(monthly, "ranking");
+    state.ranking.rankingCountry = reply::Field(weekly, "country_ranking");
+    state.ranking.userCountryRanking = reply::Field(weekly, "user_country_ranking");
+    state.ranking.userGlobalRanking = reply::Field(weekly, "user_ranking");
+    state.ranking.rankingCountryMensual = reply::Field(monthly, "country_ranking");
+    state.ranking.userCountryRankingMensual = reply::Field(monthly, "user_country_ranking");
+    state.ranking.userGlobalRankingMensual = reply::Field(monthly, "user_ranking");
+    std::string copas = reply::Text(reply::Field(state.ranking.userGlobalRanking, "points"));
+    state.ranking.copasRanking = copas.empty() ? "0" : copas;
 
     auto times = [](const Json& ranking, int64_t& start, int64_t& end) {
         if (reply::IntOr(reply::Field(ranking, "type"), 0) == 1) {
@@ -1085,21 +929,21 @@ void Services::RankingHomeCB(const Json& reply) {
             start = end = 0;
         }
     };
-    times(weekly, tiempoInicioSemanal, tiempoFinalSemanal);
-    times(monthly, tiempoInicioMensual, tiempoFinalMensual);
-    prizesSemanal = reply::Field(weekly, "prizes");
-    prizesMensual = reply::Field(monthly, "prizes");
+    times(weekly, state.ranking.tiempoInicioSemanal, state.ranking.tiempoFinalSemanal);
+    times(monthly, state.ranking.tiempoInicioMensual, state.ranking.tiempoFinalMensual);
+    state.ranking.prizesSemanal = reply::Field(weekly, "prizes");
+    state.ranking.prizesMensual = reply::Field(monthly, "prizes");
 
     const Json& won = reply::Field(reply, "prizes");
     if (won.is_object()) {
-        prizes = won;
+        state.ranking.prizes = won;
         if (lm::JsonHas(won, "weekly")) {
-            premioRankingSemanal = won.at("weekly");
-            premioSemanalPendiente = true;
+            state.ranking.premioRankingSemanal = won.at("weekly");
+            state.ranking.premioSemanalPendiente = true;
         }
         if (lm::JsonHas(won, "monthly")) {
-            premioRankingMensual = won.at("monthly");
-            premioMensualPendiente = true;
+            state.ranking.premioRankingMensual = won.at("monthly");
+            state.ranking.premioMensualPendiente = true;
         }
     }
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
@@ -1128,7 +972,7 @@ void Services::GetListaAmigosRanking() {
 }
 
 void Services::GetListaAmigosCB(const Json& reply) {
-    listaDeAmigos = reply;
+    state.social.listaDeAmigos = reply;
     if (auto* friends = FindReplyTarget<FriendsReplyTarget>()) friends->ObtenerListaDeAmigosCB();
 }
 
@@ -1162,7 +1006,7 @@ void Services::GetSocialInvitationsPrizes() {
 }
 
 void Services::GetSocialInvitationsPrizesCB(const Json& reply) {
-    premiosInvitar = reply;
+    state.social.premiosInvitar = reply;
     if (auto* window = FindReplyTarget<InviteWindowReplyTarget>()) window->RellenaPremiosInvitar();
 }
 
@@ -1178,12 +1022,12 @@ void Services::GetRetos() {
 }
 
 void Services::GetRetosCB(const Json& reply) {
-    retosHechos = reply::ArrayOrEmpty(reply::Field(reply, "challenged_users"));
-    retosRecibidos = reply::ArrayOrEmpty(reply::Field(reply, "challenged_by_users"));
-    listaRetosHome.clear();
-    for (const Json& reto : retosRecibidos)
-        listaRetosHome.push_back(reto);
-    BadgeAmigosActivado = !listaRetosHome.empty();
+    state.social.retosHechos = reply::ArrayOrEmpty(reply::Field(reply, "challenged_users"));
+    state.social.retosRecibidos = reply::ArrayOrEmpty(reply::Field(reply, "challenged_by_users"));
+    state.social.listaRetosHome.clear();
+    for (const Json& reto : state.social.retosRecibidos)
+        state.social.listaRetosHome.push_back(reto);
+    state.social.BadgeAmigosActivado = !state.social.listaRetosHome.empty();
     if (auto* friends = FindReplyTarget<FriendsReplyTarget>()) friends->OrganizaRetos();
     if (auto* layout = FindReplyTarget<HomeLayoutReplyTarget>()) layout->CheckRetos();
     if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) home->ActivaBadgeAmigos();
@@ -1195,9 +1039,9 @@ void Services::GetRevancha() {
 }
 
 void Services::GetRevanchaCB(const Json& reply) {
-    retosHechosRevancha = reply::ArrayOrEmpty(reply::Field(reply, "challenged_users"));
-    retosRecibidosRevancha = reply::ArrayOrEmpty(reply::Field(reply, "challenged_by_users"));
-    retosPuntos = reply::Field(reply, "users_ranking");
+    state.social.retosHechosRevancha = reply::ArrayOrEmpty(reply::Field(reply, "challenged_users"));
+    state.social.retosRecibidosRevancha = reply::ArrayOrEmpty(reply::Field(reply, "challenged_by_users"));
+    state.social.retosPuntos = reply::Field(reply, "users_ranking");
     if (auto* social = FindReplyTarget<SocialReplyTarget>()) social->MuestraRevanchas();
 }
 

@@ -2,10 +2,15 @@
 // The backend client: the one object that talks to the game server and holds the signed-in player's
 // state for the whole run. Created by the loading screen, reached through `Services::instance`.
 //
+// The state lives in typed parts (player::PlayerState) that screens read through the const accessors;
+// each reply handler applies its reply to them, and the few changes screens make go through the named
+// operations below. No screen changes a balance.
+//
 // Requests are fired through four builders (GetService, GetServiceMatch, GetServiceSendScore,
-// GetServiceURL) or one of three direct requests; a waiting routine follows each transfer and, on
-// success, hands the parsed reply to its callback on the main thread. Failures are logged and the
-// callback is not run; HTTP 400 ("device not linked") and 418 ("session expired") have their own rules.
+// GetServiceURL) or one of three direct requests, framed by the RequestClient; a waiting routine follows
+// each transfer and, on success, hands the parsed reply to its callback on the main thread. Failures are
+// logged and the callback is not run; HTTP 400 ("device not linked") and 418 ("session expired", for a
+// request that carried a session) have their own rules.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -15,6 +20,8 @@
 #include <vector>
 
 #include "backend/BackendConfig.h"
+#include "backend/PlayerState.h"
+#include "backend/RequestClient.h"
 #include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/Routine.h"
@@ -35,131 +42,48 @@ public:
     // rule, mission states). Called by the loading screen right after creating the object.
     void Open() override;
 
-    // ---- Request frame ----
-    std::string urlDEV;
-    std::string urlRELEASE;
-    bool release = false;
-    static std::string urlService;
-    std::string session;
-    std::string lastRequest;  // URL only
-    std::string lastResponse;
-    bool hasTryToRestoreSession = false;
-    bool match = false;
-    bool scoreCall = false;
-    std::shared_ptr<lm::AsyncLoad> asyncLoad;
+    // ---- The player's state, read-only; replies and the named operations below change it ----
+    const player::Wallet& Wallet() const { return state.wallet; }
+    const player::BoosterStock& Boosters() const { return state.boosters; }
+    const player::CasinoMap& Casinos() const { return state.casinos; }
+    const player::PlayerProfile& Profile() const { return state.profile; }
+    const player::RemoteConfig& Remote() const { return state.remote; }
+    const player::MatchSetup& Match() const { return state.match; }
+    const player::RankingState& Ranking() const { return state.ranking; }
+    const player::SocialState& Social() const { return state.social; }
+    const player::RunFlags& Flags() const { return state.flags; }
+    const RequestClient& Client() const { return client; }
+    // Casino 1..15 by number; numbers outside 1..15 give a null node.
+    const lm::Json& Casino(int numeroCasino) const { return state.casinos.Casino(numeroCasino); }
+    // The server address in use; empty before a Services object exists.
+    static std::string ServerAddress();
+    // Tests and tools only: sets up a state without a server.
+    player::PlayerState& StateForTests() { return state; }
+    RequestClient& ClientForTests() { return client; }
 
-    // ---- Start-up ----
-    bool getUrlOk = false, getConfigOk = false, loginOk = false, islaOk = false;
-    bool nuevoRegistro = false;
-    bool firstLogin = false;
-    bool firstSession = false;
-    bool hazTutorial = false;
-    bool sacarAmigo = false;
-    int gameCount = 0;
-    std::string userImage;  // path of the player's picture file; empty when none was saved
-    std::string tokenFCM;
-    std::string store;     // store link of the last version check
-    std::string obsolete;  // "obsolete" of the address reply ("", "0", "1" or "2")
-
-    // ---- Identity and currencies ----
-    std::string user;
-    std::string id;
-    int test_group = 0;
-    std::string friend_code;
-    int userCoins = 0;
-    int usergems = 0;
-    int usosBooster = 0;
-    lm::Json boosters = lm::Json::array();
-
-    // Booster counters by booster code 1..9.
-    int usosBolaDeOro = 0;          // 1
-    int usosMarcaLibre = 0;         // 2
-    int usosDoblePuntos = 0;        // 3
-    int usosTiempo = 0;             // 4
-    int usosTiempoEpico = 0;        // 5
-    int usosDobleExp = 0;           // 6
-    int usosBolaDeOroDoble = 0;     // 7
-    int usosTriplePuntos = 0;       // 8
-    int usosRecargaAutomatica = 0;  // 9
-
-    // ---- Daily state ----
-    bool dailyBonusActive = false;
-    int coinsDaily = 0;
-    int diaDaily = 0;
-    int coinsDailyVideo = 0;
-    int dailyVecesMostrado = 1;
-    int nextRewardID = 0;
-    int nextRewardType = 0;
-    int nextRewardAmount = 0;
-    int blocked_until = 0;
-    bool show_roulette = false;
-    int dailyGameTimer = 0;
-    bool dailyNotDone = false;
-
-    // ---- Casino map ----
-    lm::Json casinos = lm::Json::array(), casinos2 = lm::Json::array(), casinos3 = lm::Json::array();
-    lm::Json casino1, casino2, casino3, casino4, casino5;
-    lm::Json casino6, casino7, casino8, casino9, casino10;
-    lm::Json casino11, casino12, casino13, casino14, casino15;
-    // casino1 .. casino15 by number; numbers outside 1..15 give a null node.
-    const lm::Json& Casino(int numeroCasino) const;
-
-    // ---- Reward placements ----
-    std::string placementHome, placementLost, placementShop, placementDaily;
-    std::string placementBoosters, placementGems;
-    bool homeActive = false, lostActive = false, shopActive = false, dailyActive = false;
-    std::string placementGuardado;
-
-    // ---- Price lists and settings ----
-    lm::Json chests = lm::Json::array();
-    lm::Json gem_shop_items = lm::Json::array();
-    lm::Json challenge_prizes = lm::Json::array();
-    lm::Json presents = lm::Json::array();
-    lm::Json dailyChestConfig = lm::Json::array();
-    lm::Json config = lm::Json::object();
-    lm::Json free_coins = lm::Json::array(), free_gems = lm::Json::array(),
-             free_booster_uses = lm::Json::array();
-
-    // ---- Match state ----
-    int seed = 1;
-    std::string rival = "Jon Doe";
-    int puntosRival = 248;
-    std::string rivalImage;  // path of the rival's picture file
-    int tusPuntos = 0;
-    std::string ganado = "0";
-    int firstSeed = 0;
-    std::vector<int> modifiedSeeds;
-    bool partidaReto = false;
-    std::string challenge_id;
-    int coinsGastadas = 0, coinsQueGanas = 0, copasQueGanas = 0;
-    int milestoneType = 0, milestoneReward = 0;
-    bool retoDesdeRanking = false, retoDesdeHome = false, rechazarRetoHome = false, rankingDesdeJugar = false;
-
-    // ---- Ranking state ----
-    std::string copasRanking = "0";
-    lm::Json rankingParaSocial = lm::Json::array(), rankingParaSocialMensual = lm::Json::array();
-    lm::Json rankingCountry, userCountryRanking, userGlobalRanking;
-    lm::Json rankingCountryMensual, userCountryRankingMensual, userGlobalRankingMensual;
-    int64_t tiempoInicioSemanal = 0, tiempoFinalSemanal = 0, tiempoInicioMensual = 0, tiempoFinalMensual = 0;
-    lm::Json prizes, prizesSemanal, prizesMensual;
-    lm::Json premioRankingSemanal, premioRankingMensual;
-    bool premioSemanalPendiente = false, premioMensualPendiente = false;
-
-    // ---- Social state ----
-    lm::Json listaDeAmigos = lm::Json::array();
-    std::vector<lm::Json> listaRetosHome;
-    lm::Json retosHechos = lm::Json::array(), retosRecibidos = lm::Json::array();
-    lm::Json retosHechosRevancha = lm::Json::array(), retosRecibidosRevancha = lm::Json::array();
-    lm::Json retosPuntos = lm::Json::array();
-    lm::Json premiosInvitar = lm::Json::object();
-    bool BadgeAmigosActivado = false;
-    bool facebookYainiciado = false;
-
-    // ---- Other run state ----
-    int tiradas = 0;
-    bool esperandoRespuestaRuleta = false;
-    bool focusOnCasino = false;
-    bool remoteOk = false;
+    // ---- Named operations of the screens ----
+    // The optional update was declined: the start-up goes on with the configuration.
+    void ContinuaSinActualizar();
+    void SetTokenFCM(const std::string& token) { state.flags.tokenFCM = token; }
+    void MarcaRemotoListo() { state.flags.remoteOk = true; }
+    void InvitacionMostrada() { state.flags.sacarAmigo = false; }
+    // The results of the first match of a new registration end its first session.
+    void TerminaPrimeraSesion();
+    void MarcaRedSocialIniciada() { state.social.facebookYainiciado = true; }
+    void SetUserImage(const std::string& path) { state.profile.userImage = path; }
+    void SetRival(const std::string& nombre) { state.match.rival = nombre; }
+    void SetRivalImage(const std::string& path) { state.match.rivalImage = path; }
+    // What the card choice showed the match costs and pays.
+    void ApuntaPremioDePartida(int coinsGastadas, int coinsQueGanas, int copasQueGanas);
+    void CuentaPartida() { state.match.gameCount += 1; }
+    void SetTusPuntos(int puntos) { state.match.tusPuntos = puntos; }
+    void SumaPuntos(int puntos) { state.match.tusPuntos += puntos; }
+    void SetPuntosRival(int puntos) { state.match.puntosRival = puntos; }
+    void SetRankingDesdeJugar(bool value) { state.match.rankingDesdeJugar = value; }
+    void SetRetoDesde(bool ranking, bool home);
+    // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
+    // booster code whose stock gave the use, or 0.
+    int GastaUsoDeBooster() { return state.boosters.GastaUnUso(); }
 
     // ---- Request builders ----
     void GetService(const std::string& service, const std::string& operation, Form form,
@@ -172,9 +96,9 @@ public:
                        ReplyCallback callback);
 
     // ---- Values every request draws on ----
-    static std::string GetDeviceUID();
-    static std::string AppVersion();
-    static std::string LanguageCode();  // "es" for Spanish, "en" otherwise
+    static std::string GetDeviceUID() { return RequestClient::DeviceUID(); }
+    static std::string AppVersion() { return RequestClient::AppVersion(); }
+    static std::string LanguageCode() { return RequestClient::LanguageCode(); }
 
     // ---- Start-up, sign-in and registration ----
     void GetURl();
@@ -207,12 +131,12 @@ public:
     int GetUnlockCoins(int numeroCasino) const;
     int GetNumeroDeCartonesPorCasino(int numeroCasino) const;
     const lm::Json& GetMatchConfig(int numeroCasino) const;
-    int DameUsosBoosterGenerales() const { return usosBooster; }
-    void AsignaBoosters(const lm::Json& boosterList);
+    int DameUsosBoosterGenerales() const { return state.boosters.usosBooster; }
+    void AsignaBoosters(const lm::Json& boosterList) { state.boosters.AsignaBoosters(boosterList); }
     // Counter of booster code 1..9; null outside that range.
-    int* UsosDeBooster(int codigo);
-    int GetTiradasTragaperras() const { return tiradas; }
-    void SetTiradasTragaperras(int value) { tiradas = value; }
+    const int* UsosDeBooster(int codigo) const { return state.boosters.UsosDeBooster(codigo); }
+    int GetTiradasTragaperras() const { return state.profile.tiradas; }
+    void SetTiradasTragaperras(int value) { state.profile.tiradas = value; }
 
     // ---- Match and score ----
     bool allModifiedGamesPlayed() const;
@@ -222,6 +146,8 @@ public:
     void GetMatchChallengeCB(const lm::Json& reply);
     void SendScore(int tuscore, const std::string& won);
     void SendScoreCB(const lm::Json& reply);
+    // The server answered the score post with a refusal of this status.
+    void SendScoreRefused(int status);
 
     // ---- Prizes and currencies ----
     void GetFreeCoins(const std::string& placement);
@@ -284,49 +210,48 @@ public:
 
     // ---- Signing ----
     // The secret of the server `release` selects; never logged.
-    const std::string& SigningSecret() const;
+    const std::string& SigningSecret() const { return client.SigningSecret(); }
     // Unix seconds from the device clock; tests may pin it.
-    int32_t Timestamp() const;
-    void SetClock(std::function<int64_t()> unixSeconds) { clock = std::move(unixSeconds); }
+    int32_t Timestamp() const { return client.Timestamp(); }
+    void SetClock(std::function<int64_t()> unixSeconds) { client.SetClock(std::move(unixSeconds)); }
     // Today on the device's calendar, from the same clock.
-    std::tm LocalDate() const;
+    std::tm LocalDate() const { return client.LocalDate(); }
 
-    const BackendConfig& Config() const { return settings; }
+    const BackendConfig& Config() const { return client.Config(); }
     // Requests started and not yet handled (diagnostics, the loading screen's retry, tests).
-    int PendingRequests() const { return pending; }
+    int PendingRequests() const { return client.Pending(); }
+    // The start-up's matchmaking preload of the card choice (held back until the islands are known).
+    const std::shared_ptr<lm::AsyncLoad>& PreloadedModeScreen() const { return asyncLoad; }
+
     // Sends again the start-up request that has not been answered (the loading screen's retry).
     void RetryStartup();
 
 private:
-    struct Outcome;
-    void Send(const std::string& method, const std::string& url, lm::HttpHeaders headers, std::string body,
-              std::string contentType, ReplyCallback callback);
-    // Traces the request, counts it as pending and hands it to the transfer thread.
-    std::shared_ptr<Outcome> StartTransfer(const std::string& method, const std::string& url,
-                                           lm::HttpHeaders headers, std::string body,
-                                           std::string contentType);
-    // The reply is in: no longer pending, traced.
-    void FinishTransfer(const Outcome& outcome);
-    bool ReplyTooLarge(const lm::HttpResponse& response) const;  // logged when true
-    lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, ReplyCallback callback);
+    using Outcome = RequestClient::Outcome;
+    // Starts the transfer and the routine that hands its reply to `callback`.
+    void Send(lm::HttpRequest request, ReplyCallback callback);
+    // What a reply's rules need to know of its request.
+    struct Sent {
+        bool registration = false;  // the start-up's guest registration
+        bool login = false;
+        bool score = false;  // the score post
+    };
+    lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback);
     lm::Routine DirectRequest(std::string method, std::string url, std::string body, std::string contentType,
                               std::function<void(const lm::HttpResponse&)> done);
     lm::Routine EsperaTokenFCM();
     void RunHandler(const std::string& what, const ReplyCallback& callback, const lm::Json& root);
-    lm::HttpHeaders IdentityHeaders(bool version, bool language) const;
-    std::string BaseUrl(const std::string& service, const std::string& operation) const;
     void ReadProfile(const lm::Json& reply);
     void RefreshUser(const lm::Json& userObject, bool coins, bool gems, bool boosterList, bool uses);
-    void StoreIslands(const lm::Json& islands);
     void ResumeAfterSignIn();
     void StartCounters();
     void SendMision(int type, int amount);
     void SendVideoClaim(const std::string& placement, const std::string& type, ReplyCallback callback);
     const lm::Json& CasinoOr(int numeroCasino, int fallback) const;
 
-    BackendConfig settings;
-    std::function<int64_t()> clock;
-    int pending = 0;
+    RequestClient client;
+    player::PlayerState state;
+    std::shared_ptr<lm::AsyncLoad> asyncLoad;
     bool esperandoToken = false;
     bool registroPendiente = false;  // a guest registration of the start-up is under way
     bool rankingHome = false;        // the last ranking request came from a home-like screen

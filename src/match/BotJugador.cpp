@@ -94,6 +94,11 @@ void BotJugador::Update() {
         Services* s = Services::instance;
         if (!s || s->PendingRequests() == 0 || Ahora() > salirEn + kEsperaEnvio) {
             salirEn = -1;
+            // The summary went out with the score; say too when the server would not count it.
+            if (opciones.imprimeResumen && s && s->Match().puntuacionRechazada != 0)
+                std::cout << "  Score: not counted, the server refused it (HTTP "
+                          << s->Match().puntuacionRechazada << ")\n"
+                          << std::flush;
             lm::Engine::Get().RequestQuit();
         }
         return;
@@ -117,7 +122,8 @@ void BotJugador::Conduce() {
     if (buscando) return;
     Services* s = Services::instance;
     bool sinBackend = !s && Ahora() - inicioCamino > kEsperaSinBackend;
-    bool listo = s && (s->islaOk || (s->loginOk && Ahora() - inicioCamino > kEsperaSinBackend));
+    bool listo =
+        s && (s->Flags().islaOk || (s->Flags().loginOk && Ahora() - inicioCamino > kEsperaSinBackend));
     if (!listo && !sinBackend) return;
     if (!pedido) {
         pedido = true;
@@ -142,7 +148,7 @@ void BotJugador::Conduce() {
         if (s) s->GetMatch();
         return;
     }
-    bool respondida = !s || !s->match;
+    bool respondida = !s || !s->Flags().match;
     if (!respondida && Ahora() - pedidoEn < kEsperaPartida) return;
     if (!respondida) lm::Log::Warning("bot: no match reply; playing with the match data at hand");
     buscando = true;
@@ -375,8 +381,8 @@ std::string BotJugador::TextoResumen(const FinalScreen& f, const std::string& ri
             out << "  " << SinMarcas(etiqueta->GetText()) << " " << valor->GetText() << "\n";
     if (f.TotalTxt) out << "  " << f.TotalTxt->GetText() << " " << f.totalPuntos << "\n";
     const std::string& r = f.Resultado();
-    out << "  " << (rival.empty() ? std::string("Rival") : rival) << ": " << puntosRival << "\n";
-    out << "  Result: " << (r == "1" ? "won" : r == "0" ? "lost" : "draw") << " (\"" << r << "\")\n";
+    out << "  Rival" << (rival.empty() ? std::string() : " (" + rival + ")") << ": " << puntosRival << "\n";
+    out << "  Result: " << (r == "1" ? "won" : r == "0" ? "lost" : "draw") << "\n";
     return out.str();
 }
 
@@ -384,7 +390,7 @@ void BotJugador::AlEnviar(const FinalScreen& f) {
     Services* s = Services::instance;
     resultado.terminada = true;
     resultado.resumen = f.Resumen();
-    resultado.rival = s ? s->puntosRival : 0;
+    resultado.rival = s ? s->Match().puntosRival : 0;
     resultado.resultado = f.Resultado();
     resultado.siguienteEscena = f.SiguienteEscena();
     resultado.frames = lm::Time::FrameCount();
@@ -395,7 +401,7 @@ void BotJugador::AlEnviar(const FinalScreen& f) {
                                 {"boosterTaps", resultado.toquesBooster},
                                 {"windowTaps", resultado.toquesVentana}});
     if (opciones.imprimeResumen)
-        std::cout << TextoResumen(f, s ? s->rival : std::string(), resultado.rival) << std::flush;
+        std::cout << TextoResumen(f, s ? s->Match().rival : std::string(), resultado.rival) << std::flush;
     if (opciones.salirAlTerminar) salirEn = Ahora();
 }
 

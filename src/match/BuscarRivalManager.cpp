@@ -127,11 +127,13 @@ void BuscarRivalManager::Open() {
     continuar = Find("continuar");
     Services* s = Services::instance;
     if (s) {
-        if (nombreTU) nombreTU->SetText(s->user);
-        if (nombreRival) nombreRival->SetText(s->rival);
-        if (userPicture && !s->userImage.empty()) userPicture->Image().picture = s->userImage;
-        if (userPicture && s->userImage.empty() && !s->user.empty())
-            if (Node* inicial = userPicture->Child("inicial")) inicial->SetText(s->user.substr(0, 1));
+        if (nombreTU) nombreTU->SetText(s->Profile().user);
+        if (nombreRival) nombreRival->SetText(s->Match().rival);
+        if (userPicture && !s->Profile().userImage.empty())
+            userPicture->Image().picture = s->Profile().userImage;
+        if (userPicture && s->Profile().userImage.empty() && !s->Profile().user.empty())
+            if (Node* inicial = userPicture->Child("inicial"))
+                inicial->SetText(s->Profile().user.substr(0, 1));
     }
     if (tutorial) tutorial->SetActive(!pref::buscarRival.Exists());
     if (indicador) lm::Tweens::Rotate(indicador, 360, 1.2f).SetEase(lm::Ease::Linear).SetLoops(-1);
@@ -163,8 +165,8 @@ void BuscarRivalManager::Continuar() {
     }
     Services* s = Services::instance;
     if (s && !s->allModifiedGamesPlayed() && pref::Tutorial1.Exists()) {
-        s->gameCount += 1;
-        pref::GamesPlayed.Set(s->gameCount);
+        s->CuentaPartida();
+        pref::GamesPlayed.Set(s->Match().gameCount);
     }
     pref::TutorialInicio.Set(1);
     pref::buscarRival.Set(1);

@@ -226,12 +226,12 @@ void FinalScreen::Init(int marcasCorrectas, int puntosTotalesMarcasCorrectas, in
 
     Services* s = Services::instance;
     // What the previous summary stored plus what this match added to it.
-    if (puntosFinales && s) puntosFinales->SetText(std::to_string(s->tusPuntos));
+    if (puntosFinales && s) puntosFinales->SetText(std::to_string(s->Match().tusPuntos));
 
     totalPuntos = puntosTotalesFinal;
     StartRoutine(Presentacion(), "PresentacionResumen");
 
-    int rival = s ? s->puntosRival : 0;
+    int rival = s ? s->Match().puntosRival : 0;
     if (totalPuntos > rival) {
         MuestraBanner(Ganado);
         pref::misionPartidasGanadasDiarias.Add(1);
@@ -300,14 +300,14 @@ void FinalScreen::SendScore() {
     pref::partidaJugadaPubli.Add(1);
     if (auto* za = ZebAnalytics::instance) za->PartidaJugada();
     Services* s = Services::instance;
-    if (s) s->tusPuntos = totalPuntos;
-    int rival = s ? s->puntosRival : 0;
+    if (s) s->SetTusPuntos(totalPuntos);
+    int rival = s ? s->Match().puntosRival : 0;
     // New players win the first six completed matches the rival would have taken, by exactly 75 points.
     if (pref::primeras5.Get() <= kPartidasJugadorNuevo && !salirPartida) {
         pref::primeras5.Add(1);
         if (totalPuntos < rival && rival > kMargenRescate) {
             rival = totalPuntos - kMargenRescate;
-            if (s) s->puntosRival = rival;
+            if (s) s->SetPuntosRival(rival);
         }
     }
     if (totalPuntos > rival) {
@@ -337,16 +337,16 @@ void FinalScreen::SendScore() {
 void FinalScreen::EligeSiguienteEscena() {
     Services* s = Services::instance;
     auto& scenes = lm::SceneManager::Get();
-    if (s && s->retoDesdeRanking) {
-        s->retoDesdeRanking = false;
+    if (s && s->Match().retoDesdeRanking) {
+        s->SetRetoDesde(false, s->Match().retoDesdeHome);
         siguienteEscena = "Ranking";
         scenes.Load(siguienteEscena);
-    } else if (s && s->retoDesdeHome) {
-        s->retoDesdeHome = false;
+    } else if (s && s->Match().retoDesdeHome) {
+        s->SetRetoDesde(false, false);
         siguienteEscena = "VeALaIslaQueToque";
         s->VeALaIslaQueToque();
     } else {
-        siguienteEscena = s && s->partidaReto ? "Social" : "ResultadosNew";
+        siguienteEscena = s && s->Match().partidaReto ? "Social" : "ResultadosNew";
         scenes.Load(siguienteEscena);
     }
 }

@@ -74,9 +74,11 @@ void GameManager::Open() {
     lm::Device::KeepScreenOn(true);
     ConectaNodos();
     Services* s = Services::instance;
-    lm::Random::Shared().Seed(s ? s->seed : 1);
-    if (s && !s->userImage.empty() && imagenUsuario) imagenUsuario->Image().picture = s->userImage;
-    if (s && !s->rivalImage.empty() && imagenRival) imagenRival->Image().picture = s->rivalImage;
+    lm::Random::Shared().Seed(s ? s->Match().seed : 1);
+    if (s && !s->Profile().userImage.empty() && imagenUsuario)
+        imagenUsuario->Image().picture = s->Profile().userImage;
+    if (s && !s->Match().rivalImage.empty() && imagenRival)
+        imagenRival->Image().picture = s->Match().rivalImage;
     partidaReal = true;
     tiempoJuego = 90;
     if (tiempoText) tiempoText->SetText(TextoReloj(tiempoJuego));
@@ -162,7 +164,7 @@ void GameManager::ArrancaPartida() {
         za->First_game_started();
     }
     if (Services* s = Services::instance)
-        if (lm::Node* nombre = Find("Cabecera/nombreUsuario")) nombre->SetText(s->user);
+        if (lm::Node* nombre = Find("Cabecera/nombreUsuario")) nombre->SetText(s->Profile().user);
     MarcarCasillaAleatoria();
     if (lm::Trace::Enabled())
         lm::Trace::Emit("match", {{"event", "start"}, {"cards", CartonesEnJuego()}, {"casino", casino}});
@@ -587,20 +589,20 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
                 AnimaEnergiaBoost();
             } else if (r >= 59) {
                 clave = "puntos20";
-                if (s) s->tusPuntos += 20;
+                if (s) s->SumaPuntos(20);
             } else if (r >= 39) {
                 clave = "puntos50";
-                if (s) s->tusPuntos += 50;
+                if (s) s->SumaPuntos(50);
             } else if (r >= 19) {
                 clave = "puntos100";
-                if (s) s->tusPuntos += 100;
+                if (s) s->SumaPuntos(100);
             } else {
+                // The gem is the server's to credit: balances change only with its replies.
                 clave = "gemaConseguida";
-                if (s) s->usergems += 1;
             }
             LanzaMensajeMarca(Traduce(clave), false);
         } else if (casilla.TieneCoin()) {
-            if (Services* s = Services::instance) s->userCoins += 1;
+            // The coin is the server's to credit, as the gem above.
             casilla.AnimarCoin();
             LanzaMensajeMarca(Traduce("coinConseguida"), false);
         }

@@ -45,7 +45,7 @@ BotonBooster* GameManager::Caja(int numBoton) const {
 
 void GameManager::ActualizaBoostersRestantes() {
     if (lm::Node* t = Find("usosBoosterTxt"))
-        t->SetText(std::to_string(Services::instance ? Services::instance->usosBooster : 0));
+        t->SetText(std::to_string(Services::instance ? Services::instance->Boosters().usosBooster : 0));
 }
 
 // ---- Boxes ----
@@ -152,7 +152,7 @@ void GameManager::TrazaBooster(int codigo, int numBoton, const char* via, bool g
                               {"box", numBoton},
                               {"via", via},
                               {"free", gratis},
-                              {"uses", Services::instance ? Services::instance->usosBooster : 0}});
+                              {"uses", Services::instance ? Services::instance->Boosters().usosBooster : 0}});
 }
 
 void GameManager::LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton) {

@@ -256,7 +256,7 @@ void GameManager::FinPartida() {
     tiempoParado = true;
     pref::misionPartidasJugadasDiarias.Add(1);
     if (Services* s = Services::instance)
-        if (hooks.puntosAcumuladosRival) s->puntosRival = hooks.puntosAcumuladosRival();
+        if (hooks.puntosAcumuladosRival) s->SetPuntosRival(hooks.puntosAcumuladosRival());
     EntregaResumen(false);
     pref::misionPuntosPorPartida.Set(puntosAcumulados);
 }

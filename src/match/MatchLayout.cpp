@@ -100,8 +100,9 @@ void ConstruyeCabecera(Node* root) {
     ptsR->Text().bold = true;
     Etiqueta(cab, "infoRival", {270, 58}, {240, 34}, "", 26, colores::kPerdiendo)->Text().align =
         lm::HAlign::Right;
-    Node* pausa = ui::Button(cab, "botonPausa", {0, 60}, {120, 48}, colores::kPanel, "II", {}, 24);
+    Node* pausa = ui::Button(cab, "botonPausa", {0, 60}, {120, 48}, colores::kPanel, "", {}, 24);
     pausa->image->outlineWidth = 2;
+    ui::AddIcon(pausa, lm::Icon::Pause);
 }
 
 void ConstruyeRack(Node* root) {
@@ -151,7 +152,9 @@ void ConstruyeBarra(Node* root) {
     ui::Empty(barra, "inicioEnergiaBoost", {440, 0}, {10, 10});
     Node* chispa = SinToques(ui::Circle(barra, "energiaBoost", {440, 0}, 46, colores::kEnergia));
     chispa->opacity = 0;
-    Etiqueta(root, "usosBoosterTxt", {470, -432}, {110, 40}, "0", 30, colores::kOro);
+    // The booster uses left, named by the booster icon before the number.
+    ui::IconLabel(root, "usosBoosterIcono", {474, -432}, 28, lm::Icon::Booster, colores::kOro);
+    Etiqueta(root, "usosBoosterTxt", {512, -432}, {44, 40}, "0", 30, colores::kOro);
 }
 
 void ConstruyeCartones(Node* root, int cartonesEnPantalla) {
@@ -161,18 +164,25 @@ void ConstruyeCartones(Node* root, int cartonesEnPantalla) {
     }
     // Three cards stack two above one: sized so the lower card's tab clears the upper cards and the
     // booster boxes stay uncovered.
-    const Vec2 celda{96, 72};
-    ConstruyeCarton(root, "carton1", {-265, -150}, celda, 1);
-    ConstruyeCarton(root, "carton2", {265, -150}, celda, 2);
+    // The upper pair keeps a clear margin from the screen's edges and between each other.
+    const Vec2 celda{90, 72};
+    ConstruyeCarton(root, "carton1", {-247, -150}, celda, 1);
+    ConstruyeCarton(root, "carton2", {247, -150}, celda, 2);
     ConstruyeCarton(root, "carton3", {0, 320}, celda, 3);
     // Card switching: small tab buttons on the left edge.
     for (int i = 1; i <= 3; ++i) {
         Node* b = ui::Button(root, "botonCarton" + std::to_string(i), {-400, 190.f + (i - 1) * 120},
                              {70, 100}, colores::kColumna[i - 1], std::to_string(i), {}, 18);
+        // A card icon over the card's number.
+        Node* numero = b->Child("Text");
+        numero->position.y = 22;
+        numero->size.y = 46;
+        ui::IconLabel(b, "icono", {0, -22}, 34, lm::Icon::Cards, colores::kBlanco);
         b->SetActive(false);
     }
     Node* completo =
-        ui::Button(root, "botonCartonCompleto", {400, 190}, {110, 100}, colores::kPanelClaro, "+", {}, 18);
+        ui::Button(root, "botonCartonCompleto", {400, 190}, {110, 100}, colores::kPanelClaro, "", {}, 18);
+    ui::AddIcon(completo, lm::Icon::Cards);
     completo->SetActive(true);
 }
 
@@ -208,14 +218,16 @@ void ConstruyeBoosters(Node* root) {
         Etiqueta(f, "icono", {}, {50, 50}, "", 28, colores::kOro)->Text().font = lm::FontFace::Text;
     }
     const char* tipos[4] = {"botonBolaDeOro", "botonMarcaLibre", "botonDoblePuntos", "botonTiempo"};
-    const char* iconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x93", "x2", "+10"};
+    // Golden ball and free daub by icon; double points and added time say what they give.
+    const std::string iconos[4] = {lm::IconText(lm::Icon::Star), lm::IconText(lm::Icon::Check), "x2", "+10"};
+    const lm::FontFace caras[4] = {lm::FontFace::Icons, lm::FontFace::Icons, lm::FontFace::Text,
+                                   lm::FontFace::Text};
     const Color fondos[4] = {colores::kOro, colores::kColumna[3], colores::kColumna[1], colores::kColumna[0]};
     for (int i = 0; i < 4; ++i) {
         Node* k = ui::Circle(stack, tipos[i], {}, 170, fondos[i]);
         k->Button().interactable = false;
         k->SetActive(false);
-        ui::Label(k, "icono", {}, {150, 150}, iconos[i], 64, colores::kBlanco, lm::HAlign::Centre,
-                  lm::FontFace::Text)
+        ui::Label(k, "icono", {}, {150, 150}, iconos[i], 64, colores::kBlanco, lm::HAlign::Centre, caras[i])
             ->Text()
             .raycastTarget = false;
     }
@@ -224,7 +236,8 @@ void ConstruyeBoosters(Node* root) {
     Node* lleno = SinToques(ui::Box(stack, "etiquetaLleno", {0, -110}, {150, 40}, colores::kColumna[1], 20));
     lleno->opacity = 0;
     Etiqueta(lleno, "texto", {}, {140, 36}, Traduce("lleno"), 24, colores::kBlanco);
-    ui::Button(zona, "abrirPanelBoosters", {-470, -125}, {110, 56}, colores::kPanel, "+", {}, 28);
+    ui::AddIcon(ui::Button(zona, "abrirPanelBoosters", {-470, -125}, {110, 56}, colores::kPanel, "", {}, 28),
+                lm::Icon::Info);
 }
 
 void ConstruyeBingo(Node* root) {
@@ -303,7 +316,9 @@ void ConstruyeBanners(Node* root) {
     bingo->opacity = 0;
     ui::Empty(grupo, "posicionInicialBanner", {-1400, 0}, {10, 10});
     ui::Empty(grupo, "posicionFinalBanner", {0, 0}, {10, 10});
-    ui::Empty(grupo, "posicionFueraBanner", {1400, 0}, {10, 10});
+    // Far enough that a banner leaving in a tenth of a second is out of sight from its first frame on: a
+    // digit half off the right edge never shows.
+    ui::Empty(grupo, "posicionFueraBanner", {6000, 0}, {10, 10});
 }
 
 void ConstruyePanelBoosters(Node* root) {
@@ -311,7 +326,9 @@ void ConstruyePanelBoosters(Node* root) {
     Node* p = Panel(velo, "contenido", {0, 0}, {920, 900}, Traduce("boosters"));
     Node* t = Etiqueta(p, "descripcion", {0, -40}, {820, 560}, Traduce("tutorial4"), 40, colores::kBlanco);
     t->Text().wrap = true;
-    ui::Button(p, "cerrarPanelBoosters", {0, 360}, {360, 110}, colores::kLila, Traduce("cerrar"), {}, 40);
+    ui::AddIcon(
+        ui::Button(p, "cerrarPanelBoosters", {0, 360}, {360, 110}, colores::kLila, Traduce("cerrar"), {}, 40),
+        lm::Icon::Close);
 }
 
 void ConstruyeTerminar(Node* root) {
@@ -319,8 +336,11 @@ void ConstruyeTerminar(Node* root) {
     velo->opacity = 0;
     Node* p = Panel(velo, "contenido", {}, {860, 560}, Traduce("terminarPartida"));
     Etiqueta(p, "pregunta", {0, -40}, {780, 160}, Traduce("seguroTerminar"), 42)->Text().wrap = true;
-    ui::Button(p, "aceptar", {-190, 170}, {320, 110}, colores::kColumna[1], Traduce("si"), {}, 40);
-    ui::Button(p, "cancelar", {190, 170}, {320, 110}, colores::kLila, Traduce("no"), {}, 40);
+    ui::AddIcon(
+        ui::Button(p, "aceptar", {-190, 170}, {320, 110}, colores::kColumna[1], Traduce("si"), {}, 40),
+        lm::Icon::Check);
+    ui::AddIcon(ui::Button(p, "cancelar", {190, 170}, {320, 110}, colores::kLila, Traduce("no"), {}, 40),
+                lm::Icon::Close);
 }
 
 void ConstruyeTutorial(Node* root) {
@@ -331,7 +351,9 @@ void ConstruyeTutorial(Node* root) {
         Node* p = Oculto(Panel(grupo, titulos[i], {0, 250}, {940, 760}, Traduce("comoJugar")));
         Node* t = Etiqueta(p, "texto", {0, -40}, {840, 460}, Traduce(titulos[i]), 42);
         t->Text().wrap = true;
-        ui::Button(p, "siguiente", {0, 290}, {380, 110}, colores::kLila, Traduce("continuar"), {}, 40);
+        ui::AddIcon(
+            ui::Button(p, "siguiente", {0, 290}, {380, 110}, colores::kLila, Traduce("continuar"), {}, 40),
+            lm::Icon::Right);
     }
     for (int i = 1; i <= 3; ++i)
         SinToques(ui::Circle(grupo, "puntos" + std::to_string(i), {-60.f + (i - 1) * 60, 700}, 30,
@@ -344,13 +366,16 @@ void ConstruyeTutorial(Node* root) {
     Oculto(SinToques(ui::Ring(grupo, "tutorialShine", {}, 220, 10, colores::kOro)));
     Node* fb = Oculto(Panel(grupo, "firstBingo", {0, 250}, {940, 700}, "BINGO!"));
     Etiqueta(fb, "texto", {0, -40}, {840, 400}, Traduce("tutorial9"), 42)->Text().wrap = true;
-    ui::Button(fb, "siguiente", {0, 260}, {380, 110}, colores::kLila, Traduce("continuar"), {}, 40);
+    ui::AddIcon(
+        ui::Button(fb, "siguiente", {0, 260}, {380, 110}, colores::kLila, Traduce("continuar"), {}, 40),
+        lm::Icon::Right);
     Node* sb = Oculto(Panel(grupo, "tutorialSe_alarBooster", {0, 200}, {940, 640}, Traduce("boosters")));
     const char* objetos[4] = {"bolaDeOroObject", "marcaLibreObject", "doblePuntosObject", "timeObject"};
     const char* claves[4] = {"bolaDeOroDesc", "marcaLibreDesc", "doblePuntosDesc", "tiempoDesc"};
     for (int i = 0; i < 4; ++i)
         Oculto(Etiqueta(sb, objetos[i], {0, -40}, {840, 320}, Traduce(claves[i]), 40))->Text().wrap = true;
-    ui::Button(sb, "usar", {0, 230}, {380, 110}, colores::kOro, Traduce("usar"), {}, 40);
+    ui::AddIcon(ui::Button(sb, "usar", {0, 230}, {380, 110}, colores::kOro, Traduce("usar"), {}, 40),
+                lm::Icon::Booster);
 
     // One-time booster tips: they stop the match clock, not the engine's time.
     Node* holder = Oculto(Velo(root, "boosterTutorial", 0.55f));
@@ -363,15 +388,19 @@ void ConstruyeTutorial(Node* root) {
         Node* p = Oculto(Panel(holder, tips[i], {0, 100}, {900, 640}, Traduce(titulosTips[i])));
         p->opacity = 0;
         Etiqueta(p, "texto", {0, -30}, {800, 340}, Traduce(textosTips[i]), 40)->Text().wrap = true;
-        ui::Button(p, "cerrar", {0, 230}, {360, 110}, colores::kLila, Traduce("continuar"), {}, 40);
+        ui::AddIcon(
+            ui::Button(p, "cerrar", {0, 230}, {360, 110}, colores::kLila, Traduce("continuar"), {}, 40),
+            lm::Icon::Right);
     }
     // One-time tips of the start.
     Node* tips2 = Oculto(Panel(root, "tutorialBooster2Cartones", {0, 350}, {900, 420}, Traduce("boosters")));
     Etiqueta(tips2, "texto", {0, -10}, {800, 200}, Traduce("tutorialBooster"), 38)->Text().wrap = true;
-    ui::Button(tips2, "cerrar", {0, 140}, {300, 90}, colores::kLila, "OK", {}, 36);
+    ui::AddIcon(ui::Button(tips2, "cerrar", {0, 140}, {300, 90}, colores::kLila, "OK", {}, 36),
+                lm::Icon::Check);
     Node* inv = Oculto(Panel(root, "inventarioBoosterTip", {0, 350}, {900, 420}, Traduce("boosters")));
     Etiqueta(inv, "texto", {0, -10}, {800, 200}, Traduce("elegirBoosters"), 38)->Text().wrap = true;
-    ui::Button(inv, "cerrar", {0, 140}, {300, 90}, colores::kLila, "OK", {}, 36);
+    ui::AddIcon(ui::Button(inv, "cerrar", {0, 140}, {300, 90}, colores::kLila, "OK", {}, 36),
+                lm::Icon::Check);
 }
 
 }  // namespace

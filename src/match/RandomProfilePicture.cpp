@@ -58,7 +58,7 @@ void RandomProfilePicture::Start() {
     if (continueButton) continueButton->SetActive(false);
     if (!GuiaHecha()) {
         nombreFijo = true;
-        if (Services::instance) Services::instance->rival = firstRivalName;
+        if (Services::instance) Services::instance->SetRival(firstRivalName);
         if (profileName) profileName->SetText(firstRivalName);
     }
     Busca();
@@ -70,14 +70,14 @@ void RandomProfilePicture::Update() {
     std::string_view a = Palabra(), b = Palabra();
     std::string nombre = NombreDe(a, b);
     if (profileName) profileName->SetText(nombre);
-    if (Services::instance) Services::instance->rival = nombre;
+    if (Services::instance) Services::instance->SetRival(nombre);
 }
 
 std::string RandomProfilePicture::DireccionBusqueda() const {
     const std::string& configurada = lm::ImageSearch::Settings().address;
     if (!configurada.empty()) return configurada;
-    if (Services::urlService.empty()) return {};
-    return Services::urlService + kRutaBusqueda;
+    if (Services::ServerAddress().empty()) return {};
+    return Services::ServerAddress() + kRutaBusqueda;
 }
 
 void RandomProfilePicture::Busca() {
@@ -136,7 +136,7 @@ void RandomProfilePicture::AlDescargar(bool ok, const std::string& bytes) {
     }
     // Two files in turn, so the picture of the match before is never overwritten while it may be shown.
     std::string path = lm::Paths::DataFile("RivalBusqueda1.png");
-    if (Services::instance && Services::instance->rivalImage == path)
+    if (Services::instance && Services::instance->Match().rivalImage == path)
         path = lm::Paths::DataFile("RivalBusqueda2.png");
     if (!Escribe(path, bytes)) {
         lm::Log::Warning("rival picture: cannot write ", path);
@@ -144,7 +144,7 @@ void RandomProfilePicture::AlDescargar(bool ok, const std::string& bytes) {
         return;
     }
     if (profilePicture) profilePicture->Image().picture = path;
-    if (Services::instance) Services::instance->rivalImage = path;
+    if (Services::instance) Services::instance->SetRivalImage(path);
     Termina();
 }
 
@@ -162,7 +162,7 @@ void RandomProfilePicture::MuestraImagenFija() {
     usoImagenFija = true;
     std::string imagen = ImagenFija();
     if (profilePicture && !imagen.empty()) profilePicture->Image().picture = imagen;
-    if (Services::instance) Services::instance->rivalImage = imagen;
+    if (Services::instance) Services::instance->SetRivalImage(imagen);
     Termina();
 }
 
@@ -174,5 +174,5 @@ void RandomProfilePicture::Termina() {
                         {{"ready", true},
                          {"attempts", intentos},
                          {"fixed", usoImagenFija},
-                         {"name", Services::instance ? Services::instance->rival : std::string()}});
+                         {"name", Services::instance ? Services::instance->Match().rival : std::string()}});
 }

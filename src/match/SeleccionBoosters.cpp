@@ -114,7 +114,7 @@ int& SeleccionBoosters::Cuenta(int codigo) {
 int SeleccionBoosters::Stock(int codigo) const {
     Services* s = Services::instance;
     if (!s) return 0;
-    int* usos = s->UsosDeBooster(codigo);
+    const int* usos = s->UsosDeBooster(codigo);
     return usos ? *usos : 0;
 }
 

@@ -42,8 +42,8 @@ void SimulacionRival::Open() {
     if (!puntosRivalTxt) puntosRivalTxt = Find("Cabecera/puntosRivalTxt");
     if (!nombreRivalTxt) nombreRivalTxt = Find("Cabecera/nombreRival");
     Services* s = Services::instance;
-    nombreRival = pref::Tutorial1.Exists() ? (s ? s->rival : std::string()) : kRivalPrimeraPartida;
-    puntosRival = s ? s->puntosRival : 0;
+    nombreRival = pref::Tutorial1.Exists() ? (s ? s->Match().rival : std::string()) : kRivalPrimeraPartida;
+    puntosRival = s ? s->Match().puntosRival : 0;
     puntosAcumulados = 0;
     if (nombreRivalTxt) nombreRivalTxt->SetText(nombreRival);
     Muestra(0);

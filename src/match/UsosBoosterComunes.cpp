@@ -115,7 +115,7 @@ void UsosBoosterComunes::SetUsosBoosterComunes(TipoBooster tipo, bool free) {
     usado = false;
     botonFree->SetActive(free);
     botonNormal->SetActive(!free);
-    int usos = Services::instance ? Services::instance->usosBooster : 0;
+    int usos = Services::instance ? Services::instance->Boosters().usosBooster : 0;
     tiradasDisponibles->SetText(std::to_string(usos));
     tiradasDisponibles2Cartones->SetText(std::to_string(usos));
     static constexpr const char* kTitulos[4] = {"bolaDeOro", "marcaLibre", "doblePuntos", "time"};
@@ -173,7 +173,7 @@ lm::Routine UsosBoosterComunes::CuentaAtrasElegir(bool trasVideo) {
 void UsosBoosterComunes::TiraBooster() {
     // Only the offer on screen can be taken: not from the no-uses view, nor a paid use without uses.
     if (!Visible() || usado || !tiradaNormal->ActiveSelf()) return;
-    int usos = Services::instance ? Services::instance->usosBooster : 0;
+    int usos = Services::instance ? Services::instance->Boosters().usosBooster : 0;
     if (!esGratis && usos <= 0) return;
     usado = true;
     cuentaAtras.Stop();
@@ -211,7 +211,8 @@ void UsosBoosterComunes::Cerrar(bool tiempoTerminado) {
 void UsosBoosterComunes::VerVideo() {
     if (!Visible()) return;
     if (auto* ads = ZebAds::instance)
-        ads->VerRewardedAd(Services::instance ? Services::instance->placementBoosters : std::string(), false);
+        ads->VerRewardedAd(
+            Services::instance ? Services::instance->Remote().placementBoosters : std::string(), false);
     pref::videoBoosterVistos.Add(1);
 }
 
@@ -246,16 +247,7 @@ void UsosBoosterComunes::RestarUsoBooster() {
 
 int UsosBoosterComunes::DameUnBoosterRestante() {
     int codigo = 0;
-    if (Services* s = Services::instance) {
-        for (int c = 1; c <= 9 && codigo == 0; ++c) {
-            int* usos = s->UsosDeBooster(c);
-            if (usos && *usos > 0) {
-                --*usos;
-                codigo = c;
-            }
-        }
-        s->usosBooster -= 1;
-    }
+    if (Services* s = Services::instance) codigo = s->GastaUsoDeBooster();
     if (GameManager* gm = Partida()) gm->ActualizaBoostersRestantes();
     return codigo;
 }

@@ -86,6 +86,7 @@ void Engine::Shutdown() {
     if (store.Dirty() && !store.Save()) Log::Error("Preferences could not be saved at exit");
     sinceSave = 0;
     saveDelay = kSaveDelay;
+    quitRequested = false;  // the run is over; the next one starts fresh
 }
 
 }  // namespace lm

@@ -12,6 +12,7 @@ size_t CodePoints(std::string_view utf8) {
 }  // namespace
 
 float ApproximateFontMetrics::TextWidth(FontFace font, float size, bool bold, std::string_view utf8) {
+    if (font == FontFace::Icons) return static_cast<float>(CodePoints(utf8)) * size;  // square glyphs
     float perChar = font == FontFace::Display ? 0.56f : 0.5f;
     if (bold) perChar += 0.04f;
     return static_cast<float>(CodePoints(utf8)) * size * perChar;

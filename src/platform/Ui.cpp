@@ -1,5 +1,7 @@
 #include "platform/Ui.h"
 
+#include <algorithm>
+
 namespace lm::ui {
 
 Node* Empty(Node* parent, std::string name, Vec2 pos, Vec2 size) {
@@ -59,6 +61,28 @@ Node* Label(Node* parent, std::string name, Vec2 pos, Vec2 size, std::string tex
     t.autoFit = true;
     t.wrap = true;
     return node;
+}
+
+Node* IconLabel(Node* parent, std::string name, Vec2 pos, float size, Icon icon, Color color) {
+    Node* node = Label(parent, std::move(name), pos, {size * 1.1f, size * 1.25f}, IconText(icon), size, color,
+                       HAlign::Centre, FontFace::Icons);
+    node->text->wrap = false;
+    node->text->raycastTarget = false;
+    return node;
+}
+
+Node* AddIcon(Node* button, Icon icon, Color color) {
+    const Vec2 box = button->size;
+    Node* label = button->Child("Text");
+    if (!label || label->GetText().empty()) {
+        return IconLabel(button, "icono", {0, 0}, std::min(box.x, box.y) * 0.55f, icon, color);
+    }
+    const float size = std::min(box.y * 0.5f, 56.0f);
+    const float room = size * 1.2f;
+    // The icon at the button's left end, the label centred in the room left beside it.
+    label->size.x = box.x - 24 - room;
+    label->position.x = room / 2;
+    return IconLabel(button, "icono", {-box.x / 2 + 12 + room / 2, 0}, size, icon, color);
 }
 
 Node* Button(Node* parent, std::string name, Vec2 pos, Vec2 size, Color color, std::string label,

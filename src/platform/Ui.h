@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Icons.h"
 #include "platform/Node.h"
 
 namespace lm::ui {
@@ -16,6 +17,11 @@ Node* Ring(Node* parent, std::string name, Vec2 pos, float diameter, float thick
 Node* Picture(Node* parent, std::string name, Vec2 pos, Vec2 size, std::string path);
 Node* Label(Node* parent, std::string name, Vec2 pos, Vec2 size, std::string text, float fontSize,
             Color color, HAlign align = HAlign::Centre, FontFace font = FontFace::Display);
+// An icon of the icon font, `size` high, centred on `pos`; it lets taps through to what lies beneath.
+Node* IconLabel(Node* parent, std::string name, Vec2 pos, float size, Icon icon, Color color);
+// Gives a button its icon "icono": beside its "Text" label (which moves over to make room) when it has one,
+// else centred on the button.
+Node* AddIcon(Node* button, Icon icon, Color color = Color::Hex(0xFFFFFF));
 Node* Button(Node* parent, std::string name, Vec2 pos, Vec2 size, Color color, std::string label,
              std::function<void()> onClick, float radius = 28);
 Node* Toggle(Node* parent, std::string name, Vec2 pos, Vec2 size, bool on, std::function<void(bool)> changed);

@@ -17,7 +17,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial };
 enum class GradientDir { None, Vertical, Horizontal };
 enum class HAlign { Left, Centre, Right };
 enum class VAlign { Top, Middle, Bottom };
-enum class FontFace { Display, Text };  // rounded display face, plain text face
+// Rounded display face, plain text face, and the icon font (glyphs picked by name in platform/Icons.h).
+enum class FontFace { Display, Text, Icons };
 
 // A coloured shape or a picture, optionally masked by a fill amount.
 struct ImageComponent {

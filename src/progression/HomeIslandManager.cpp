@@ -9,9 +9,11 @@
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
 #include "platform/Device.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/IslaManager.h"
+#include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/Valoracion.h"
@@ -49,7 +51,7 @@ std::string Cantidad(int valor, const char* que) {
 }
 
 void Cargar(const char* escena) {
-    lm::SceneManager::Get().Load(escena);
+    PantallaPendiente::Abrir(escena);
 }
 
 }  // namespace
@@ -154,6 +156,8 @@ void HomeIslandManager::BindButtons() {
     bind("barraInferior/homeButtons/GoBackHome", [this] { GoBackHome(); });
     bind("barraInferior/homeButtons/BingoMiniGames", [this] { BingoMiniGames(); });
     bind("barraInferior/amigosButton", [this] { Friends(); });
+    // The speech bubble invites to challenge a friend: challenges live on the friends' screen.
+    bind("barraInferior/amigosButton/bocadilloSocial", [this] { Friends(); });
     bind("inventarioBoosters/panel/cerrar", [this] { CerrarInventarioBoosters(); });
     bind("inventarioBoosters/panel/entendido", [this] { CerrarInventarioBoosters(); });
 }
@@ -170,16 +174,17 @@ void HomeIslandManager::Start() {
     SetBotonesAjustes();
     CompruebaRate();
     Mostrar(botonInventarioBoosters, s && s->GetUltimoCasinoDesbloquedado() >= 3);
-    Mostrar(freeCoins, !(s && s->firstSession));
+    Mostrar(freeCoins, !(s && s->Flags().firstSession));
     CambiarDeNombre();
     ShowTutorial();
     CompruebaBotonBoostersGenerales();
     if (s) {
-        const lm::Json& mostrar = reply::Field(reply::Field(s->config, "social"), "show_social_section");
+        const lm::Json& mostrar =
+            reply::Field(reply::Field(s->Remote().config, "social"), "show_social_section");
         Mostrar(bocadilloSocial, reply::Text(mostrar) != "0");
-        if (s->sacarAmigo) {
+        if (s->Flags().sacarAmigo) {
             pref::InvitarYaSacado.Set(1);
-            s->sacarAmigo = false;
+            s->InvitacionMostrada();
             Mostrar(ventanaInvitarAmigos, true);
         }
     }
@@ -187,7 +192,7 @@ void HomeIslandManager::Start() {
     if (s) {
         s->GetRetos();
         s->GetListaAmigos();
-        if (s->remoteOk) s->MandaGrupoDelTest();
+        if (s->Flags().remoteOk) s->MandaGrupoDelTest();
     }
 }
 
@@ -223,16 +228,16 @@ int64_t HomeIslandManager::SegundosHastaMedianoche() {
 void HomeIslandManager::SetUserData() {
     Services* s = Services::instance;
     if (!s) return;
-    Escribe(coinsUsuario, Cantidad(s->userCoins, "coins"));
-    Escribe(gemasUsuario, Cantidad(s->usergems, "gems"));
+    Escribe(coinsUsuario, Cantidad(s->Wallet().userCoins, "coins"));
+    Escribe(gemasUsuario, Cantidad(s->Wallet().usergems, "gems"));
     s->GetRanking(true);
-    Mostrar(videoButton, s->homeActive);
-    Escribe(idUsuario, I18NDictionary::GetText("tuId") + ": " + s->id);
-    Escribe(nombreUsuarioMenu, s->user);
-    Escribe(usosBooster, Cantidad(s->usosBooster, "booster uses"));
-    if (s->userCoins <= 0 && Analytics()) Analytics()->SinCoins();
-    if (imagenUsuario && !s->userImage.empty()) {
-        imagenUsuario->Image().picture = s->userImage;
+    Mostrar(videoButton, s->Remote().homeActive);
+    Escribe(idUsuario, I18NDictionary::GetText("tuId") + ": " + s->Profile().id);
+    Escribe(nombreUsuarioMenu, s->Profile().user);
+    Escribe(usosBooster, Cantidad(s->Boosters().usosBooster, "booster uses"));
+    if (s->Wallet().userCoins <= 0 && Analytics()) Analytics()->SinCoins();
+    if (imagenUsuario && !s->Profile().userImage.empty()) {
+        imagenUsuario->Image().picture = s->Profile().userImage;
         imagenUsuario->image->shape = lm::Shape::Ellipse;
     }
 }
@@ -240,13 +245,13 @@ void HomeIslandManager::SetUserData() {
 void HomeIslandManager::UpdateCoins() {
     Services* s = Services::instance;
     if (!s) return;
-    Escribe(coinsUsuario, Cantidad(s->userCoins, "coins"));
-    Escribe(gemasUsuario, Cantidad(s->usergems, "gems"));
-    Escribe(usosBooster, Cantidad(s->usosBooster, "booster uses"));
+    Escribe(coinsUsuario, Cantidad(s->Wallet().userCoins, "coins"));
+    Escribe(gemasUsuario, Cantidad(s->Wallet().usergems, "gems"));
+    Escribe(usosBooster, Cantidad(s->Boosters().usosBooster, "booster uses"));
 }
 
 void HomeIslandManager::SetUserDataCB(int64_t timespan) {
-    if (Services::instance) Escribe(copasUsuario, Services::instance->copasRanking);
+    if (Services::instance) Escribe(copasUsuario, Services::instance->Ranking().copasRanking);
     // The push service of this build schedules no local notifications; the end time is kept for the bar.
     finRanking = timespan;
 }
@@ -254,25 +259,25 @@ void HomeIslandManager::SetUserDataCB(int64_t timespan) {
 void HomeIslandManager::CompruebaPremiosRanking() {
     Services* s = Services::instance;
     if (!s) return;
-    if (s->premioSemanalPendiente) {
-        if (preparaPremiosRanking) preparaPremiosRanking(s->premioRankingSemanal, true);
+    if (s->Ranking().premioSemanalPendiente) {
+        if (preparaPremiosRanking) preparaPremiosRanking(s->Ranking().premioRankingSemanal, true);
         Mostrar(premiosRankingOverlay, true);
-    } else if (s->premioMensualPendiente) {
-        if (preparaPremiosRanking) preparaPremiosRanking(s->premioRankingMensual, false);
+    } else if (s->Ranking().premioMensualPendiente) {
+        if (preparaPremiosRanking) preparaPremiosRanking(s->Ranking().premioRankingMensual, false);
         Mostrar(premiosRankingOverlay, true);
     }
 }
 
 void HomeIslandManager::CerrarPremiosRanking() {
     Services* s = Services::instance;
-    if (s && (s->premioSemanalPendiente || s->premioMensualPendiente))
+    if (s && (s->Ranking().premioSemanalPendiente || s->Ranking().premioMensualPendiente))
         CompruebaPremiosRanking();
     else
         Mostrar(premiosRankingOverlay, false);
 }
 
 void HomeIslandManager::ActivaBadgeAmigos() {
-    if (!badgeAmigos || !Services::instance || !Services::instance->BadgeAmigosActivado) return;
+    if (!badgeAmigos || !Services::instance || !Services::instance->Social().BadgeAmigosActivado) return;
     badgeAmigos->SetActive(true);
     if (badgeRebotando) return;
     badgeRebotando = true;
@@ -284,11 +289,11 @@ void HomeIslandManager::ActivaBadgeAmigos() {
 void HomeIslandManager::CompruebaDailyButton() {
     Services* s = Services::instance;
     if (!s) return;
-    if (s->dailyVecesMostrado <= 0) {
-        Mostrar(dailyButton, s->dailyBonusActive);
-        if (s->dailyBonusActive && pref::yaPuedesDaily.Get() > 0) MuestraDailyCuandoHayaVideo();
+    if (s->Profile().dailyVecesMostrado <= 0) {
+        Mostrar(dailyButton, s->Profile().dailyBonusActive);
+        if (s->Profile().dailyBonusActive && pref::yaPuedesDaily.Get() > 0) MuestraDailyCuandoHayaVideo();
     } else {
-        Mostrar(dailyButton, s->dailyVecesMostrado == 2 && s->dailyBonusActive);
+        Mostrar(dailyButton, s->Profile().dailyVecesMostrado == 2 && s->Profile().dailyBonusActive);
         Mostrar(ventanaDaily, false);
     }
 }
@@ -301,7 +306,7 @@ void HomeIslandManager::CompruebaBotonBoostersGenerales() {
 
 void HomeIslandManager::CompruebaDailyReward() {
     Services* s = Services::instance;
-    if (s && s->dailyBonusActive) {
+    if (s && s->Profile().dailyBonusActive) {
         Mostrar(notifDaily, true);
         Escribe(notifDaily ? notifDaily->Child("Text") : nullptr, "1");
         if (pref::marcador.Get() == 1 && pref::yaPuedesDaily.Get() > 0) {
@@ -500,7 +505,10 @@ void HomeIslandManager::Networks(const std::string& opcion) {
 
 void HomeIslandManager::OtherGames() {
     if (Analytics()) Analytics()->Click_other_games();
-    lm::Device::OpenURL(urlOtrosJuegos);
+    if (urlOtrosJuegos.empty())
+        PantallaPendiente::Aviso(I18NDictionary::GetText("pantallaNoDisponible"));
+    else
+        lm::Device::OpenURL(urlOtrosJuegos);
 }
 
 void HomeIslandManager::CerrarPopups() {
@@ -518,8 +526,9 @@ void HomeIslandManager::CerrarPopups() {
 void HomeIslandManager::VerVideo() {
     Boton();
     if (Analytics()) Analytics()->Click_video_home();
-    if (ZebAds::instance && Services::instance)
-        ZebAds::instance->VerRewardedAd(Services::instance->placementHome, false);
+    const bool mostrado = ZebAds::instance && Services::instance &&
+                          ZebAds::instance->VerRewardedAd(Services::instance->Remote().placementHome, false);
+    if (!mostrado) PantallaPendiente::Aviso(I18NDictionary::GetText("noHayVideo"));
 }
 
 void HomeIslandManager::DailyPopup() {
@@ -574,8 +583,10 @@ void HomeIslandManager::BingoMiniGames() {
     Cargar("BingoMiniGame");
 }
 void HomeIslandManager::Salir() {
+    // Ends the game the way closing its window does: the front end saves and shuts down.
     Boton();
-    if (Services::instance) Services::instance->VeALaIslaQueToque();
+    lm::Log::Info("Exit chosen in the island menu: the game ends");
+    lm::Engine::Get().RequestQuit();
 }
 
 void HomeIslandManager::Click_tienda() {

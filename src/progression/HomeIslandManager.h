@@ -127,7 +127,8 @@ public:
     std::string urlFacebook = "https://www.facebook.com/bingolumora";
     std::string urlDiscord = "https://discord.gg/bingolumora";
     std::string urlInstagram = "https://www.instagram.com/bingolumora";
-    std::string urlOtrosJuegos = "https://bingolumora.example/games";
+    // No store page lists the studio's other games yet: the button says so until one is set.
+    std::string urlOtrosJuegos;
 
 private:
     lm::Routine EsperaVideo();

@@ -82,7 +82,7 @@ void Casinos(Node* raiz, int isla, bool animada, const ColoresIsla& col) {
         // Cost pill under the building (casino 1 of the first island has none).
         Node* coste = SinToques(
             ui::Box(raiz, "costePill" + sp, {pos.x, pos.y + 165}, {210, 60}, Color::Hex(0x2A1A4A, 0.8f), 30));
-        SinToques(ui::Circle(coste, "moneda", {-76, 0}, 42, pal::kGold));
+        ui::IconLabel(coste, "moneda", {-76, 0}, 42, lm::Icon::Coin, pal::kGold);
         Node* texto = SinToques(ui::Label(coste, "coste" + sp + "Text", {18, 0}, {150, 50}, "", 34,
                                           pal::kTextGold, lm::HAlign::Centre));
         texto->name = "coste" + sp + "Text";
@@ -160,12 +160,13 @@ void PopUpSinCoins(Node* raiz) {
     Node* panel = capa->Child("panel");
     SinToques(ui::Label(panel, "titulo", {0, -210}, {720, 90}, I18NDictionary::GetText("noTienesCoins"), 60,
                         pal::kTextDark));
-    SinToques(ui::Circle(panel, "moneda", {0, -70}, 130, pal::kGold));
+    ui::IconLabel(panel, "moneda", {0, -70}, 130, lm::Icon::Coin, pal::kGold);
     SinToques(ui::Label(panel, "texto", {0, 60}, {700, 140}, I18NDictionary::GetText("noTienesCoinsDesc"), 38,
                         pal::kTextMuted, lm::HAlign::Centre, lm::FontFace::Text));
-    ui::Button(panel, "tiendaButton", {0, 210}, {460, 110}, pal::kButtonPrimary,
-               I18NDictionary::GetText("conseguirCoins"), nullptr);
-    ui::Button(panel, "cerrar", {360, -260}, {90, 90}, pal::kButtonDanger, "X", nullptr, 45);
+    ui::AddIcon(ui::Button(panel, "tiendaButton", {0, 210}, {460, 110}, pal::kButtonPrimary,
+                           I18NDictionary::GetText("conseguirCoins"), nullptr),
+                lm::Icon::Shop);
+    progression_layout::BotonCerrar(panel, {820, 620});
 }
 
 void PopUpsCasinos(Node* raiz, int isla, bool animada) {
@@ -190,8 +191,9 @@ void PopUpsCasinos(Node* raiz, int isla, bool animada) {
         if (animada) {
             nuevo->SetActive(false);
         } else {
-            ui::Button(capa, "cerrar", {0, 600}, {420, 120}, pal::kButtonPrimary,
-                       I18NDictionary::GetText("continuar"), nullptr);
+            ui::AddIcon(ui::Button(capa, "cerrar", {0, 600}, {420, 120}, pal::kButtonPrimary,
+                                   I18NDictionary::GetText("continuar"), nullptr),
+                        lm::Icon::Right);
         }
     }
 }
@@ -217,17 +219,26 @@ void PanelTransicion(Node* raiz) {
     SinToques(ui::Label(t, "QuieresJugar", {0, 380}, {900, 120}, I18NDictionary::GetText("quieresJugar"), 64,
                         pal::kTextLight))
         ->SetActive(false);
-    ui::Button(t, "ContinuarButton", {0, 620}, {460, 130}, pal::kButtonSecondary,
-               I18NDictionary::GetText("continuar"), nullptr)
-        ->SetActive(false);
-    ui::Button(t, "RecogerButton", {0, 620}, {460, 130}, pal::kButtonPrimary,
-               I18NDictionary::GetText("recoger"), nullptr)
-        ->SetActive(false);
-    ui::Button(t, "JugarButton", {0, 620}, {460, 130}, pal::kButtonPrimary, I18NDictionary::GetText("jugar"),
-               nullptr)
-        ->SetActive(false);
-    ui::Button(t, "CerrarTransicionButton", {400, -700}, {100, 100}, pal::kButtonDanger, "X", nullptr, 50)
-        ->SetActive(false);
+    struct Boton {
+        const char* nombre;
+        const char* clave;
+        lm::Color color;
+        lm::Icon icono;
+    };
+    static constexpr Boton kBotones[] = {
+        {"ContinuarButton", "continuar", pal::kButtonSecondary, lm::Icon::Right},
+        {"RecogerButton", "recoger", pal::kButtonPrimary, lm::Icon::Gift},
+        {"JugarButton", "jugar", pal::kButtonPrimary, lm::Icon::Play}};
+    for (const Boton& b : kBotones)
+        ui::AddIcon(
+            ui::Button(t, b.nombre, {0, 620}, {460, 130}, b.color, I18NDictionary::GetText(b.clave), nullptr),
+            b.icono)
+            ->Parent()
+            ->SetActive(false);
+    Node* cerrar =
+        ui::Button(t, "CerrarTransicionButton", {400, -700}, {100, 100}, pal::kButtonDanger, "", nullptr, 50);
+    ui::AddIcon(cerrar, lm::Icon::Close);
+    cerrar->SetActive(false);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/HomeIslandManager.h"
+#include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
@@ -96,7 +97,7 @@ void IslaManager::Start() {
     EscribeCostes();
     EstablecePantallaIslaTemp();
     Services* s = Services::instance;
-    if (s && s->firstSession && casinoButton[0]) {
+    if (s && s->Flags().firstSession && casinoButton[0]) {
         atencionPrimerCasino = true;
         lm::Tweens::Scale(casinoButton[0], 1.08f, 0.6f)
             .SetEase(lm::Ease::InOutSine)
@@ -104,7 +105,7 @@ void IslaManager::Start() {
     }
     if (!Animada() && GetScene() && GetScene()->Name() == "Isla1") {
         AplicaFocus();
-        if (s && s->nuevoRegistro && !pref::first_game.Exists() && ocultaCasinos)
+        if (s && s->Flags().nuevoRegistro && !pref::first_game.Exists() && ocultaCasinos)
             ocultaCasinos->SetActive(true);
     } else if (Animada()) {
         AplicaFocus();
@@ -122,7 +123,8 @@ void IslaManager::EscribeCostes() {
 
 void IslaManager::AplicaFocus() {
     Services* s = Services::instance;
-    if (!VariablesRemotas::TutorialGuiado() || pref::focusOnCasino.Exists() || !s || !s->focusOnCasino)
+    if (!VariablesRemotas::TutorialGuiado() || pref::focusOnCasino.Exists() || !s ||
+        !s->Flags().focusOnCasino)
         return;
     if (focusCasino) focusCasino->SetActive(true);
     manoAnimacionIsla = true;
@@ -152,7 +154,7 @@ void IslaManager::Mostrar(const std::string& ruta, bool visible) const {
 void IslaManager::EstablecePantallaIslaTemp() {
     Services* s = Services::instance;
     const int u = s ? s->GetUltimoCasinoDesbloquedado() : 0;
-    estado = EstadoIsla::Calcula(isla, u, s && s->focusOnCasino, Animada());
+    estado = EstadoIsla::Calcula(isla, u, s && s->Flags().focusOnCasino, Animada());
     if (estado.sinCambios) return;
     for (int p = 1; p <= 5; ++p)
         ApplyCasino(p, estado.casinos[p - 1]);
@@ -226,7 +228,7 @@ void IslaManager::EntraAPartida(int casino) {
 
 void IslaManager::IrALaTienda() {
     Sonido(&SoundManager::PlayButton);
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void IslaManager::CerrarPopUpNoTienesCoins() {
@@ -238,7 +240,7 @@ void IslaManager::DesbloqueaCasino(int numCasino) {
     Services* s = Services::instance;
     AlPulsarDesbloqueo(numCasino);
     if (!s) return;
-    if (s->userCoins < s->GetUnlockCoins(numCasino)) {
+    if (s->Wallet().userCoins < s->GetUnlockCoins(numCasino)) {
         if (PopUpNoTienesCoins) PopUpNoTienesCoins->SetActive(true);
         Sonido(&SoundManager::PlayButton);
         return;

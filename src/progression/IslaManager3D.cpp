@@ -83,7 +83,7 @@ void IslaManager3D::Start() {
     Services* s = Services::instance;
     for (int c = 2; c <= 5; ++c)
         costesCasino[c - 2] = s ? s->GetUnlockCoins(c) : 0;
-    coinsAlAbrir = s ? s->userCoins : 0;
+    coinsAlAbrir = s ? s->Wallet().userCoins : 0;
     // The unlock rewards of casinos 2..5, from their casino objects.
     for (int c = 2; c <= 5; ++c) {
         const lm::Json& casino = s ? s->Casino(c) : lm::Json();
@@ -200,21 +200,7 @@ void IslaManager3D::ContinuarARecompensa() {
             lm::Log::Warning("IslaManager3D: unknown reward type ", tipo, " for casino ", n);
         }
     }
-    Services* s = Services::instance;
-    if (!s) return;
-    switch (tipo) {
-        case 1:
-            s->userCoins += cantidad;
-            break;
-        case 2:
-            s->usergems += cantidad;
-            break;
-        case 3:
-            s->usosBooster += cantidad;
-            break;
-        default:
-            break;
-    }
+    // The server pays the reward with the unlock and its reply brings the balances: nothing to add here.
 }
 
 void IslaManager3D::RecogeryJugar() {

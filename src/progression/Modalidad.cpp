@@ -24,7 +24,7 @@ int Entero(const std::string& texto) {
 
 Modalidad::Modalidad(lm::Node* entrada_) : entrada(entrada_) {
     if (!entrada) return;
-    nombre = entrada->Find("nombre");
+    nombre = entrada->Find("cinta/nombre");
     entryCost = entrada->Find("costes/entryCost");
     entryCost2 = entrada->Find("costes/entryCost2");
     entryCost3 = entrada->Find("costes/entryCost3");
@@ -54,17 +54,13 @@ void Modalidad::Init(const std::string& identificador, const std::string& coste1
     coste = Entero(coste1);
     coinsGanar = Entero(coins);
     copasGanar = Entero(copas);
-    const int coinsTenidas = Services::instance ? Services::instance->userCoins : 0;
+    const int coinsTenidas = Services::instance ? Services::instance->Wallet().userCoins : 0;
     if (botonPlay) botonPlay->Button().interactable = coinsTenidas >= coste;
 }
 
 void Modalidad::PlayButton() {
     if (SoundManager::instance) SoundManager::instance->PlayPierdeCoins();
-    if (Services* s = Services::instance) {
-        s->coinsGastadas = coste;
-        s->coinsQueGanas = coinsGanar;
-        s->copasQueGanas = copasGanar;
-    }
+    if (Services* s = Services::instance) s->ApuntaPremioDePartida(coste, coinsGanar, copasGanar);
     if (ModalidadManager::instance) ModalidadManager::instance->BloqueaBotones();
     if (ZebAnalytics::instance) ZebAnalytics::instance->ModalidadElegida(coste);
     lm::SceneManager::Get().Load("BuscarRival");

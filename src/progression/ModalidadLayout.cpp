@@ -30,7 +30,7 @@ std::string T(const char* clave) {
 
 // A coin and an amount: the cost written on a card button.
 Node* CosteConMoneda(Node* boton, const std::string& nombre) {
-    pl::SinToques(ui::Circle(boton, "moneda", {-80, 0}, 54, pal::kGold));
+    ui::IconLabel(boton, "moneda", {-80, 0}, 54, lm::Icon::Coin, pal::kGold);
     return pl::SinToques(ui::Label(boton, nombre, {30, 0}, {180, 70}, "0", 46, pal::kTextLight));
 }
 
@@ -69,10 +69,10 @@ Node* EntradaModo(Node* padre, const std::string& nombre, Vec2 pos) {
     e->image->outlineWidth = 8;
     e->image->outlineColor = pal::kBingoGoldTop;
     e->image->shadowSize = 24;
+    // The ribbon straddles the panel's top edge and carries the mode's name.
     Node* cinta = pl::SinToques(
         ui::Gradient(e, "cinta", {0, -300}, {520, 110}, pal::kBingoLilacTop, pal::kBingoLilacBottom, 55));
-    (void)cinta;
-    pl::Titulo(e, "nombre", {0, -300}, {480, 90}, "EPIC", 64);
+    pl::Titulo(cinta, "nombre", {}, {480, 90}, "EPIC", 64);
     pl::SinToques(ui::Label(e, "entradaLabel", {0, -190}, {700, 56}, T("entrada"), 40, pal::kTextMuted));
     Node* costes = pl::SinToques(ui::Empty(e, "costes", {0, -110}, {800, 100}));
     static constexpr const char* kCostes[] = {"entryCost", "entryCost2", "entryCost3"};
@@ -81,20 +81,21 @@ Node* EntradaModo(Node* padre, const std::string& nombre, Vec2 pos) {
                                            {230, 84}, Color::Hex(0x1A0F36, 0.8f), 42));
         pl::SinToques(ui::Label(pill, "cartones", {-72, 0}, {70, 60}, std::to_string(i + 1) + "x", 34,
                                 pal::kTextMuted));
-        pl::SinToques(ui::Circle(pill, "moneda", {-20, 0}, 40, pal::kGold));
+        ui::IconLabel(pill, "moneda", {-20, 0}, 40, lm::Icon::Coin, pal::kGold);
         pl::SinToques(
             ui::Label(costes, kCostes[i], {-260.f + i * 260 + 44, 0}, {120, 60}, "0", 38, pal::kTextLight));
     }
     pl::SinToques(ui::Label(e, "premioLabel", {0, -10}, {700, 56}, T("premio"), 40, pal::kTextGold));
     Node* premio = pl::SinToques(ui::Empty(e, "premio", {0, 70}, {800, 100}));
-    pl::SinToques(ui::Circle(premio, "moneda", {-260, 0}, 70, pal::kGold));
+    ui::IconLabel(premio, "moneda", {-260, 0}, 70, lm::Icon::Coin, pal::kGold);
     pl::SinToques(ui::Label(premio, "coinsReward", {-130, 0}, {200, 80}, "0", 56, pal::kTextGold));
-    pl::SinToques(ui::Circle(premio, "copa", {80, 0}, 70, pal::kBingoGoldBottom));
+    ui::IconLabel(premio, "copa", {80, 0}, 70, lm::Icon::Trophy, pal::kBingoGoldTop);
     pl::SinToques(ui::Label(premio, "copasReward", {210, 0}, {200, 80}, "0", 56, pal::kTextGold));
     Node* play =
         ui::Gradient(e, "botonPlay", {0, 220}, {460, 130}, pal::kButtonPrimary, pal::kButtonPrimaryDark, 65);
     play->Button();
     pl::Titulo(play, "Text", {}, {420, 110}, T("jugar"), 60);
+    ui::AddIcon(play, lm::Icon::Play);
     return e;
 }
 
@@ -103,7 +104,9 @@ void Tutorial(Node* raiz, const std::string& nombre, const std::string& titulo, 
     Node* panel = capa->Child("panel");
     pl::SinToques(ui::Label(panel, "texto", {0, -40}, {720, 260}, texto, 42, pal::kTextDark,
                             lm::HAlign::Centre, lm::FontFace::Text));
-    ui::Button(panel, "entendido", {0, 180}, {420, 110}, pal::kButtonPrimary, T("aceptar"), nullptr);
+    ui::AddIcon(
+        ui::Button(panel, "entendido", {0, 180}, {420, 110}, pal::kButtonPrimary, T("aceptar"), nullptr),
+        lm::Icon::Check);
 }
 
 void Valla(Node* raiz, lm::Scene& escena) {
@@ -127,13 +130,15 @@ void Construye(lm::Scene& escena) {
     Valla(raiz, escena);
 
     pl::BarraMonedas(raiz);
-    ui::Button(raiz->Child("barra"), "rankingButton", {420, 52}, {200, 56}, pal::kButtonSecondary,
-               T("ranking"), nullptr, 28);
-    ui::Button(raiz->Child("barra"), "tiendaButton", {-420, 52}, {200, 56}, pal::kButtonPrimary, T("tienda"),
-               nullptr, 28);
+    ui::AddIcon(ui::Button(raiz->Child("barra"), "rankingButton", {420, 52}, {200, 56}, pal::kButtonSecondary,
+                           T("ranking"), nullptr, 28),
+                lm::Icon::Ranking);
+    ui::AddIcon(ui::Button(raiz->Child("barra"), "tiendaButton", {-420, 52}, {200, 56}, pal::kButtonPrimary,
+                           T("tienda"), nullptr, 28),
+                lm::Icon::Shop);
     Node* atras = ui::Circle(raiz, "flechaAtras", {-450, -720}, 110, pal::kButtonSecondary);
     atras->Button();
-    pl::Titulo(atras, "Text", {}, {90, 90}, "<", 64);
+    ui::AddIcon(atras, lm::Icon::Back);
     pl::Titulo(raiz, "casinoTitulo", {0, -720}, {600, 100}, T("casino"), 72);
 
     Node* cartones = ui::Empty(raiz, "cartonesObject", {0, 60}, {1080, 1300});

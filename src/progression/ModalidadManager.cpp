@@ -8,6 +8,7 @@
 #include "backend/Services.h"
 #include "platform/Log.h"
 #include "progression/Modalidad.h"
+#include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
@@ -150,12 +151,12 @@ void ModalidadManager::PreparaCartones() {
 void ModalidadManager::BarraMonedas() {
     Services* s = Services::instance;
     if (!s) return;
-    if (gemasUsuario) gemasUsuario->SetText(std::to_string(s->usergems));
-    if (usosBooster) usosBooster->SetText(std::to_string(s->usosBooster));
+    if (gemasUsuario) gemasUsuario->SetText(std::to_string(s->Wallet().usergems));
+    if (usosBooster) usosBooster->SetText(std::to_string(s->Boosters().usosBooster));
     UpdateCoins();
     s->GetRanking(true);
-    if (copasUsuario) copasUsuario->SetText(s->copasRanking);
-    if (s->userCoins <= 0 && ZebAnalytics::instance) ZebAnalytics::instance->SinCoins();
+    if (copasUsuario) copasUsuario->SetText(s->Ranking().copasRanking);
+    if (s->Wallet().userCoins <= 0 && ZebAnalytics::instance) ZebAnalytics::instance->SinCoins();
 }
 
 void ModalidadManager::PreparaModalidades() {
@@ -190,7 +191,7 @@ void ModalidadManager::Asequible(lm::Node* texto, lm::Node* a, lm::Node* b) {
     } catch (const std::exception&) {
         valor = 0;
     }
-    const int coins = Services::instance ? Services::instance->userCoins : 0;
+    const int coins = Services::instance ? Services::instance->Wallet().userCoins : 0;
     if (valor > coins) {
         Interactivo(a, false);
         Interactivo(b, false);
@@ -210,6 +211,8 @@ void ModalidadManager::CompruebaAsequibles() {
 void ModalidadManager::ElegirCartones(int num) {
     Boton();
     pref::numeroCartones.Set(num);
+    // The mode panel's prize is the one of the count just chosen, not of the count stored before.
+    PreparaModalidades();
     Mostrar(cartonesObject, false);
     Mostrar(loadingObject, true);
     Interactivo(flechaAtras, false);
@@ -254,20 +257,21 @@ void ModalidadManager::VolverAHome() {
 
 void ModalidadManager::EnterRanking() {
     Boton();
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ModalidadManager::IrATienda() {
     Boton();
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void ModalidadManager::UpdateCoins() {
     Services* s = Services::instance;
     if (!s) return;
-    if (coinsUsuario) coinsUsuario->SetText(std::to_string(std::max(s->userCoins, 0)));
-    if (gemasUsuario) gemasUsuario->SetText(std::to_string(std::max(s->usergems, 0)));
-    if (s->userCoins < 0) lm::Log::Warning("Modalidad: negative coins (", s->userCoins, ") shown as 0");
+    if (coinsUsuario) coinsUsuario->SetText(std::to_string(std::max(s->Wallet().userCoins, 0)));
+    if (gemasUsuario) gemasUsuario->SetText(std::to_string(std::max(s->Wallet().usergems, 0)));
+    if (s->Wallet().userCoins < 0)
+        lm::Log::Warning("Modalidad: negative coins (", s->Wallet().userCoins, ") shown as 0");
 }
 
 void ModalidadManager::CierraTutorial(lm::Node* tutorial) {

@@ -2,6 +2,7 @@
 
 #include "platform/Palette.h"
 #include "platform/Ui.h"
+#include "services/I18NDictionary.h"
 
 namespace progression_layout {
 
@@ -17,25 +18,58 @@ Node* SinToques(Node* n) {
     return n;
 }
 
-Node* Pastilla(Node* barra, const std::string& nombre, Vec2 pos, Color icono, bool circulo) {
+Node* Pastilla(Node* barra, const std::string& nombre, Vec2 pos, lm::Icon icono, Color color,
+               const std::string& rotulo) {
     Node* p = SinToques(ui::Box(barra, nombre + "Pill", pos, {230, 76}, Color::Hex(0x1A0F36, 0.75f), 38));
     p->image->outlineWidth = 4;
     p->image->outlineColor = pal::kPanelDarkEdge;
-    Node* i = circulo ? ui::Circle(p, "icono", {-88, 0}, 62, icono)
-                      : ui::Box(p, "icono", {-88, 0}, {50, 50}, icono, 10);
-    SinToques(i);
-    if (!circulo) i->rotation = 45;
-    SinToques(ui::Label(p, nombre, {18, 0}, {150, 60}, "0", 38, pal::kTextLight));
+    Node* disco = SinToques(ui::Circle(p, "icono", {-88, 0}, 62, color));
+    Node* glifo = ui::IconLabel(disco, "glifo", {}, 40, icono, pal::kTextLight);
+    glifo->text->outlineWidth = 2;
+    glifo->text->outlineColor = pal::kTextOutline;
+    if (rotulo.empty()) {
+        SinToques(ui::Label(p, nombre, {18, 0}, {150, 60}, "0", 38, pal::kTextLight));
+        return p;
+    }
+    SinToques(ui::Label(p, nombre, {18, -12}, {150, 42}, "0", 34, pal::kTextLight));
+    SinToques(ui::Label(p, "rotulo", {18, 21}, {150, 26}, rotulo, 22, pal::kTextGold, lm::HAlign::Centre,
+                        lm::FontFace::Text));
     return p;
+}
+
+Node* Redondo(Node* padre, const std::string& nombre, Vec2 pos, Color color, lm::Icon icono,
+              const std::string& texto, float d) {
+    Node* b = ui::Circle(padre, nombre, pos, d, color);
+    b->Button();
+    b->image->outlineWidth = 6;
+    b->image->outlineColor = Color::Hex(0xFFFFFF, 0.8f);
+    b->image->shadowSize = 12;
+    Node* glifo = ui::IconLabel(b, "icono", {}, d * 0.5f, icono, pal::kTextLight);
+    glifo->text->outlineWidth = 3;
+    glifo->text->outlineColor = pal::kTextOutline;
+    if (texto.empty()) return b;
+    Node* l = SinToques(ui::Label(b, "Text", {0, d * 0.62f}, {d * 1.4f, 44}, texto, 30, pal::kTextLight));
+    l->text->outlineWidth = 3;
+    l->text->outlineColor = pal::kTextOutline;
+    return b;
+}
+
+Node* BotonCerrar(Node* panel, Vec2 tam) {
+    Node* b = ui::Button(panel, "cerrar", {tam.x / 2 - 50, -tam.y / 2 + 50}, {90, 90}, pal::kButtonDanger, "",
+                         nullptr, 45);
+    ui::AddIcon(b, lm::Icon::Close);
+    return b;
 }
 
 Node* BarraMonedas(Node* raiz) {
     Node* barra = SinToques(ui::Gradient(raiz, "barra", {0, -880}, {1080, 160}, Color::Hex(0x2A1858, 0.92f),
                                          Color::Hex(0x3B2474, 0.8f)));
-    Pastilla(barra, "coinsUsuario", {-390, -20}, pal::kGold, true);
-    Pastilla(barra, "gemasUsuario", {-140, -20}, pal::kGem, false);
-    Pastilla(barra, "usosBooster", {110, -20}, pal::kButtonSecondary, true);
-    Pastilla(barra, "copasUsuario", {360, -20}, pal::kBingoGoldBottom, true);
+    Pastilla(barra, "coinsUsuario", {-390, -20}, lm::Icon::Coin, pal::kGold);
+    Pastilla(barra, "gemasUsuario", {-140, -20}, lm::Icon::Gem, pal::kGem);
+    Pastilla(barra, "usosBooster", {110, -20}, lm::Icon::Booster, pal::kButtonSecondary,
+             I18NDictionary::GetText("boosters"));
+    Pastilla(barra, "copasUsuario", {360, -20}, lm::Icon::Trophy, pal::kBingoGoldBottom,
+             I18NDictionary::GetText("copasTitulo"));
     return barra;
 }
 

@@ -14,6 +14,7 @@
 #include "progression/IslandButtonManager.h"
 #include "progression/ModalidadLayout.h"
 #include "progression/ResultadosLayout.h"
+#include "progression/VallasLayout.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void ConstruyeIsla(lm::Scene& escena, bool animada, const ExtensionIsla& extensi
         escena.AddController<IslaManager3D>();
     else
         escena.AddController<IslaManager>();
+    vallas_layout::Construye(escena, escena.Root());
     lm::Node* overlay = home_island_layout::Construye(escena, escena.Root());
     auto* botones = escena.AddController<IslandButtonManager>();
     botones->islandButtons = overlay->Find("barraInferior/islandButtons");

@@ -59,6 +59,14 @@ Node* Marcador(Node* raiz, Vec2 pos) {
     return m;
 }
 
+// "The score did not count": shown in place of the prize when the server refused the score.
+Node* AvisoNoContada(Node* padre, Vec2 pos, Vec2 tam) {
+    Node* aviso = pl::SinToques(ui::Label(padre, "puntuacionNoContada", pos, tam, "", 42, pal::kButtonDanger,
+                                          lm::HAlign::Centre, lm::FontFace::Text));
+    aviso->SetActive(false);
+    return aviso;
+}
+
 // The mascot: a round cat face whose mouth turns up or down.
 Node* Gatito(Node* padre, Vec2 pos) {
     Node* g = pl::SinToques(ui::Circle(padre, "gatito", pos, 180, Color::Hex(0xF2994A)));
@@ -74,11 +82,16 @@ Node* Gatito(Node* padre, Vec2 pos) {
 
 Node* Botones(Node* raiz, float y, bool conCerrar) {
     Node* b = ui::Empty(raiz, "botones", {0, y}, {1000, 200});
-    ui::Button(b, "rankingButton", {-330, 0}, {300, 130}, pal::kButtonSecondary, T("verRanking"), nullptr);
-    ui::Button(b, "nuevaPartidaButton", {0, 0}, {320, 140}, pal::kButtonPrimary, T("nuevaPartida"), nullptr);
+    ui::AddIcon(ui::Button(b, "rankingButton", {-330, 0}, {300, 130}, pal::kButtonSecondary, T("verRanking"),
+                           nullptr),
+                lm::Icon::Ranking);
+    ui::AddIcon(ui::Button(b, "nuevaPartidaButton", {0, 0}, {320, 140}, pal::kButtonPrimary,
+                           T("nuevaPartida"), nullptr),
+                lm::Icon::Replay);
     if (conCerrar)
-        ui::Button(b, "cerrarButton", {330, 0}, {300, 130}, pal::kButtonSecondaryDark, T("volverIsla"),
-                   nullptr);
+        ui::AddIcon(ui::Button(b, "cerrarButton", {330, 0}, {300, 130}, pal::kButtonSecondaryDark,
+                               T("volverIsla"), nullptr),
+                    lm::Icon::Island);
     return b;
 }
 
@@ -88,11 +101,14 @@ void PanelGanar(Node* raiz) {
     pl::SinToques(ui::Label(p, "nombreUsuario", {0, -250}, {700, 70}, "", 46, pal::kTextDark));
     pl::SinToques(ui::Label(p, "tusPuntos2", {0, -150}, {700, 100}, "0", 80, pal::kButtonSecondary));
     pl::SinToques(ui::Label(p, "premioLabel", {0, -50}, {700, 60}, T("premio"), 42, pal::kTextMuted));
-    pl::SinToques(ui::Circle(p, "moneda", {-200, 60}, 90, pal::kGold));
+    ui::IconLabel(p, "moneda", {-200, 60}, 90, lm::Icon::Coin, pal::kGold);
     pl::SinToques(ui::Label(p, "coinsGanadas", {40, 60}, {400, 80}, "", 54, pal::kTextDark));
-    pl::SinToques(ui::Circle(p, "copa", {-200, 180}, 90, pal::kBingoGoldBottom));
+    ui::IconLabel(p, "copa", {-200, 180}, 90, lm::Icon::Trophy, pal::kBingoGoldBottom);
     pl::SinToques(ui::Label(p, "copasGanadas", {40, 180}, {400, 80}, "", 54, pal::kTextDark));
-    ui::Button(p, "continuar", {0, 340}, {440, 120}, pal::kButtonPrimary, T("continuar"), nullptr);
+    AvisoNoContada(p, {0, 90}, {720, 240});
+    ui::AddIcon(
+        ui::Button(p, "continuar", {0, 340}, {440, 120}, pal::kButtonPrimary, T("continuar"), nullptr),
+        lm::Icon::Right);
     capa->image->color = Color::Hex(0x0B0618, 0.35f);
 }
 
@@ -103,7 +119,10 @@ void PanelPerder(Node* raiz) {
     pl::SinToques(ui::Label(p, "tusPuntos3", {0, -50}, {700, 100}, "0", 80, pal::kButtonSecondary));
     pl::SinToques(ui::Label(p, "animo", {0, 60}, {700, 80}, T("animoPerder"), 40, pal::kTextMuted,
                             lm::HAlign::Centre, lm::FontFace::Text));
-    ui::Button(p, "continuar", {0, 240}, {440, 120}, pal::kButtonSecondary, T("continuar"), nullptr);
+    AvisoNoContada(p, {0, 70}, {720, 150});
+    ui::AddIcon(
+        ui::Button(p, "continuar", {0, 240}, {440, 120}, pal::kButtonSecondary, T("continuar"), nullptr),
+        lm::Icon::Right);
     capa->image->color = Color::Hex(0x0B0618, 0.35f);
 }
 
@@ -116,7 +135,8 @@ void Milestone(Node* raiz) {
         pl::SinToques(ui::Empty(slot, "icono", {0, -50}, {150, 150}));
         pl::SinToques(ui::Label(slot, "cantidad", {0, 110}, {300, 70}, "", 44, pal::kTextDark));
     }
-    ui::Button(p, "confirmar", {0, 270}, {440, 120}, pal::kButtonPrimary, T("recoger"), nullptr);
+    ui::AddIcon(ui::Button(p, "confirmar", {0, 270}, {440, 120}, pal::kButtonPrimary, T("recoger"), nullptr),
+                lm::Icon::Gift);
 }
 
 }  // namespace
@@ -124,8 +144,9 @@ void Milestone(Node* raiz) {
 void ConstruyeNuevo(lm::Scene& escena) {
     Node* raiz = Fondo(escena);
     pl::BarraMonedas(raiz);
-    ui::Button(raiz->Child("barra"), "tiendaButton", {-420, 52}, {200, 56}, pal::kButtonPrimary, T("tienda"),
-               nullptr, 28);
+    ui::AddIcon(ui::Button(raiz->Child("barra"), "tiendaButton", {-420, 52}, {200, 56}, pal::kButtonPrimary,
+                           T("tienda"), nullptr, 28),
+                lm::Icon::Shop);
     pl::Titulo(raiz, "titulo", {0, -700}, {900, 110}, T("resumenPartida"), 72);
     Node* cabecera =
         pl::SinToques(ui::Box(raiz, "ResultadosObject", {0, -440}, {900, 300}, pal::kPanelDark, 40));
@@ -133,6 +154,7 @@ void ConstruyeNuevo(lm::Scene& escena) {
     Gatito(cabecera, {-320, 0});
     cabecera->SetActive(false);
     Marcador(raiz, {0, 20});
+    AvisoNoContada(raiz, {0, 380}, {760, 160});
     Botones(raiz, 720, true);
     for (int i = 0; i < 2; ++i) {
         Node* v = pl::SinToques(ui::Box(raiz, i ? "vuvuzelaDerecha" : "vuvuzelaIzquierda",
@@ -186,17 +208,21 @@ void ConstruyeClasico(lm::Scene& escena) {
     pl::SinToques(ui::Label(m, "rivalperder", {240, -200}, {200, 60}, "", 36, pal::kTextMuted));
     Node* premio =
         pl::SinToques(ui::Box(raiz, "premio", {0, 420}, {800, 160}, Color::Hex(0x1A0F36, 0.6f), 40));
-    pl::SinToques(ui::Circle(premio, "moneda", {-300, 0}, 90, pal::kGold));
+    ui::IconLabel(premio, "moneda", {-300, 0}, 90, lm::Icon::Coin, pal::kGold);
     pl::SinToques(ui::Label(premio, "coins", {-130, 0}, {220, 80}, "0", 56, pal::kTextGold));
-    pl::SinToques(ui::Circle(premio, "copa", {80, 0}, 90, pal::kBingoGoldBottom));
+    ui::IconLabel(premio, "copa", {80, 0}, 90, lm::Icon::Trophy, pal::kBingoGoldBottom);
     pl::SinToques(ui::Label(premio, "copas", {240, 0}, {220, 80}, "0", 56, pal::kTextGold));
     Node* b = Botones(raiz, 720, false);
     Node* relleno = pl::SinToques(ui::Box(b->Child("nuevaPartidaButton"), "rellenoBoton", {}, {320, 140},
                                           Color::Hex(0xFFFFFF, 0.25f), 28));
     relleno->image->fillMethod = lm::FillMethod::Horizontal;
     relleno->image->fillAmount = 0;
-    ui::Button(b, "volverButton", {330, 0}, {300, 130}, pal::kButtonSecondaryDark, T("volverIsla"), nullptr);
-    ui::Button(b, "botonFreeCoins", {0, 0}, {320, 140}, pal::kGold, T("coinsGratis"), nullptr)
+    ui::AddIcon(ui::Button(b, "volverButton", {330, 0}, {300, 130}, pal::kButtonSecondaryDark,
+                           T("volverIsla"), nullptr),
+                lm::Icon::Island);
+    ui::AddIcon(ui::Button(b, "botonFreeCoins", {0, 0}, {320, 140}, pal::kGold, T("coinsGratis"), nullptr),
+                lm::Icon::Video)
+        ->Parent()
         ->SetActive(false);
     escena.AddController<ResultadosManager>();
 }

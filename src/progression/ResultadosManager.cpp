@@ -4,6 +4,7 @@
 
 #include "backend/Services.h"
 #include "platform/Tween.h"
+#include "progression/PantallaPendiente.h"
 #include "progression/ResultadosNewManager.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
@@ -62,12 +63,12 @@ void ResultadosManager::Open() {
 void ResultadosManager::Start() {
     Services* s = Services::instance;
     if (!s) return;
-    Escribe(tuNombre, s->user);
-    Escribe(tusPuntos, std::to_string(s->tusPuntos));
-    Escribe(rivalNombre, s->rival);
-    Escribe(rivalPuntos, std::to_string(s->puntosRival));
+    Escribe(tuNombre, s->Profile().user);
+    Escribe(tusPuntos, std::to_string(s->Match().tusPuntos));
+    Escribe(rivalNombre, s->Match().rival);
+    Escribe(rivalPuntos, std::to_string(s->Match().puntosRival));
     ZebAnalytics* a = ZebAnalytics::instance;
-    const auto estado = ResultadosNewManager::Decide(s->tusPuntos, s->puntosRival);
+    const auto estado = ResultadosNewManager::Decide(s->Match().tusPuntos, s->Match().puntosRival);
     if (estado == ResultadosNewManager::Resultado::Ganado) {
         Escribe(resultado, I18NDictionary::GetText("hasGanado"));
         if (SoundManager::instance) SoundManager::instance->PlayAplauso();
@@ -84,8 +85,8 @@ void ResultadosManager::Start() {
                     .SetLoops(-1, lm::LoopType::Incremental);
         }
         Crece(perroGanar);
-        Escribe(coins, std::to_string(s->coinsQueGanas));
-        Escribe(copas, std::to_string(s->copasQueGanas));
+        Escribe(coins, std::to_string(s->Match().coinsQueGanas));
+        Escribe(copas, std::to_string(s->Match().copasQueGanas));
         NuevaPartida();
     } else if (estado == ResultadosNewManager::Resultado::Perdido) {
         Escribe(resultado, I18NDictionary::GetText("hasPerdido"));
@@ -99,7 +100,7 @@ void ResultadosManager::Start() {
             Mostrar(e, false);
         Crece(perroPerder);
         Mostrar(nuevaPartidaButton, false);
-        Mostrar(botonFreeCoins, s->lostActive);
+        Mostrar(botonFreeCoins, s->Remote().lostActive);
         Mostrar(Find("premio"), false);
     } else {
         Escribe(resultado, I18NDictionary::GetText("hasEmpatado"));
@@ -130,7 +131,7 @@ void ResultadosManager::NuevaPartida() {
 }
 
 void ResultadosManager::Continuar() {
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ResultadosManager::EntraNuevaPartida() {
@@ -146,5 +147,5 @@ void ResultadosManager::VolverAHome() {
 
 void ResultadosManager::VerVideo() {
     if (ZebAds::instance && Services::instance)
-        ZebAds::instance->VerRewardedAd(Services::instance->placementLost, false);
+        ZebAds::instance->VerRewardedAd(Services::instance->Remote().placementLost, false);
 }

@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "progression/ClipIsla.h"
+#include "progression/PantallaPendiente.h"
+#include "progression/PuntuacionNoContada.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
@@ -74,6 +76,9 @@ void ResultadosNewManager::Open() {
     milestonePopup = Find("milestonePopup");
     milestoneSlot1 = Find("milestonePopup/panel/slot1");
     milestoneSlot2 = Find("milestonePopup/panel/slot2");
+    avisoNoContada = Find("puntuacionNoContada");
+    avisoNoContadaGanar = Find("GanarObject/panel/puntuacionNoContada");
+    avisoNoContadaPerder = Find("PerderObject/panel/puntuacionNoContada");
     if (nuevaPartidaButton) nuevaPartidaButton->Button().onClick = [this] { BotonPrincipal("PlayAgain"); };
     if (rankingButton) rankingButton->Button().onClick = [this] { BotonPrincipal("SeeRanking"); };
     if (cerrarButton) cerrarButton->Button().onClick = [this] { BotonPrincipal("GoToIsle"); };
@@ -90,33 +95,35 @@ void ResultadosNewManager::Start() {
     if (!s) return;
     UpdateCoins();
     s->GetRanking(true);
-    Escribe(copasUsuario, s->copasRanking);
-    if (s->userCoins <= 0 && Analytics()) Analytics()->SinCoins();
+    Escribe(copasUsuario, s->Ranking().copasRanking);
+    if (s->Wallet().userCoins <= 0 && Analytics()) Analytics()->SinCoins();
 
-    Escribe(tuNombre, s->user);
+    Escribe(tuNombre, s->Profile().user);
     for (lm::Node* t : {tusPuntos, tusPuntos2, tusPuntos3})
-        Escribe(t, std::to_string(s->tusPuntos));
-    Escribe(rivalNombre, s->rival);
-    Escribe(rivalPuntos, std::to_string(s->puntosRival));
+        Escribe(t, std::to_string(s->Match().tusPuntos));
+    Escribe(rivalNombre, s->Match().rival);
+    Escribe(rivalPuntos, std::to_string(s->Match().puntosRival));
 
-    estado = Decide(s->tusPuntos, s->puntosRival);
+    estado = Decide(s->Match().tusPuntos, s->Match().puntosRival);
     if (estado == Resultado::Ganado) {
         Mostrar(ResultadosObject, false);
         if (Analytics()) Analytics()->PartidaResultado(true);
-        Escribe(nombreUsuario, s->user);
-        Escribe(coinsGanadas, std::to_string(s->coinsQueGanas) + " coins");
-        Escribe(copasGanadas, std::to_string(s->copasQueGanas) + " " + I18NDictionary::GetText("copas"));
+        Escribe(nombreUsuario, s->Profile().user);
+        Escribe(coinsGanadas, std::to_string(s->Match().coinsQueGanas) + " coins");
+        Escribe(copasGanadas,
+                std::to_string(s->Match().copasQueGanas) + " " + I18NDictionary::GetText("copas"));
         Mostrar(confetti, true);
         if (confetti && confetti->particles) confetti->particles->Emit(120);
         Mostrar(vuvuzelaIzquierda, true);
         Mostrar(vuvuzelaDerecha, true);
         Mostrar(GanarObject, true);
         Sonido(&SoundManager::PlayVictoria);
-        if (Analytics()) Analytics()->MandaRecompensaFinalPartida(s->coinsQueGanas, s->copasQueGanas);
+        if (Analytics())
+            Analytics()->MandaRecompensaFinalPartida(s->Match().coinsQueGanas, s->Match().copasQueGanas);
     } else if (estado == Resultado::Perdido) {
         Mostrar(ResultadosObject, false);
         if (Analytics()) Analytics()->PartidaResultado(false);
-        Escribe(nombreUsuario2, s->user);
+        Escribe(nombreUsuario2, s->Profile().user);
         Mostrar(PerderObject, true);
     } else {
         Mostrar(ResultadosObject, true);
@@ -125,7 +132,15 @@ void ResultadosNewManager::Start() {
         Marco(player1, false);
         Marco(player2, false);
     }
-    if (s->nuevoRegistro) s->firstSession = false;
+    s->TerminaPrimeraSesion();
+    ScoreRefused();  // the refusal may have come before the screen opened
+}
+
+void ResultadosNewManager::ScoreRefused() {
+    PuntuacionNoContada::Aplica(
+        {avisoNoContada, avisoNoContadaGanar, avisoNoContadaPerder},
+        {Find("GanarObject/panel/premioLabel"), Find("GanarObject/panel/moneda"), coinsGanadas,
+         Find("GanarObject/panel/copa"), copasGanadas, Find("PerderObject/panel/animo")});
 }
 
 // "recuadroGanar" is the gold frame, "recuadroNormal" the plain one.
@@ -164,7 +179,7 @@ void ResultadosNewManager::CabeceraPerdida() {
 void ResultadosNewManager::BotonPrincipal(const std::string& accion) {
     const bool conocida = accion == "PlayAgain" || accion == "SeeRanking" || accion == "GoToIsle";
     Services* s = Services::instance;
-    if (s && s->milestoneType >= 1)
+    if (s && s->Match().milestoneType >= 1)
         AbreMilestone();
     else if (conocida)
         Accion(accion);
@@ -174,13 +189,13 @@ void ResultadosNewManager::BotonPrincipal(const std::string& accion) {
 void ResultadosNewManager::AbreMilestone() {
     Services* s = Services::instance;
     Mostrar(milestonePopup, true);
-    const int tipo = s->milestoneType;
+    const int tipo = s->Match().milestoneType;
     if (tipo != 1 && tipo != 2) {
         lm::Log::Warning("ResultadosNew: milestone type ", tipo, " has no icon; the popup keeps its set-up");
         return;
     }
     const std::string sufijo = I18NDictionary::GetText(tipo == 1 ? "keyCoins" : "keyGems");
-    const std::string texto = std::to_string(s->milestoneReward) + " " + sufijo;
+    const std::string texto = std::to_string(s->Match().milestoneReward) + " " + sufijo;
     int slot = 0;
     for (lm::Node* n : {milestoneSlot1, milestoneSlot2}) {
         ++slot;
@@ -210,7 +225,7 @@ void ResultadosNewManager::Accion(const std::string& accion) {
         if (Services::instance) Services::instance->GetMatch();
     } else if (accion == "SeeRanking") {
         Sonido(&SoundManager::PlayButton);
-        lm::SceneManager::Get().Load("Ranking");
+        PantallaPendiente::Abrir("Ranking");
     } else if (accion == "GoToIsle") {
         Sonido(&SoundManager::PlayButton);
         if (Services::instance) Services::instance->VeALaIslaQueToque();
@@ -218,30 +233,31 @@ void ResultadosNewManager::Accion(const std::string& accion) {
 }
 
 void ResultadosNewManager::AbreHasGanado() {
-    if (Services::instance) Services::instance->rankingDesdeJugar = true;
+    if (Services::instance) Services::instance->SetRankingDesdeJugar(true);
     Sonido(&SoundManager::PlayGanaCoins);
     Mostrar(GanarObject, false);
     Mostrar(confetti, false);
     CabeceraGanada();
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
 }
 
 void ResultadosNewManager::AbreHasPerdido() {
     Mostrar(PerderObject, false);
-    lm::SceneManager::Get().Load("Ranking");
+    PantallaPendiente::Abrir("Ranking");
     CabeceraPerdida();
 }
 
 void ResultadosNewManager::IrATienda() {
     Sonido(&SoundManager::PlayButton);
-    lm::SceneManager::Get().Load("Tienda");
+    PantallaPendiente::Abrir("Tienda");
 }
 
 void ResultadosNewManager::UpdateCoins() {
     Services* s = Services::instance;
     if (!s) return;
-    if (s->userCoins < 0) lm::Log::Warning("ResultadosNew: negative coins (", s->userCoins, ") shown as 0");
-    Escribe(coinsUsuario, std::to_string(s->userCoins < 0 ? 0 : s->userCoins));
-    Escribe(gemasUsuario, std::to_string(s->usergems < 0 ? 0 : s->usergems));
-    Escribe(usosBooster, std::to_string(s->usosBooster < 0 ? 0 : s->usosBooster));
+    if (s->Wallet().userCoins < 0)
+        lm::Log::Warning("ResultadosNew: negative coins (", s->Wallet().userCoins, ") shown as 0");
+    Escribe(coinsUsuario, std::to_string(s->Wallet().userCoins < 0 ? 0 : s->Wallet().userCoins));
+    Escribe(gemasUsuario, std::to_string(s->Wallet().usergems < 0 ? 0 : s->Wallet().usergems));
+    Escribe(usosBooster, std::to_string(s->Boosters().usosBooster < 0 ? 0 : s->Boosters().usosBooster));
 }

@@ -25,6 +25,8 @@ public:
     void AbreHasPerdido();
     void IrATienda();
     void UpdateCoins() override;
+    // The server refused the score: it is shown as not counted, with no prize.
+    void ScoreRefused() override;
     // The result header's further states.
     void CabeceraGanada();
     void CabeceraPerdida();
@@ -42,6 +44,7 @@ public:
     lm::Node *confetti = nullptr, *vuvuzelaIzquierda = nullptr, *vuvuzelaDerecha = nullptr;
     lm::Node *rankingButton = nullptr, *nuevaPartidaButton = nullptr, *cerrarButton = nullptr;
     lm::Node *milestonePopup = nullptr, *milestoneSlot1 = nullptr, *milestoneSlot2 = nullptr;
+    lm::Node *avisoNoContada = nullptr, *avisoNoContadaGanar = nullptr, *avisoNoContadaPerder = nullptr;
     // What the milestone popup's confirm button does now.
     std::function<void()> accionConfirmar;
 

@@ -101,7 +101,7 @@ void FirebaseInit::FetchTerminado(int outcome) {
             break;
     }
     // The island home waits for this whatever the outcome.
-    if (Services::instance) Services::instance->remoteOk = true;
+    if (Services::instance) Services::instance->MarcaRemotoListo();
 }
 
 void FirebaseInit::RegistraMensajeria() {
@@ -115,7 +115,7 @@ void FirebaseInit::RegistraMensajeria() {
 void FirebaseInit::OnTokenReceived(const std::string& token) {
     // The token identifies the device to the push service: log that one arrived, not its value.
     lm::Log::Info("Received Registration Token: ", token.size() > 8 ? token.substr(0, 8) + "..." : token);
-    if (Services::instance) Services::instance->tokenFCM = token;
+    if (Services::instance) Services::instance->SetTokenFCM(token);
 }
 
 void FirebaseInit::OnMessageReceived(const std::string& sender) {

@@ -2,6 +2,7 @@
 
 #include "backend/ReplyTargets.h"
 #include "backend/Services.h"
+#include "common/Placements.h"
 #include "platform/AdQualityService.h"
 #include "platform/AdsServices.h"
 #include "platform/Device.h"
@@ -57,17 +58,19 @@ void ZebAds::RegisterWithDirectNetwork() {
     directSource = direct;
 }
 
-void ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
+bool ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
     sonGemas = freeGems;
     placementAd = placement;
     ZebAnalytics* analytics = ZebAnalytics::instance;
     if (analytics) analytics->RewardSolicitado();
 
+    bool mostrado = false;
     if (!useTappxDirect) {
         lm::RewardedAdSource& mediation = lm::AdsPlatform::Mediation();
         if (mediation.IsRewardedReady(IDRewarded)) {
             if (analytics) analytics->RewardMostrado();
             mediation.ShowRewarded(IDRewarded, placement);
+            mostrado = true;
         } else if (analytics) {
             analytics->RewardNoHay();
         }
@@ -77,6 +80,7 @@ void ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
         if (direct->IsRewardedReady(kDirectAdUnit)) {
             if (analytics) analytics->RewardMostrado();
             direct->ShowRewarded(kDirectAdUnit, placement);
+            mostrado = true;
         } else {
             direct->LoadRewarded(kDirectAdUnit);
             if (analytics) analytics->RewardNoHay();
@@ -84,6 +88,7 @@ void ZebAds::VerRewardedAd(const std::string& placement, bool freeGems) {
     }
 
     if (analytics) analytics->VideoSolicitado(placement);
+    return mostrado;
 }
 
 bool ZebAds::HayVideo() const {
@@ -92,7 +97,7 @@ bool ZebAds::HayVideo() const {
 
 void ZebAds::OnRewardedAdReceivedRewardEvent() {
     Services* services = Services::instance;
-    if (placementAd == "daily_video_rewards") {
+    if (placementAd == lm::placements::kDailyVideoRewards) {
         if (auto* window = FindReplyTarget<DailyVideoRewardTarget>()) {
             window->RewardedAdCB();
         } else if (services) {

@@ -33,7 +33,8 @@ public:
     void Start() override;  // registers the reward entry point with the direct network
     void OnDestroy() override;
 
-    void VerRewardedAd(const std::string& placement, bool freeGems);
+    // True when a video is being shown; false when none was ready (the caller may tell the player).
+    bool VerRewardedAd(const std::string& placement, bool freeGems);
     // Whether the mediation service has a rewarded video ready.
     bool HayVideo() const;
     // Called by either ad source when the player earned the reward.

@@ -7,6 +7,7 @@
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
+#include "common/Placements.h"
 #include "platform/AnalyticsServices.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -29,13 +30,6 @@ bool IsVideoThreshold(int n) {
     for (int t : kVideoThresholds)
         if (t == n) return true;
     return false;
-}
-
-// Placements with their own Adjust token; every other placement shares one.
-std::string VideoTokenKey(const std::string& placement, const char* suffix) {
-    if (placement == "daily_bonus" || placement == "home" || placement == "match_lost")
-        return "Video_Reward_" + placement + suffix;
-    return std::string("Video_Reward_other") + suffix;
 }
 
 std::string TwoDigits(int n) {
@@ -432,6 +426,23 @@ void ZebAnalytics::VideoSolicitado(const std::string& placement) {
         std::string name = "video_or_inter_" + std::to_string(conInter);
         Evento(name, name, true);
     }
+}
+
+std::string ZebAnalytics::VideoTokenKey(const std::string& placement, const std::string& suffix) {
+    const lm::placements::Placement* p = lm::placements::Find(placement);
+    return "Video_Reward_" + (p && p->ownAnalyticsToken ? placement : std::string("other")) + suffix;
+}
+
+std::vector<std::string> ZebAnalytics::VideoTokenKeys() {
+    std::vector<std::string> keys;
+    for (const char* suffix : {"", "_completed"}) {
+        for (const lm::placements::Placement& p : lm::placements::kPlacements)
+            if (p.ownAnalyticsToken) keys.push_back(VideoTokenKey(std::string(p.name), suffix));
+        keys.push_back(VideoTokenKey("", suffix));
+    }
+    for (int n : kVideoThresholds)
+        keys.push_back("Video_Reward_" + std::to_string(n));
+    return keys;
 }
 
 void ZebAnalytics::VideoCompletado(const std::string& placement) {

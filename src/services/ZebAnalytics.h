@@ -5,6 +5,7 @@
 // metrics. Created by the loading screen, kept for the whole run.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Scene.h"
 
@@ -93,9 +94,14 @@ public:
     void RewardNoHay();                                  // "Reward_nohay"
     void VideoSolicitado(const std::string& placement);  // counts "videosVistos", "Video_Reward_" + n ...
     void VideoCompletado(const std::string& placement);  // "..._completed" and "Reward_completed_" + group
-    void RecompensaVideoCoins(int coinsGanados);         // GameAnalytics source "coins" "reward" "Ads"
-    void RecompensaVideoGemas(int gemasGanadas);         // source "gems"
-    void RecompensaVideoBoosters();                      // source "boosters" 2
+    // The Adjust token key of a placement's video request (suffix "") or completion ("_completed"): its
+    // own for the placements the shared table gives one, "Video_Reward_other…" for the rest.
+    static std::string VideoTokenKey(const std::string& placement, const std::string& suffix);
+    // Every token key of the rewarded-video events ("Video_Reward_…"), for checking the settings.
+    static std::vector<std::string> VideoTokenKeys();
+    void RecompensaVideoCoins(int coinsGanados);  // GameAnalytics source "coins" "reward" "Ads"
+    void RecompensaVideoGemas(int gemasGanadas);  // source "gems"
+    void RecompensaVideoBoosters();               // source "boosters" 2
     void CompraCoinsPorGemas(int gemasGastadas, int coinsGanados);
 
     // ---- Shop ----

@@ -138,24 +138,24 @@ TEST_F(EndpointsTest, RankingReplyFindsTheWeeklyRankingWhereverItIs) {
       "prizes":{"weekly":{"reward_type":1,"reward_amount":500}},
       "user":{"coins":10,"gems":20,"boosters":[],"booster_uses":30}})");
     s.RankingHomeCB(reply);
-    EXPECT_EQ(s.rankingParaSocial.size(), 2u);
-    EXPECT_EQ(s.rankingParaSocialMensual[0]["n"], "m");
-    EXPECT_EQ(s.rankingCountry[0], "wc");
-    EXPECT_EQ(s.userCountryRanking["rank"], 2);
-    EXPECT_EQ(s.userGlobalRanking["rank"], 3);
-    EXPECT_EQ(s.rankingCountryMensual[0], "mc");
-    EXPECT_EQ(s.userGlobalRankingMensual["rank"], 9);
-    EXPECT_EQ(s.copasRanking, "120");
-    EXPECT_EQ(s.tiempoInicioSemanal, 1000);
-    EXPECT_EQ(s.tiempoFinalSemanal, 2000);
-    EXPECT_EQ(s.tiempoInicioMensual, 0);  // an endless ranking has no times
-    EXPECT_EQ(s.tiempoFinalMensual, 0);
-    EXPECT_EQ(s.prizesSemanal[0], "pw");
-    EXPECT_EQ(s.prizesMensual[0], "pm");
-    EXPECT_TRUE(s.premioSemanalPendiente);
-    EXPECT_FALSE(s.premioMensualPendiente);
-    EXPECT_EQ(s.premioRankingSemanal["reward_amount"], 500);
-    EXPECT_EQ(s.userCoins, 10);
+    EXPECT_EQ(s.Ranking().rankingParaSocial.size(), 2u);
+    EXPECT_EQ(s.Ranking().rankingParaSocialMensual[0]["n"], "m");
+    EXPECT_EQ(s.Ranking().rankingCountry[0], "wc");
+    EXPECT_EQ(s.Ranking().userCountryRanking["rank"], 2);
+    EXPECT_EQ(s.Ranking().userGlobalRanking["rank"], 3);
+    EXPECT_EQ(s.Ranking().rankingCountryMensual[0], "mc");
+    EXPECT_EQ(s.Ranking().userGlobalRankingMensual["rank"], 9);
+    EXPECT_EQ(s.Ranking().copasRanking, "120");
+    EXPECT_EQ(s.Ranking().tiempoInicioSemanal, 1000);
+    EXPECT_EQ(s.Ranking().tiempoFinalSemanal, 2000);
+    EXPECT_EQ(s.Ranking().tiempoInicioMensual, 0);  // an endless ranking has no times
+    EXPECT_EQ(s.Ranking().tiempoFinalMensual, 0);
+    EXPECT_EQ(s.Ranking().prizesSemanal[0], "pw");
+    EXPECT_EQ(s.Ranking().prizesMensual[0], "pm");
+    EXPECT_TRUE(s.Ranking().premioSemanalPendiente);
+    EXPECT_FALSE(s.Ranking().premioMensualPendiente);
+    EXPECT_EQ(s.Ranking().premioRankingSemanal["reward_amount"], 500);
+    EXPECT_EQ(s.Wallet().userCoins, 10);
     EXPECT_EQ(Calls(),
               (Calls_{"UpdateCoins", "CompruebaPremiosRanking", "SetUserDataCB 6", "SetRankingData"}));
 
@@ -163,8 +163,8 @@ TEST_F(EndpointsTest, RankingReplyFindsTheWeeklyRankingWhereverItIs) {
     reply.erase("prizes");
     reply["rankings"][1]["user_ranking"] = Json::object();
     s.RankingHomeCB(reply);
-    EXPECT_TRUE(s.premioSemanalPendiente);
-    EXPECT_EQ(s.copasRanking, "0");
+    EXPECT_TRUE(s.Ranking().premioSemanalPendiente);
+    EXPECT_EQ(s.Ranking().copasRanking, "0");
 }
 
 TEST_F(EndpointsTest, FriendCodeResultsWhetherTheyCameWith200Or400) {
@@ -179,7 +179,7 @@ TEST_F(EndpointsTest, FriendCodeResultsWhetherTheyCameWith200Or400) {
         ASSERT_TRUE(Settle());
     }
     EXPECT_EQ(Calls(), (Calls_{"CodigoAmigo 2", "CodigoAmigo 1", "CodigoAmigo 0"}));
-    EXPECT_FALSE(s.hasTryToRestoreSession);  // a refused code is not a lost account
+    EXPECT_FALSE(s.Flags().hasTryToRestoreSession);  // a refused code is not a lost account
     EXPECT_EQ(server.Count("POST", "/user/register"), 0u);
 }
 
@@ -188,18 +188,18 @@ TEST_F(EndpointsTest, ChallengesAndTheFriendsBadge) {
     ShowWithScreens("Social");
     s.GetRetosCB(
         Json::parse(R"({"challenged_users":[{"id":"a"}],"challenged_by_users":[{"id":"b"},{"id":"c"}]})"));
-    EXPECT_TRUE(s.BadgeAmigosActivado);
-    EXPECT_EQ(s.listaRetosHome.size(), 2u);
-    EXPECT_EQ(s.retosHechos.size(), 1u);
+    EXPECT_TRUE(s.Social().BadgeAmigosActivado);
+    EXPECT_EQ(s.Social().listaRetosHome.size(), 2u);
+    EXPECT_EQ(s.Social().retosHechos.size(), 1u);
     EXPECT_EQ(Calls(), (Calls_{"OrganizaRetos", "CheckRetos", "ActivaBadgeAmigos"}));
     s.GetRetosCB(Json::parse(R"({"challenged_users":[],"challenged_by_users":[]})"));
-    EXPECT_FALSE(s.BadgeAmigosActivado);
-    EXPECT_TRUE(s.listaRetosHome.empty());
+    EXPECT_FALSE(s.Social().BadgeAmigosActivado);
+    EXPECT_TRUE(s.Social().listaRetosHome.empty());
 
     s.GetRevanchaCB(
         Json::parse(R"({"challenged_users":[{"id":"r"}],"challenged_by_users":[],"users_ranking":[1]})"));
-    EXPECT_EQ(s.retosHechosRevancha.size(), 1u);
-    EXPECT_EQ(s.retosPuntos.size(), 1u);
+    EXPECT_EQ(s.Social().retosHechosRevancha.size(), 1u);
+    EXPECT_EQ(s.Social().retosPuntos.size(), 1u);
     Calls();
 
     server.On("GET", "/match/challenge", 200, R"({"challenged_users":[],"challenged_by_users":[]})");
@@ -230,20 +230,20 @@ TEST_F(EndpointsTest, ShopCasinoDailyAndInviteReplies) {
         R"("user":{"coins":40,"gems":8,"boosters":[{"id":4,"uses":1}],"booster_uses":12})";
     s.CompraCajaCB(Json::parse("{" + user + R"(,"chest":{"coins":0,"gems":0,"booster_uses":5}})"));
     EXPECT_EQ(Calls(), (Calls_{"RellenaCabecera", "CompraCofreCB 0 0 5"}));
-    EXPECT_EQ(s.usergems, 8);
-    EXPECT_EQ(s.usosTiempo, 1);
+    EXPECT_EQ(s.Wallet().usergems, 8);
+    EXPECT_EQ(s.Boosters().usosTiempo, 1);
 
     s.PostComprarCoinsPorGemasCB(Json::parse(R"({"user":{"coins":140,"gems":3,"booster_uses":12}})"));
-    EXPECT_EQ(s.userCoins, 140);
-    EXPECT_EQ(s.usergems, 3);
+    EXPECT_EQ(s.Wallet().userCoins, 140);
+    EXPECT_EQ(s.Wallet().usergems, 3);
     EXPECT_EQ(Calls(), (Calls_{"RellenaCabecera"}));
 
     ShowWithScreens("Isla1_3D");
     pref::Tutorial1.Set(1);
     s.CompraCasinoCB(Json::parse(R"({"user":{"coins":5},"islands":)" + Islands(6) + "}"));
-    EXPECT_EQ(s.userCoins, 5);
+    EXPECT_EQ(s.Wallet().userCoins, 5);
     EXPECT_EQ(s.GetUltimoCasinoDesbloquedado(), 6);
-    EXPECT_FALSE(s.islaOk);  // an unlock does not stand for the start-up's island reply
+    EXPECT_FALSE(s.Flags().islaOk);  // an unlock does not stand for the start-up's island reply
     EXPECT_EQ(Calls(), (Calls_{"DesbloqueaCasinoCB"}));
 
     s.SendChestRewardsCB(Json::parse(
@@ -252,8 +252,8 @@ TEST_F(EndpointsTest, ShopCasinoDailyAndInviteReplies) {
     s.GetDailyRewardSinVideoCB(Json::parse(R"({"user":{"coins":1,"gems":1}})"));
     s.GetSocialInvitationsPrizesCB(Json::parse(R"({"invited_users":3})"));
     s.GetListaAmigosCB(Json::parse(R"([{"user":{"id":"1","name":"A"},"points":3}])"));
-    EXPECT_EQ(s.premiosInvitar["invited_users"], 3);
-    EXPECT_EQ(s.listaDeAmigos.size(), 1u);
+    EXPECT_EQ(s.Social().premiosInvitar["invited_users"], 3);
+    EXPECT_EQ(s.Social().listaDeAmigos.size(), 1u);
     EXPECT_EQ(Calls(),
               (Calls_{"AfterCallback", "SetUserData", "RellenaPremiosInvitar", "ObtenerListaDeAmigosCB"}));
 }
@@ -262,8 +262,8 @@ TEST_F(EndpointsTest, VideoCoinsReplyUpdatesTheScreenTheVideoWasWatchedOn) {
     Services& s = Start();
     pref::Tutorial1.Set(1);
     s.GetIslandCB(Json::parse(Islands(8)));
-    s.placementBoosters = "boost_vid";
-    s.placementDaily = "daily_vid";
+    s.StateForTests().remote.placementBoosters = "boost_vid";
+    s.StateForTests().remote.placementDaily = "daily_vid";
     struct Case {
         const char* screen;
         const char* placement;
@@ -282,11 +282,11 @@ TEST_F(EndpointsTest, VideoCoinsReplyUpdatesTheScreenTheVideoWasWatchedOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " " + c.placement);
         ShowWithScreens(c.screen);
-        s.placementGuardado = c.placement;
+        s.StateForTests().flags.placementGuardado = c.placement;
         s.GetFreeCoinsCB(reply);
         EXPECT_EQ(Calls(), c.calls);
         Frame();
         EXPECT_EQ(Screen(), c.after);
-        EXPECT_EQ(s.placementGuardado, "");
+        EXPECT_EQ(s.Flags().placementGuardado, "");
     }
 }

@@ -30,16 +30,16 @@ TEST_F(MatchTest, SeedSchedule) {
         else
             pref::Tutorial1.Delete();
         pref::GamesPlayed.Set(c.gamesPlayed);
-        s.seed = -1;
-        s.match = true;
-        s.partidaReto = true;
+        s.StateForTests().match.seed = -1;
+        s.StateForTests().flags.match = true;
+        s.StateForTests().match.partidaReto = true;
         lm::LogCapture log;
         s.GetMatchCB(Json::parse(c.reply));
-        EXPECT_EQ(s.seed, c.seed);
-        EXPECT_EQ(s.rival, "Eva");
-        EXPECT_EQ(s.puntosRival, 250);
-        EXPECT_FALSE(s.match);
-        EXPECT_FALSE(s.partidaReto);
+        EXPECT_EQ(s.Match().seed, c.seed);
+        EXPECT_EQ(s.Match().rival, "Eva");
+        EXPECT_EQ(s.Match().puntosRival, 250);
+        EXPECT_FALSE(s.Flags().match);
+        EXPECT_FALSE(s.Match().partidaReto);
         EXPECT_EQ(s.allModifiedGamesPlayed(), c.gamesPlayed >= 5);
         if (c.tutorialDone && c.gamesPlayed < 5) {
             EXPECT_TRUE(log.Contains("GAMESPLAYED " + std::to_string(c.gamesPlayed)));
@@ -49,12 +49,12 @@ TEST_F(MatchTest, SeedSchedule) {
 
 TEST_F(MatchTest, AReplyWithoutPointsStopsBeforeTheSeed) {
     Services& s = Start();
-    s.seed = 5;
-    s.match = true;
+    s.StateForTests().match.seed = 5;
+    s.StateForTests().flags.match = true;
     EXPECT_THROW(s.GetMatchCB(Json::parse(R"({"user":"Eva","seed":9})")), lm::JsonError);
-    EXPECT_EQ(s.rival, "Eva");
-    EXPECT_EQ(s.seed, 5);
-    EXPECT_TRUE(s.match);  // the requesting screen keeps waiting
+    EXPECT_EQ(s.Match().rival, "Eva");
+    EXPECT_EQ(s.Match().seed, 5);
+    EXPECT_TRUE(s.Flags().match);  // the requesting screen keeps waiting
 }
 
 TEST_F(MatchTest, WhereTheMatchReplyLands) {
@@ -63,7 +63,7 @@ TEST_F(MatchTest, WhereTheMatchReplyLands) {
     for (const char* results : {"ResultadosNew", "Resultados"}) {
         Show(results);
         s.GetMatch();
-        EXPECT_TRUE(s.match);
+        EXPECT_TRUE(s.Flags().match);
         ASSERT_TRUE(Settle());
         EXPECT_EQ(Screen(), "Modalidad") << results;
     }
@@ -88,16 +88,16 @@ TEST_F(MatchTest, AChallengeIsPlayedOnOneCardWithTheServersSeed) {
     server.On("POST", "/match/challenge", 200,
               R"({"challenge_id":"ch-9","match":{"user":"Iker","points":"410","seed":"31337"}})");
     s.GetMatchChallenge("u-5", "2");
-    EXPECT_TRUE(s.match);
+    EXPECT_TRUE(s.Flags().match);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Last("POST", "/match/challenge").body,
               std::string("user_to_challenge_id=u-5&challenge_prize_id=2&uuid=") + kDevice);
-    EXPECT_EQ(s.challenge_id, "ch-9");
-    EXPECT_EQ(s.rival, "Iker");
-    EXPECT_EQ(s.puntosRival, 410);
-    EXPECT_EQ(s.seed, 31337);  // no schedule for challenges, tutorial or not
-    EXPECT_TRUE(s.partidaReto);
-    EXPECT_FALSE(s.match);
+    EXPECT_EQ(s.Match().challenge_id, "ch-9");
+    EXPECT_EQ(s.Match().rival, "Iker");
+    EXPECT_EQ(s.Match().puntosRival, 410);
+    EXPECT_EQ(s.Match().seed, 31337);  // no schedule for challenges, tutorial or not
+    EXPECT_TRUE(s.Match().partidaReto);
+    EXPECT_FALSE(s.Flags().match);
     EXPECT_EQ(pref::numeroCartones.Get(), 1);
     EXPECT_EQ(Screen(), "Game1Carton");
 
@@ -106,23 +106,23 @@ TEST_F(MatchTest, AChallengeIsPlayedOnOneCardWithTheServersSeed) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Field(server.Last("POST", "/match").body, "challenge_id"), "ch-9");
     s.GetMatchCB(Json::parse(R"({"user":"Eva","points":1})"));
-    EXPECT_FALSE(s.partidaReto);
+    EXPECT_FALSE(s.Match().partidaReto);
 }
 
 TEST_F(MatchTest, ScoreReplyMilestone) {
     Services& s = Start();
-    s.scoreCall = true;
+    s.StateForTests().flags.scoreCall = true;
     s.SendScoreCB(Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3},
         "milestone":{"milestone_id":4,"reward_type":"2","reward_amount":25}})"));
-    EXPECT_FALSE(s.scoreCall);
-    EXPECT_EQ(s.milestoneType, 2);
-    EXPECT_EQ(s.milestoneReward, 25);
+    EXPECT_FALSE(s.Flags().scoreCall);
+    EXPECT_EQ(s.Match().milestoneType, 2);
+    EXPECT_EQ(s.Match().milestoneReward, 25);
     s.SendScoreCB(Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3}})"));
-    EXPECT_EQ(s.milestoneType, 0);
-    EXPECT_EQ(s.milestoneReward, 0);
+    EXPECT_EQ(s.Match().milestoneType, 0);
+    EXPECT_EQ(s.Match().milestoneReward, 0);
     s.SendScoreCB(
         Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3},"milestone":null})"));
-    EXPECT_EQ(s.milestoneType, 0);
+    EXPECT_EQ(s.Match().milestoneType, 0);
 }
 
 TEST_F(MatchTest, AFailedScorePostStaysPendingForTheNextSignIn) {
@@ -134,14 +134,37 @@ TEST_F(MatchTest, AFailedScorePostStaysPendingForTheNextSignIn) {
     server.On("GET", "/island", 200, Islands(3));
     s.SendScore(700, "0");
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(s.scoreCall);
-    EXPECT_EQ(s.ganado, "0");
-    EXPECT_EQ(s.tusPuntos, 700);
+    EXPECT_TRUE(s.Flags().scoreCall);
+    EXPECT_EQ(s.Match().ganado, "0");
+    EXPECT_EQ(s.Match().tusPuntos, 700);
     s.Login(false);
     ASSERT_TRUE(Settle());
     auto posts = server.RequestsTo("POST", "/match");
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(Field(posts[1].body, "points"), "700");
     EXPECT_EQ(Field(posts[1].body, "result"), "0");
-    EXPECT_FALSE(s.scoreCall);
+    EXPECT_FALSE(s.Flags().scoreCall);
+}
+
+TEST_F(MatchTest, OnlyARefusalReplyMarksTheScoreAsNotCounted) {
+    struct Case {
+        int status;
+        int refused;  // what puntuacionRechazada reads afterwards
+    } cases[] = {{403, 403}, {200, 0}, {409, 409}, {503, 0}, {422, 422}};
+    Services& s = Start();
+    for (const Case& c : cases) {
+        s.StateForTests().match.milestoneType = 1;  // left by an earlier match
+        s.StateForTests().match.milestoneReward = 250;
+        server.Replace("POST", "/match", c.status,
+                       c.status == 200 ? R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3}})"
+                                       : R"({"error":"bad_signature"})");
+        s.SendScore(900, "1");
+        EXPECT_EQ(s.Match().puntuacionRechazada, 0) << "a new post starts unanswered";
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(s.Match().puntuacionRechazada, c.refused) << c.status;
+        if (c.refused) {
+            EXPECT_EQ(s.Match().milestoneType, 0) << "a refused score pays no milestone";
+            EXPECT_EQ(s.Match().milestoneReward, 0);
+        }
+    }
 }

@@ -8,51 +8,51 @@ class ProfileTest : public BackendTest {};
 TEST_F(ProfileTest, ProfileReplyFillsTheAccount) {
     Services& s = Start();
     s.LoginCB(Json::parse(Profile("tok-5", "Nora")));
-    EXPECT_EQ(s.session, "tok-5");
-    EXPECT_EQ(s.user, "Nora");
-    EXPECT_EQ(s.id, "42");
-    EXPECT_EQ(s.userCoins, 100);
-    EXPECT_EQ(s.usergems, 7);  // digits in a string read as a number
-    EXPECT_EQ(s.test_group, 11);
-    EXPECT_EQ(s.friend_code, "FC42");
-    EXPECT_TRUE(s.show_roulette);  // "TRUE" in any case
-    EXPECT_TRUE(s.dailyBonusActive);
+    EXPECT_EQ(s.Client().Session(), "tok-5");
+    EXPECT_EQ(s.Profile().user, "Nora");
+    EXPECT_EQ(s.Profile().id, "42");
+    EXPECT_EQ(s.Wallet().userCoins, 100);
+    EXPECT_EQ(s.Wallet().usergems, 7);  // digits in a string read as a number
+    EXPECT_EQ(s.Profile().test_group, 11);
+    EXPECT_EQ(s.Profile().friend_code, "FC42");
+    EXPECT_TRUE(s.Profile().show_roulette);  // "TRUE" in any case
+    EXPECT_TRUE(s.Profile().dailyBonusActive);
     EXPECT_EQ(pref::marcador.Get(), 1);
-    EXPECT_EQ(s.coinsDaily, 50);
-    EXPECT_EQ(s.diaDaily, 2);
-    EXPECT_EQ(s.usosBooster, 3);
-    EXPECT_EQ(s.usosBolaDeOro, 2);
-    EXPECT_EQ(s.usosRecargaAutomatica, 4);
-    EXPECT_EQ(s.boosters.size(), 2u);
-    EXPECT_EQ(s.nextRewardID, 2);
-    EXPECT_EQ(s.nextRewardType, 1);
-    EXPECT_EQ(s.nextRewardAmount, 30);
-    EXPECT_EQ(s.dailyGameTimer, -5);
-    EXPECT_TRUE(s.dailyNotDone);
-    EXPECT_TRUE(s.loginOk);
+    EXPECT_EQ(s.Profile().coinsDaily, 50);
+    EXPECT_EQ(s.Profile().diaDaily, 2);
+    EXPECT_EQ(s.Boosters().usosBooster, 3);
+    EXPECT_EQ(s.Boosters().usosBolaDeOro, 2);
+    EXPECT_EQ(s.Boosters().usosRecargaAutomatica, 4);
+    EXPECT_EQ(s.Boosters().boosters.size(), 2u);
+    EXPECT_EQ(s.Profile().nextRewardID, 2);
+    EXPECT_EQ(s.Profile().nextRewardType, 1);
+    EXPECT_EQ(s.Profile().nextRewardAmount, 30);
+    EXPECT_EQ(s.Profile().dailyGameTimer, -5);
+    EXPECT_TRUE(s.Profile().dailyNotDone);
+    EXPECT_TRUE(s.Flags().loginOk);
 
     Json reply = Json::parse(Profile());
     reply["daily_bonus"] = false;
     reply["daily_video_reward"] = {{"next_reward", Json::object()}, {"blocked_until", 90}};
     s.LoginCB(reply);
-    EXPECT_FALSE(s.dailyBonusActive);
-    EXPECT_EQ(s.nextRewardID, 0);
-    EXPECT_EQ(s.nextRewardType, 0);
-    EXPECT_EQ(s.nextRewardAmount, 0);
-    EXPECT_EQ(s.blocked_until, 90);
+    EXPECT_FALSE(s.Profile().dailyBonusActive);
+    EXPECT_EQ(s.Profile().nextRewardID, 0);
+    EXPECT_EQ(s.Profile().nextRewardType, 0);
+    EXPECT_EQ(s.Profile().nextRewardAmount, 0);
+    EXPECT_EQ(s.Profile().blocked_until, 90);
 }
 
 TEST_F(ProfileTest, AStrictFieldThatFailsStopsTheHandlerThereKeepingEarlierFields) {
     Services& s = Start();
-    s.usergems = 9;
-    s.test_group = 3;
+    s.StateForTests().wallet.usergems = 9;
+    s.StateForTests().profile.test_group = 3;
     Json reply = Json::parse(Profile());
     reply["user"]["gems"] = "seven";
     EXPECT_THROW(s.LoginCB(reply), lm::JsonError);
-    EXPECT_TRUE(s.loginOk);
-    EXPECT_EQ(s.userCoins, 100);
-    EXPECT_EQ(s.usergems, 9);
-    EXPECT_EQ(s.test_group, 3);
+    EXPECT_TRUE(s.Flags().loginOk);
+    EXPECT_EQ(s.Wallet().userCoins, 100);
+    EXPECT_EQ(s.Wallet().usergems, 9);
+    EXPECT_EQ(s.Profile().test_group, 3);
     EXPECT_FALSE(pref::Tutorial1.Exists());  // nothing after the failing field ran
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Count("GET", "/island"), 0u);
@@ -71,25 +71,25 @@ TEST_F(ProfileTest, ConfigurationAndIslandRepliesStopAtTheirStrictFields) {
     Json config = Json::parse(R"({"ads":{"free_coins":[{"name":"h","active":true},{"name":"l","active":false},
         {"name":"s","active":true},{"name":"d","coins":5}],"free_booster_uses":[{"name":"b"}]}})");
     EXPECT_THROW(s.GetConfigCB(config), lm::JsonError);
-    EXPECT_TRUE(s.getConfigOk);
-    EXPECT_EQ(s.placementShop, "s");
-    EXPECT_EQ(s.placementDaily, "d");
-    EXPECT_FALSE(s.dailyActive);
-    EXPECT_EQ(s.coinsDailyVideo, 0);
-    EXPECT_EQ(s.placementBoosters, "");
+    EXPECT_FALSE(s.Flags().getConfigOk);  // asked for again on the loading screen's retry
+    EXPECT_EQ(s.Remote().placementShop, "s");
+    EXPECT_EQ(s.Remote().placementDaily, "d");
+    EXPECT_FALSE(s.Remote().dailyActive);
+    EXPECT_EQ(s.Remote().coinsDailyVideo, 0);
+    EXPECT_EQ(s.Remote().placementBoosters, "");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
 
     Json islands = Json::parse(Islands(7));
     islands[2]["id"] = "three";
     EXPECT_THROW(s.GetIslandCB(islands), lm::JsonError);
-    EXPECT_EQ(s.casinos.size(), 5u);
-    EXPECT_EQ(s.casinos2.size(), 5u);
-    EXPECT_TRUE(s.casinos3.empty());
-    EXPECT_FALSE(s.islaOk);
+    EXPECT_EQ(s.Casinos().casinos.size(), 5u);
+    EXPECT_EQ(s.Casinos().casinos2.size(), 5u);
+    EXPECT_TRUE(s.Casinos().casinos3.empty());
+    EXPECT_FALSE(s.Flags().islaOk);
     for (const char* bad : {R"([])", R"({"a":1})", R"([{"id":1,"casinos":[]},{"id":2},{"id":3}])"})
         EXPECT_THROW(s.GetIslandCB(Json::parse(bad)), lm::JsonError) << bad;
-    EXPECT_FALSE(s.islaOk);
+    EXPECT_FALSE(s.Flags().islaOk);
 }
 
 TEST_F(ProfileTest, RefreshTableRowByRow) {
@@ -147,24 +147,24 @@ TEST_F(ProfileTest, RefreshTableRowByRow) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reply);
-        s.userCoins = 1;
-        s.usergems = 2;
-        s.usosBooster = 3;
-        s.usosBolaDeOro = 4;
-        s.boosters = Json::array();
+        s.StateForTests().wallet.userCoins = 1;
+        s.StateForTests().wallet.usergems = 2;
+        s.StateForTests().boosters.usosBooster = 3;
+        s.StateForTests().boosters.usosBolaDeOro = 4;
+        s.StateForTests().boosters.boosters = Json::array();
         Json reply = row.extra;
         reply["user"] = user;
         row.handle(reply);
-        EXPECT_EQ(s.userCoins, row.coins ? 11 : 1);
-        EXPECT_EQ(s.usergems, row.gems ? 22 : 2);
-        EXPECT_EQ(s.usosBolaDeOro, row.boosterList ? 44 : 4);
-        EXPECT_EQ(s.boosters.size(), row.boosterList ? 1u : 0u);
-        EXPECT_EQ(s.usosBooster, row.uses ? 33 : 3);
+        EXPECT_EQ(s.Wallet().userCoins, row.coins ? 11 : 1);
+        EXPECT_EQ(s.Wallet().usergems, row.gems ? 22 : 2);
+        EXPECT_EQ(s.Boosters().usosBolaDeOro, row.boosterList ? 44 : 4);
+        EXPECT_EQ(s.Boosters().boosters.size(), row.boosterList ? 1u : 0u);
+        EXPECT_EQ(s.Boosters().usosBooster, row.uses ? 33 : 3);
     }
     // What the rows also wrote.
-    EXPECT_FALSE(s.esperandoRespuestaRuleta);
-    EXPECT_EQ(s.blocked_until, 9);
-    EXPECT_EQ(s.nextRewardID, 3);
+    EXPECT_FALSE(s.Flags().esperandoRespuestaRuleta);
+    EXPECT_EQ(s.Profile().blocked_until, 9);
+    EXPECT_EQ(s.Profile().nextRewardID, 3);
     pref::Tutorial1.Set(1);
     EXPECT_EQ(s.GetUltimoCasinoDesbloquedado(), 4);
     Frame();
@@ -172,31 +172,31 @@ TEST_F(ProfileTest, RefreshTableRowByRow) {
 
 TEST_F(ProfileTest, BoosterCounters) {
     Services& s = Start();
-    s.usosDoblePuntos = 8;
+    s.StateForTests().boosters.usosDoblePuntos = 8;
     s.AsignaBoosters(
         Json::parse(R"([{"id":12,"uses":5},{"id":0,"uses":5},{"id":1,"uses":"6"},{"id":"7","uses":2}])"));
-    EXPECT_EQ(s.usosBolaDeOro, 6);
-    EXPECT_EQ(s.usosBolaDeOroDoble, 2);
-    EXPECT_EQ(s.usosDoblePuntos, 8);  // id 3 absent: kept
+    EXPECT_EQ(s.Boosters().usosBolaDeOro, 6);
+    EXPECT_EQ(s.Boosters().usosBolaDeOroDoble, 2);
+    EXPECT_EQ(s.Boosters().usosDoblePuntos, 8);  // id 3 absent: kept
     int total = 0;
     for (int code = 1; code <= 9; ++code)
         total += *s.UsosDeBooster(code);
     EXPECT_EQ(total, 16);
     EXPECT_EQ(s.UsosDeBooster(10), nullptr);
     EXPECT_THROW(s.AsignaBoosters(Json::parse(R"([{"id":2,"uses":"many"}])")), lm::JsonError);
-    EXPECT_EQ(s.DameUsosBoosterGenerales(), s.usosBooster);
+    EXPECT_EQ(s.DameUsosBoosterGenerales(), s.Boosters().usosBooster);
 }
 
 TEST_F(ProfileTest, DailyVideoReplyWithoutANextRewardMarksTheSeriesUsedUp) {
     Services& s = Start();
-    s.nextRewardType = 2;
-    s.nextRewardAmount = 40;
+    s.StateForTests().profile.nextRewardType = 2;
+    s.StateForTests().profile.nextRewardAmount = 40;
     s.SendChestRewardsCB(Json::parse(R"({"user":{"coins":1,"gems":2,"boosters":[],"booster_uses":3},
         "daily_video_reward":{"blocked_until":3600,"next_reward":{}}})"));
-    EXPECT_EQ(s.nextRewardID, 5);
-    EXPECT_EQ(s.nextRewardType, 2);
-    EXPECT_EQ(s.nextRewardAmount, 40);
-    EXPECT_EQ(s.blocked_until, 3600);
+    EXPECT_EQ(s.Profile().nextRewardID, 5);
+    EXPECT_EQ(s.Profile().nextRewardType, 2);
+    EXPECT_EQ(s.Profile().nextRewardAmount, 40);
+    EXPECT_EQ(s.Profile().blocked_until, 3600);
 }
 
 TEST_F(ProfileTest, CasinoAccessors) {
@@ -204,8 +204,8 @@ TEST_F(ProfileTest, CasinoAccessors) {
     EXPECT_EQ(s.GetUnlockCoins(5), 0);  // no island data yet
     EXPECT_EQ(s.GetNumeroDeCartonesPorCasino(5), 0);
     s.GetIslandCB(Json::parse(Islands(15)));
-    EXPECT_EQ(s.casino7, s.casinos2[1]);
-    EXPECT_EQ(s.casino15, s.casinos3[4]);
+    EXPECT_EQ(s.Casino(7), s.Casinos().casinos2[1]);
+    EXPECT_EQ(s.Casino(15), s.Casinos().casinos3[4]);
     EXPECT_EQ(s.GetUnlockCoins(1), 1000);
     EXPECT_EQ(s.GetUnlockCoins(0), 1000);
     EXPECT_EQ(s.GetUnlockCoins(16), 1000);

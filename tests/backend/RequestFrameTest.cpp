@@ -27,7 +27,7 @@ TEST_F(RequestFrameTest, EachBuilderSendsExactlyItsHeaders) {
                                 {"GetServiceSendScore", "POST", false, false},
                                 {"GetServiceURL", "GET", true, false}};
     for (bool signedIn : {false, true}) {
-        s.session = signedIn ? "tok-9" : "";
+        s.ClientForTests().SetSession(signedIn ? "tok-9" : "");
         for (const HeaderCase& c : cases) {
             SCOPED_TRACE(std::string(c.builder) + (signedIn ? " signed in" : " before sign-in"));
             server.ClearRecord();
@@ -72,7 +72,7 @@ TEST_F(RequestFrameTest, ReadsCarryTheStoredCardCountAndCasinoWhateverThePath) {
     s.GetServiceMatch("social/presents", "collect", {}, nullptr);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Last("GET", "/social/presents").target, "/social/presents?cards=3&casino_id=7");
-    EXPECT_EQ(s.lastRequest, server.Base() + "/social/presents?cards=3&casino_id=7");
+    EXPECT_EQ(s.Client().LastRequest(), server.Base() + "/social/presents?cards=3&casino_id=7");
 }
 
 TEST_F(RequestFrameTest, BodiesAndPaths) {
@@ -90,7 +90,7 @@ TEST_F(RequestFrameTest, BodiesAndPaths) {
 
 TEST_F(RequestFrameTest, DirectRequestsHaveTheirOwnBodiesAndHeaders) {
     Services& s = Start();
-    s.session = "tok-2";
+    s.ClientForTests().SetSession("tok-2");
     server.On("PUT", "/user", 200, "{}");
     server.On("POST", "/social/ranking", 200, "[]");
     s.CambiaDeNombre("José & Ana", "");
@@ -113,7 +113,7 @@ TEST_F(RequestFrameTest, DirectRequestsHaveTheirOwnBodiesAndHeaders) {
     EXPECT_EQ(ranking.body, "{\"facebook_ids\" : [1234,5678]}");
     EXPECT_EQ(ranking.Header("Content-Type"), "application/json");
     // A name change applies itself; a test-group request does not touch the local group.
-    EXPECT_TRUE(s.user == "José & Ana");
+    EXPECT_TRUE(s.Profile().user == "José & Ana");
 }
 
 TEST_F(RequestFrameTest, SocialIdsThatAreNotNumbersStayOutOfTheBody) {
@@ -124,7 +124,7 @@ TEST_F(RequestFrameTest, SocialIdsThatAreNotNumbersStayOutOfTheBody) {
 TEST_F(RequestFrameTest, BaseAddressFollowsReleaseThenTheServersLink) {
     {
         Services& s = Start();
-        EXPECT_EQ(Services::urlService, server.Base());
+        EXPECT_EQ(Services::ServerAddress(), server.Base());
         s.GetServiceMatch("config", "", {}, nullptr);
         ASSERT_TRUE(Settle());
         EXPECT_EQ(server.Count("GET", "/config"), 1u);
@@ -134,13 +134,13 @@ TEST_F(RequestFrameTest, BaseAddressFollowsReleaseThenTheServersLink) {
     BackendConfig release = Config();
     release.release = true;
     Services& s = Start(release);
-    EXPECT_EQ(Services::urlService, server.Base() + "/rel");
+    EXPECT_EQ(Services::ServerAddress(), server.Base() + "/rel");
     server.On("GET", "/rel/config/url", 200, R"({"link":")" + server.Base() + R"(/v2","obsolete":"0"})");
     s.GetURl();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(Services::urlService, server.Base() + "/v2");
-    EXPECT_EQ(s.urlRELEASE, server.Base() + "/v2");
-    EXPECT_EQ(s.urlDEV, server.Base());
+    EXPECT_EQ(Services::ServerAddress(), server.Base() + "/v2");
+    EXPECT_EQ(s.Client().Config().urlRELEASE, server.Base() + "/v2");
+    EXPECT_EQ(s.Client().Config().urlDEV, server.Base());
     EXPECT_EQ(server.Count("GET", "/v2/config"), 1u);  // the configuration request went to the new link
 }
 
@@ -153,8 +153,8 @@ TEST_F(RequestFrameTest, HttpErrorsAreLoggedAndTheCallbackDoesNotRun) {
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.Contains("Service unavailable. Please try again later.001 # HTTP/1.1 500"));
-    EXPECT_EQ(s.lastResponse, R"({"error":"boom"})");
-    EXPECT_FALSE(s.hasTryToRestoreSession);
+    EXPECT_EQ(s.Client().LastResponse(), R"({"error":"boom"})");
+    EXPECT_FALSE(s.Flags().hasTryToRestoreSession);
 }
 
 TEST_F(RequestFrameTest, BadRepliesAreLoggedWithoutCrashing) {
@@ -175,11 +175,11 @@ TEST_F(RequestFrameTest, BadRepliesAreLoggedWithoutCrashing) {
 
     // A strict read that fails stops the handler and is logged; the game goes on.
     s.GetServiceMatch("c", "", {}, [&](const Json& r) { s.GetMatchCB(r); });
-    s.match = true;
+    s.StateForTests().flags.match = true;
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(s.rival, "Rival");
-    EXPECT_EQ(s.puntosRival, 248);
-    EXPECT_TRUE(s.match);
+    EXPECT_EQ(s.Match().rival, "Rival");
+    EXPECT_EQ(s.Match().puntosRival, 248);
+    EXPECT_TRUE(s.Flags().match);
     EXPECT_TRUE(log.Contains("stopped"));
 }
 
@@ -202,7 +202,7 @@ TEST_F(RequestFrameTest, AReplyAfterItsScreenClosedOnlyUpdatesServices) {
     Show("Isla2");  // the player left before the reply
     ASSERT_TRUE(Settle());
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(s.seed, 77);
+    EXPECT_EQ(s.Match().seed, 77);
 
     Show("ModalidadConMando");
     s.GetMatch();
@@ -221,18 +221,18 @@ TEST_F(RequestFrameTest, Status400OnTheLoadingScreenRegistersANamelessGuestAndPr
     lm::LogCapture log;
     s.Login(true);
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(s.hasTryToRestoreSession);
+    EXPECT_TRUE(s.Flags().hasTryToRestoreSession);
     EXPECT_TRUE(log.Contains("User Not Linked"));
     ASSERT_EQ(server.Count("POST", "/user/register"), 1u);
     EXPECT_EQ(server.Last("POST", "/user/register").body, std::string("uuid=") + kDevice);
-    ASSERT_TRUE(s.asyncLoad);
-    EXPECT_EQ(s.asyncLoad->sceneName, "Modalidad");
-    EXPECT_FALSE(s.asyncLoad->allowSceneActivation);
+    ASSERT_TRUE(s.PreloadedModeScreen());
+    EXPECT_EQ(s.PreloadedModeScreen()->sceneName, "Modalidad");
+    EXPECT_FALSE(s.PreloadedModeScreen()->allowSceneActivation);
     EXPECT_EQ(Screen(), "Loading");  // held back until the islands are known
-    EXPECT_TRUE(s.nuevoRegistro);
-    EXPECT_TRUE(s.hazTutorial);
-    EXPECT_EQ(s.session, "tok-new");
-    EXPECT_TRUE(s.islaOk);
+    EXPECT_TRUE(s.Flags().nuevoRegistro);
+    EXPECT_TRUE(s.Flags().hazTutorial);
+    EXPECT_EQ(s.Client().Session(), "tok-new");
+    EXPECT_TRUE(s.Flags().islaOk);
 
     s.VeALaIslaQueToque();
     Frame();
@@ -251,10 +251,10 @@ TEST_F(RequestFrameTest, ARegistrationRefusedWith400IsNotRepeatedForEver) {
         Frame();
     EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
     EXPECT_EQ(server.Count("POST", "/user/register"), 1u);
-    EXPECT_FALSE(s.nuevoRegistro);
+    EXPECT_FALSE(s.Flags().nuevoRegistro);
 
     // The loading screen's retry signs in again, and the 400 rule registers once more.
-    s.getUrlOk = s.getConfigOk = true;
+    s.StateForTests().flags.getUrlOk = s.StateForTests().flags.getConfigOk = true;
     s.RetryStartup();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Count("POST", "/user/login"), 2u);
@@ -264,7 +264,7 @@ TEST_F(RequestFrameTest, ARegistrationRefusedWith400IsNotRepeatedForEver) {
 TEST_F(RequestFrameTest, Status400ElsewhereGoesBackToTheIslands) {
     Services& s = Start();
     pref::Tutorial1.Set(1);
-    s.casino2 = Json::parse(R"({"unlocked":false})");
+    s.GetIslandCB(Json::parse(Islands(1)));  // casino 2 locked
     Show("Tienda");
     server.On("POST", "/shop/chest/buy", 400, "{}");
     s.CompraCaja("1");
@@ -301,18 +301,18 @@ TEST_F(RequestFrameTest, NetworkErrorsThatMerelyMentionTheCodesAreOrdinaryFailur
     for (int i = 0; i < 5; ++i)
         Frame();
     lm::HttpClient::Set(http.get());
-    EXPECT_FALSE(s.hasTryToRestoreSession);
-    EXPECT_FALSE(s.asyncLoad);
+    EXPECT_FALSE(s.Flags().hasTryToRestoreSession);
+    EXPECT_FALSE(s.PreloadedModeScreen());
     EXPECT_EQ(s.PendingRequests(), 0);
     EXPECT_TRUE(
         log.Contains("Service unavailable. Please try again later.001 # Failed to connect to x418.example"));
-    EXPECT_TRUE(s.scoreCall);  // left set for a later sign-in to resume
+    EXPECT_TRUE(s.Flags().scoreCall);  // left set for a later sign-in to resume
 }
 
 TEST_F(RequestFrameTest, Status418DuringAScorePostSignsInOnceAndPostsTheSameScoreAgain) {
     Services& s = Start();
-    s.id = "42";
-    s.session = "old";
+    s.StateForTests().profile.id = "42";
+    s.ClientForTests().SetSession("old");
     server.On("POST", "/match", ScriptedReply{418, "{}"});
     server.On("POST", "/match",
               ScriptedReply{200, R"({"user":{"coins":5,"gems":6,"boosters":[],"booster_uses":7}})"});
@@ -329,12 +329,13 @@ TEST_F(RequestFrameTest, Status418DuringAScorePostSignsInOnceAndPostsTheSameScor
     EXPECT_NE(Field(posts[0].body, "signature"), Field(posts[1].body, "signature"));
     EXPECT_NE(Field(posts[0].body, "timestamp"), Field(posts[1].body, "timestamp"));
     EXPECT_EQ(posts[1].Header("x-session"), "fresh");
-    EXPECT_FALSE(s.scoreCall);
-    EXPECT_EQ(s.userCoins, 5);
+    EXPECT_FALSE(s.Flags().scoreCall);
+    EXPECT_EQ(s.Wallet().userCoins, 5);
 }
 
 TEST_F(RequestFrameTest, Status418ResumesAPendingMatchRequestAndDropsOthers) {
     Services& s = Start();
+    s.ClientForTests().SetSession("old");
     server.On("GET", "/match", ScriptedReply{418, "{}"});
     server.On("GET", "/match", ScriptedReply{200, R"({"user":"Eva","points":300})"});
     server.On("GET", "/ranking", 418, "{}");
@@ -343,14 +344,28 @@ TEST_F(RequestFrameTest, Status418ResumesAPendingMatchRequestAndDropsOthers) {
     s.GetMatch();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Count("GET", "/match"), 2u);
-    EXPECT_FALSE(s.match);
-    EXPECT_EQ(s.rival, "Eva");
+    EXPECT_FALSE(s.Flags().match);
+    EXPECT_EQ(s.Match().rival, "Eva");
 
     server.ClearRecord();
     s.GetRanking(true);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
     EXPECT_EQ(server.Count("GET", "/ranking"), 1u);
+}
+
+TEST_F(RequestFrameTest, A418ToARequestSentWithoutASessionStartsNoSignIn) {
+    Services& s = Start();
+    server.On("POST", "/device/token", 418, "{}");
+    server.On("GET", "/match", 418, "{}");
+    server.On("POST", "/user/login", 200, Profile());
+    lm::LogCapture log;
+    s.PostTokenFirebase("tok");
+    s.GetMatch();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
+    EXPECT_TRUE(s.Client().Session().empty());
+    EXPECT_TRUE(log.Contains("was refused for want of a session"));
 }
 
 TEST_F(RequestFrameTest, ASignInRefusedWith418IsNotRetriedForEver) {
@@ -363,8 +378,8 @@ TEST_F(RequestFrameTest, ASignInRefusedWith418IsNotRetriedForEver) {
 
 TEST_F(RequestFrameTest, SecretsSessionsAndSignaturesStayOutOfLogsAndTrace) {
     Services& s = Start();
-    s.id = "42";
-    s.session = "SESSION-TOKEN-XYZ";
+    s.StateForTests().profile.id = "42";
+    s.ClientForTests().SetSession("SESSION-TOKEN-XYZ");
     std::vector<std::string> traced;
     lm::Trace::SetSink([&](const Json& event) { traced.push_back(event.dump()); });
     lm::LogCapture log;
@@ -392,5 +407,5 @@ TEST_F(RequestFrameTest, SecretsSessionsAndSignaturesStayOutOfLogsAndTrace) {
     for (auto& line : log.Lines())
         EXPECT_FALSE(leaks(line)) << line;
     // The 418 led to a sign-in, the last request made; only its address is kept.
-    EXPECT_EQ(s.lastRequest, server.Base() + "/user/login");
+    EXPECT_EQ(s.Client().LastRequest(), server.Base() + "/user/login");
 }

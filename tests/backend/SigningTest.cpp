@@ -6,8 +6,8 @@ class SigningTest : public BackendTest {
 protected:
     Services& Signed(BackendConfig config) {
         Services& s = Start(std::move(config));
-        s.id = "42";
-        s.seed = 987;
+        s.StateForTests().profile.id = "42";
+        s.StateForTests().match.seed = 987;
         pref::casinoElegido.Set(4);
         pref::numeroCartones.Set(2);
         return s;
@@ -47,8 +47,8 @@ TEST_F(SigningTest, ScorePosts) {
         ExpectSigned("POST", "/match", "42:" + ts + ":1500:987:0:4:2:" + secret + ":BolaDeOro,MarcaLibre");
     EXPECT_EQ(Field(boosters.body, "boosters_used"), "BolaDeOro%2CMarcaLibre");
 
-    s.partidaReto = true;
-    s.challenge_id = "c77";
+    s.StateForTests().match.partidaReto = true;
+    s.StateForTests().match.challenge_id = "c77";
     pref::videoBoosterVistos.Set(2);
     s.SendScore(800, "1");
     RecordedRequest challenge = ExpectSigned(
@@ -58,7 +58,7 @@ TEST_F(SigningTest, ScorePosts) {
                      "boosters_used", "challenge_id", "videos_watched", "number_boosters_not_used"}));
     EXPECT_EQ(Field(challenge.body, "videos_watched"), "2");
 
-    s.partidaReto = false;
+    s.StateForTests().match.partidaReto = false;
     pref::cadenaBoosters.Set("");
     pref::videoBoosterVistos.Set(0);
     pref::number_boosters_not_used.Set(3);
@@ -72,7 +72,7 @@ TEST_F(SigningTest, ScorePosts) {
 TEST_F(SigningTest, RewardedVideosDailyRewardsMissionsAndRoulette) {
     Services& s = Signed();
     using Names = std::vector<std::string>;
-    s.placementBoosters = "boost_vid";
+    s.StateForTests().remote.placementBoosters = "boost_vid";
 
     s.GetFreeCoins("home");
     RecordedRequest coins = ExpectSigned("POST", "/ad/collect", "42:" + ts + ":home:" + secret);
@@ -91,7 +91,7 @@ TEST_F(SigningTest, RewardedVideosDailyRewardsMissionsAndRoulette) {
     s.GetFreeCoins("ni\xC3\xB1o");
     ExpectSigned("POST", "/ad/collect", "42:" + ts + ":ni?o:" + secret);
 
-    s.nextRewardID = 3;
+    s.StateForTests().profile.nextRewardID = 3;
     s.SendChestRewards();
     RecordedRequest daily = ExpectSigned("POST", "/ad/daily/collect", "42:" + ts + ":3:" + secret);
     EXPECT_EQ(FieldNames(daily.body), (Names{"timestamp", "reward_id", "signature", "uuid"}));
@@ -105,7 +105,7 @@ TEST_F(SigningTest, RewardedVideosDailyRewardsMissionsAndRoulette) {
     EXPECT_EQ(Field(mission.body, "reward_type"), "2");
 
     s.SendRuleta(100, 2, 300, 4);
-    EXPECT_TRUE(s.esperandoRespuestaRuleta);
+    EXPECT_TRUE(s.Flags().esperandoRespuestaRuleta);
     RecordedRequest roulette = ExpectSigned("POST", "/roulette/prize", "42:" + ts + ":2:4:100:300:" + secret);
     EXPECT_EQ(FieldNames(roulette.body),
               (Names{"gems", "subscription_gems", "coins", "subscription_coins", "timestamp", "signature"}));

@@ -63,21 +63,21 @@ TEST_F(StartupTest, AKnownDeviceSignsInAndLandsOnTheIslandOfItsLastCasino) {
     OpenLoading();
     ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla1_3D"; }));
     Services& s = *services;
-    EXPECT_TRUE(s.getUrlOk && s.getConfigOk && s.loginOk && s.islaOk);
-    EXPECT_FALSE(s.hazTutorial);
-    EXPECT_FALSE(s.nuevoRegistro);
+    EXPECT_TRUE(s.Flags().getUrlOk && s.Flags().getConfigOk && s.Flags().loginOk && s.Flags().islaOk);
+    EXPECT_FALSE(s.Flags().hazTutorial);
+    EXPECT_FALSE(s.Flags().nuevoRegistro);
     for (const pref::IntPref* key : {&pref::Tutorial1, &pref::Tutorial2, &pref::Tutorial3,
                                      &pref::TutorialInicio, &pref::focusOnCasino, &pref::buscarRival})
         EXPECT_EQ(key->Get(), 1) << key->Key();
     // Configuration stored as the screens read it.
-    EXPECT_EQ(s.placementHome, "home");
-    EXPECT_FALSE(s.lostActive);
-    EXPECT_TRUE(s.shopActive);
-    EXPECT_EQ(s.coinsDailyVideo, 40);
-    EXPECT_EQ(s.placementBoosters, "boost_vid");
-    EXPECT_EQ(s.placementGems, "gems_vid");
-    EXPECT_EQ(s.dailyChestConfig.size(), 2u);
-    EXPECT_EQ(s.config["social"]["show_social_section"], "0");
+    EXPECT_EQ(s.Remote().placementHome, "home");
+    EXPECT_FALSE(s.Remote().lostActive);
+    EXPECT_TRUE(s.Remote().shopActive);
+    EXPECT_EQ(s.Remote().coinsDailyVideo, 40);
+    EXPECT_EQ(s.Remote().placementBoosters, "boost_vid");
+    EXPECT_EQ(s.Remote().placementGems, "gems_vid");
+    EXPECT_EQ(s.Remote().dailyChestConfig.size(), 2u);
+    EXPECT_EQ(s.Remote().config["social"]["show_social_section"], "0");
     // The start-up requests, once each and in order.
     std::vector<std::string> order;
     for (auto& r : server.Requests())
@@ -128,14 +128,14 @@ TEST_F(StartupTest, AnUnknownDeviceBecomesANamelessGuestAndGoesToTheModeScreen) 
     ASSERT_TRUE(PumpUntil([] { return Screen() == "Modalidad"; }));
     Services& s = *services;
     EXPECT_EQ(server.Last("POST", "/user/register").body, std::string("uuid=") + kDevice);
-    EXPECT_TRUE(s.nuevoRegistro);
-    EXPECT_TRUE(s.hazTutorial);
-    EXPECT_FALSE(s.loginOk);
+    EXPECT_TRUE(s.Flags().nuevoRegistro);
+    EXPECT_TRUE(s.Flags().hazTutorial);
+    EXPECT_FALSE(s.Flags().loginOk);
     EXPECT_EQ(pref::casinoElegido.Get(), 1);
     EXPECT_FALSE(pref::Tutorial1.Exists());
     EXPECT_TRUE(log.Contains("no ticket"));
-    EXPECT_EQ(s.dailyGameTimer, 0);
-    EXPECT_FALSE(s.dailyNotDone);
+    EXPECT_EQ(s.Profile().dailyGameTimer, 0);
+    EXPECT_FALSE(s.Profile().dailyNotDone);
 }
 
 TEST_F(StartupTest, ObsoleteVersions) {
@@ -163,6 +163,61 @@ TEST_F(StartupTest, ObsoleteVersions) {
     ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla1_3D"; }));
     EXPECT_EQ(server.Count("GET", "/config"), 1u);
     EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
+}
+
+// What a real server answers a push-token upload that carries no session.
+TEST_F(StartupTest, AForcedUpdateStopsStartUpAtItsPopUpWhateverArrivesLater) {
+    ScriptServer("1");
+    server.On("POST", "/device/token", 418, "{}");
+    server.On("POST", "/user/login", 400, R"({"error":"unknown"})");
+    server.On("POST", "/user/register", 200, Profile());
+    OpenLoading();
+    ASSERT_TRUE(PumpUntil([] { return LoadingManager::instance->UpdatePopUp->ActiveSelf(); }));
+    services->StateForTests().flags.tokenFCM =
+        "tok:FCM/1";  // the push service hands over its token meanwhile
+    for (int i = 0; i < 300; ++i) {
+        if (http->InFlight() > 0) http->WaitForCompletion(0.05);
+        Frame();
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Screen(), "Loading");
+    EXPECT_TRUE(LoadingManager::instance->UpdatePopUp->ActiveSelf());
+    for (const char* path : {"/user/login", "/user/register", "/device/token"})
+        EXPECT_EQ(server.Count("POST", path), 0u) << path;
+    EXPECT_EQ(server.Count("GET", "/island"), 0u);
+}
+
+TEST_F(StartupTest, AFailedConfigurationShowsTheNoticeInsteadOfTheIsland) {
+    server.On("GET", "/config/url", 200, R"({"link":")" + server.Base() + R"(","obsolete":"0"})");
+    server.On("GET", "/config", 503, "{}");
+    server.On("POST", "/device/token", 418, "{}");
+    server.On("POST", "/user/login", 200, Profile());
+    server.On("GET", "/island", 200, Islands(3));
+    OpenLoading();
+    services->StateForTests().flags.tokenFCM = "tok:FCM/1";
+    ASSERT_TRUE(WaitForNotice());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Screen(), "Loading");
+    EXPECT_TRUE(LoadingManager::instance->sinConexion->ActiveSelf());
+    EXPECT_FALSE(services->Flags().getConfigOk);
+    EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
+    EXPECT_EQ(server.Count("POST", "/device/token"), 0u);
+}
+
+TEST_F(StartupTest, AConfigurationWhoseHandlerStoppedIsAskedForAgainOnRetry) {
+    server.On("GET", "/config/url", 200, R"({"link":")" + server.Base() + R"(","obsolete":"0"})");
+    Json broken = Json::parse(ConfigReply());
+    broken["ads"]["free_coins"][0]["active"] = "maybe";  // a strict read stops the handler
+    server.On("GET", "/config", ScriptedReply{200, broken.dump()});
+    server.On("GET", "/config", ScriptedReply{200, ConfigReply()});
+    server.On("POST", "/user/login", 200, Profile());
+    server.On("GET", "/island", 200, Islands(3));
+    OpenLoading();
+    ASSERT_TRUE(WaitForNotice());
+    EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
+    LoadingManager::instance->Reintentar();
+    ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla1_3D"; }));
+    EXPECT_EQ(server.Count("GET", "/config"), 2u);
 }
 
 TEST_F(StartupTest, FirstScreenFollowsTheLastUnlockedCasino) {
@@ -198,7 +253,7 @@ TEST_F(StartupTest, InviteWindowAtMostOncePerDayFromTheSecondStart) {
                                                {1699963200 + 86400 + 60, true}};
     for (auto [when, offered] : starts) {
         now = when;
-        EXPECT_EQ(Start().sacarAmigo, offered) << "start at " << when;
+        EXPECT_EQ(Start().Flags().sacarAmigo, offered) << "start at " << when;
         Restart();
     }
 }
@@ -230,13 +285,17 @@ TEST_F(StartupTest, StartCountersAndDaysOfPlay) {
     EXPECT_EQ(pref::dayOne.Get(), 14);
 }
 
-TEST_F(StartupTest, PushTokenIsUploadedOnceItArrivesUnlessAlreadyStored) {
+TEST_F(StartupTest, PushTokenIsUploadedOnceItAndASessionArriveUnlessAlreadyStored) {
     Services& s = Start();
     s.MandaTokenFCM();
     for (int i = 0; i < 40; ++i)
         Frame();
     EXPECT_EQ(server.Count("POST", "/device/token"), 0u);
-    s.tokenFCM = "tok:FCM/1";
+    s.StateForTests().flags.tokenFCM = "tok:FCM/1";
+    for (int i = 0; i < 90; ++i)
+        Frame();
+    EXPECT_EQ(server.Count("POST", "/device/token"), 0u);  // no session yet
+    s.ClientForTests().SetSession("tok-1");
     ASSERT_TRUE(PumpUntil([&] { return server.Count("POST", "/device/token") == 1; }));
     EXPECT_EQ(server.Last("POST", "/device/token").body,
               std::string("type=1&token=tok%3AFCM%2F1&uuid=") + kDevice);
@@ -306,12 +365,12 @@ TEST_F(NamePanelTest, RegistrationPanelEnablesOkOnlyWithANameAndShowsTheHandWhen
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Field(server.Last("POST", "/user/register").body, "name"), "Luc%C3%ADa+Fern");
     EXPECT_FALSE(panel->panel->ActiveSelf());  // finished: the panel closed
-    EXPECT_EQ(s.user, "Lucía");
+    EXPECT_EQ(s.Profile().user, "Lucía");
 }
 
 TEST_F(NamePanelTest, AFailedNameChangeLetsThePlayerTryAgain) {
     Services& s = Start();
-    s.user = "user123";
+    s.StateForTests().profile.user = "user123";
     server.On("PUT", "/user", ScriptedReply{500, "{}"});
     server.On("PUT", "/user", ScriptedReply{200, "{}"});
     auto* panel = ShowPanel<CambioDeNombre>();
@@ -334,13 +393,13 @@ TEST_F(NamePanelTest, AFailedNameChangeLetsThePlayerTryAgain) {
     EXPECT_TRUE(panel->okButton->button->interactable);
     EXPECT_EQ(panel->inputUserName->input->text, "Marta");
     EXPECT_TRUE(panel->Abierto());
-    EXPECT_EQ(s.user, "user123");
+    EXPECT_EQ(s.Profile().user, "user123");
 
     panel->RegisterAsGuest();
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(panel->Abierto());
     EXPECT_EQ(pref::nombreYaCambiado.Get(), 1);
-    EXPECT_EQ(s.user, "Marta");
+    EXPECT_EQ(s.Profile().user, "Marta");
     EXPECT_FALSE(CambioDeNombre::TocaOfrecer());
 }
 
@@ -366,12 +425,12 @@ TEST_F(NamePanelTest, LinkingTheSocialAccountSavesThePictureAndRegistersItsNameA
     EXPECT_EQ(Field(body, "name"), "Alex+Rivera");
     EXPECT_EQ(Field(body, "facebook_id"), network->Profile()["id"].get<std::string>());
     EXPECT_EQ(Field(body, "uuid"), kDevice);
-    EXPECT_EQ(s.user, "Alex Rivera");
+    EXPECT_EQ(s.Profile().user, "Alex Rivera");
     EXPECT_EQ(pref::nombreYaCambiado.Get(), 1);
     EXPECT_FALSE(panel->Abierto());
-    EXPECT_TRUE(s.facebookYainiciado);
-    ASSERT_FALSE(s.userImage.empty());
-    std::ifstream png(s.userImage, std::ios::binary);
+    EXPECT_TRUE(s.Social().facebookYainiciado);
+    ASSERT_FALSE(s.Profile().userImage.empty());
+    std::ifstream png(s.Profile().userImage, std::ios::binary);
     std::string head(8, '\0');
     png.read(head.data(), 8);
     EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");

@@ -169,10 +169,10 @@ pid_t StartGame(const GameOptions& o, const std::string& name) {
     std::ostringstream timeout;
     timeout << o.httpTimeoutSeconds;
     // No configuration of the machine's user leaks in: its own config folder, its own settings.
-    std::map<std::string, std::string> env{{"LUMORA_SIGNING_SECRET", kSecret},
-                                           {"LUMORA_HTTP_TIMEOUT", timeout.str()},
+    std::map<std::string, std::string> env{{"LUMORA_HTTP_TIMEOUT", timeout.str()},
                                            {"XDG_CONFIG_HOME", o.workDir + "/config"},
                                            {"LUMORA_CONFIG", o.workDir + "/config/none.json"}};
+    if (o.signingSecret) env["LUMORA_SIGNING_SECRET"] = kSecret;
     fs::create_directories(o.workDir + "/config");
     if (!fs::exists(o.workDir + "/config/none.json"))
         std::ofstream(o.workDir + "/config/none.json") << "{}\n";

@@ -126,6 +126,17 @@ TEST_F(Faults, NoServerAtStartUpLeavesTheLoadingScreenWithItsRetry) {
     ExpectPreferencesWhole();
 }
 
+TEST_F(Faults, TheBotGivesUpWhenNoServerAnswersWithExitStatusFour) {
+    GameOptions o = Options("", "http://127.0.0.1:" + std::to_string(ClosedPort()));
+    o.bot = true;  // no script: no one can press the notice's retry
+    GameRun run = RunGame(o, "bot-down");
+    EXPECT_FALSE(run.child.timedOut) << "the run waited for ever on the retry";
+    EXPECT_EQ(run.child.status, 4) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("does not answer"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("\"no connection\" notice"), std::string::npos) << run.stderrText;
+    EXPECT_TRUE(Logged(run, "offering a retry"));
+}
+
 // Each fault once on the first start-up request: the loading screen offers its retry, which goes on to
 // the card choice; a delay is simply waited for.
 class StartUpFaults : public Faults, public ::testing::WithParamInterface<Fault> {};

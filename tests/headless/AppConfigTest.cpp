@@ -62,6 +62,7 @@ TEST_F(AppConfigTest, EnvironmentOverridesTheFileAndServerFollowsTheMode) {
     env.vars["LUMORA_SIGNING_SECRET"] = "fromenv";
     env.vars["LUMORA_KEY_RUDDERSTACK_WRITE_KEY"] = "rk-2";
     env.vars["LUMORA_SERVR"] = "typo";
+    env.vars["LUMORA_MAX_FRAMES"] = "600";  // read by the desktop front end
     AppConfig c;
     std::string error;
     ASSERT_TRUE(Load(c, error)) << error;
@@ -79,6 +80,45 @@ TEST_F(AppConfigTest, EnvironmentOverridesTheFileAndServerFollowsTheMode) {
     EXPECT_NE(c.warnings[0].find("LUMORA_SERVR"), std::string::npos);
     for (const char* secret : {"fromenv", "pk-1", "rk-2", "rw-3"})
         EXPECT_EQ(c.Describe().find(secret), std::string::npos) << c.Describe();
+}
+
+TEST_F(AppConfigTest, SeedScheduleDefaultsComeFromTheFileOrTheEnvironment) {
+    AppConfig defaults;
+    std::string error;
+    ASSERT_TRUE(Load(defaults, error)) << error;
+    EXPECT_EQ(defaults.backend.firstSeed, 73519);
+    EXPECT_EQ(defaults.backend.modifiedSeeds, (std::vector<int>{40127, 88301, 12953, 67012, 25478}));
+
+    WriteConfig(R"({"firstSeed": -5, "modifiedSeeds": [1, 2147483647, -2147483648]})");
+    AppConfig fromFile;
+    ASSERT_TRUE(Load(fromFile, error)) << error;
+    EXPECT_EQ(fromFile.backend.firstSeed, -5);
+    EXPECT_EQ(fromFile.backend.modifiedSeeds, (std::vector<int>{1, 2147483647, -2147483648}));
+    EXPECT_TRUE(fromFile.warnings.empty()) << fromFile.warnings[0];
+    EXPECT_NE(fromFile.Describe().find("firstSeed -5"), std::string::npos) << fromFile.Describe();
+
+    env.vars["LUMORA_FIRST_SEED"] = "42";
+    env.vars["LUMORA_MODIFIED_SEEDS"] = "7, 8,9";
+    AppConfig fromEnv;
+    ASSERT_TRUE(Load(fromEnv, error)) << error;
+    EXPECT_EQ(fromEnv.backend.firstSeed, 42);
+    EXPECT_EQ(fromEnv.backend.modifiedSeeds, (std::vector<int>{7, 8, 9}));
+    EXPECT_TRUE(fromEnv.warnings.empty()) << fromEnv.warnings[0];
+}
+
+TEST_F(AppConfigTest, VideoTokensNamedAfterNoPlacementAreWarnedAbout) {
+    WriteConfig(R"({"analytics": {"adjustTokens": {"Video_Reward_home": "old111",
+        "Video_Reward_home_free_coins": "new222", "Video_Reward_other_completed": "oth333",
+        "Video_Reward_10": "ten444", "isla_1": "isl555"}}})");
+    AppConfig c;
+    std::string error;
+    ASSERT_TRUE(Load(c, error)) << error;
+    ASSERT_EQ(c.warnings.size(), 1u);
+    EXPECT_NE(c.warnings[0].find("\"analytics.adjustTokens.Video_Reward_home\" is not the token key"),
+              std::string::npos)
+        << c.warnings[0];
+    EXPECT_NE(c.warnings[0].find("Video_Reward_home_free_coins"), std::string::npos);
+    EXPECT_EQ(c.warnings[0].find("old111"), std::string::npos) << "a token is a secret";
 }
 
 TEST_F(AppConfigTest, WithoutAChosenAddressTheEmbeddedServerIsUsed) {
@@ -105,6 +145,13 @@ TEST_F(AppConfigTest, BadValuesAreNamedAndLooseSecretFilesWarned) {
         {"{}", "LUMORA_HTTP_TIMEOUT", "-3", "LUMORA_HTTP_TIMEOUT must be"},
         {"{}", "LUMORA_SERVER", "localhost:80", "LUMORA_SERVER must be"},
         {"{}", "LUMORA_RUDDER_DATA_PLANE_URL", "plane", "LUMORA_RUDDER_DATA_PLANE_URL must be"},
+        {R"({"firstSeed": 2147483648})", nullptr, nullptr, "\"firstSeed\" must be a 32-bit integer"},
+        {R"({"firstSeed": "73519"})", nullptr, nullptr, "\"firstSeed\" must be a 32-bit integer"},
+        {R"({"modifiedSeeds": [1, 2.5]})", nullptr, nullptr, "\"modifiedSeeds\" must be a list"},
+        {R"({"modifiedSeeds": 7})", nullptr, nullptr, "\"modifiedSeeds\" must be a list"},
+        {"{}", "LUMORA_FIRST_SEED", "12x", "LUMORA_FIRST_SEED must be a 32-bit integer"},
+        {"{}", "LUMORA_MODIFIED_SEEDS", "1,,2", "LUMORA_MODIFIED_SEEDS must be a list"},
+        {"{}", "LUMORA_MODIFIED_SEEDS", "1,99999999999", "LUMORA_MODIFIED_SEEDS must be a list"},
     };
     for (const auto& c : cases) {
         WriteConfig(c.file);

@@ -127,7 +127,45 @@ TEST_F(LumoraCommand, WithoutADisplayABotPlaysOneMatchAndTheSummaryIsPrinted) {
     Outcome o = Run("--data '" + Data() + "'", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
-    EXPECT_NE(o.out.find("Result"), std::string::npos) << o.out;
+    // Every line of the summary says what it is, in words.
+    EXPECT_NE(o.out.find("\n  Rival ("), std::string::npos) << o.out;
+    const bool labelled = o.out.find("Result: won\n") != std::string::npos ||
+                          o.out.find("Result: lost\n") != std::string::npos ||
+                          o.out.find("Result: draw\n") != std::string::npos;
+    EXPECT_TRUE(labelled) << o.out;
+    EXPECT_EQ(o.out.find("(\""), std::string::npos) << o.out;
+    EXPECT_TRUE(fs::exists(dir / "data" / "preferences.json"));  // a folder given with --data is used
+}
+
+TEST_F(LumoraCommand, TheNoDisplayDemoLeavesThePlayersOwnDataAlone) {
+    Outcome o = Run("", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Result: "), std::string::npos) << o.out;
+    // The player's folder ($XDG_DATA_HOME/lumora) is not made, so their guided first match is still due.
+    EXPECT_FALSE(fs::exists(dir / "xdg" / "lumora"));
+    const std::string marker = "temporary data folder ";
+    size_t at = o.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    std::string scratch = o.err.substr(at + marker.size());
+    scratch = scratch.substr(0, scratch.find(' '));
+    EXPECT_EQ(scratch.rfind(fs::temp_directory_path().string(), 0), 0u) << scratch;
+    EXPECT_FALSE(fs::exists(scratch)) << scratch << " was left behind";
+}
+
+TEST_F(LumoraCommand, AServerWithoutASigningSecretIsWarnedAboutAtStart) {
+    fs::path script = Write("one.script", "frames 1\n");
+    const std::string args =
+        "--headless --script '" + script.string() + "' --data '" + Data() + "' --server http://127.0.0.1:9";
+    Outcome unsigned_ = Run(args, "-u LUMORA_SIGNING_SECRET");
+    EXPECT_EQ(unsigned_.status, 0) << unsigned_.err;
+    EXPECT_NE(unsigned_.err.find("no signing secret"), std::string::npos) << unsigned_.err;
+    EXPECT_NE(unsigned_.err.find("servers that check signatures will refuse"), std::string::npos)
+        << unsigned_.err;
+
+    Outcome signed_ = Run(args, "LUMORA_SIGNING_SECRET=s3cr3t-for-the-test");
+    EXPECT_EQ(signed_.status, 0) << signed_.err;
+    EXPECT_EQ(signed_.err.find("no signing secret"), std::string::npos) << signed_.err;
+    EXPECT_EQ(signed_.err.find("s3cr3t-for-the-test"), std::string::npos);
 }
 
 TEST_F(LumoraCommand, FailedExpectationExitsOneNamingTheLine) {

@@ -62,7 +62,7 @@ TEST_F(MatchTest, BoxPressesByCode) {
         SCOPED_TRACE(testing::Message() << "code " << c.codigo << " after end " << c.trasElFinal);
         TearDown();
         SetUp();
-        services->usosBooster = 3;
+        services->StateForTests().boosters.usosBooster = 3;
         GameManager* gm = AbreYEmpieza({.casino = 6});
         pref::Booster.Set(2, c.codigo);
         gm->noAdmitasBoosterTiempo = c.trasElFinal;
@@ -127,7 +127,7 @@ TEST_F(MatchTest, FirstMatchRewardsFollowTheGuidedRhythm) {
 
 TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     // No uses and a paid box: the no-uses view, no countdown; closing gives the clock back.
-    services->usosBooster = 0;
+    services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
     pref::Booster.Set(1, 1);
@@ -135,7 +135,7 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     EXPECT_TRUE(v->sinBoosters->ActiveSelf());
     EXPECT_FALSE(v->cuentaAtras.Running());
     v->TiraBooster();  // nothing on offer: nothing is spent or fired
-    EXPECT_EQ(services->usosBooster, 0);
+    EXPECT_EQ(services->Boosters().usosBooster, 0);
     EXPECT_FALSE(gm->BolaDeOroActiva());
     v->Cerrar(false);
     EXPECT_FALSE(gm->tiempoParado);
@@ -148,7 +148,7 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     EXPECT_TRUE(v->tiradaNormal->ActiveSelf());
     EXPECT_TRUE(v->botonFree->ActiveSelf());
     v->TiraBooster();
-    EXPECT_EQ(services->usosBooster, 0);
+    EXPECT_EQ(services->Boosters().usosBooster, 0);
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 2);
     EXPECT_TRUE(gm->BolaDeOroActiva());  // the golden ball owns the clock now
@@ -157,7 +157,7 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     EXPECT_FALSE(gm->tiempoParado);
 
     // A paid use with uses: the window times out after 10 s and lets the clock run.
-    services->usosBooster = 2;
+    services->StateForTests().boosters.usosBooster = 2;
     pref::Booster.Set(2, 3);
     gm->boost2->isFree = false;
     gm->BotonBoost(2);
@@ -171,25 +171,25 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
 }
 
 TEST_F(MatchTest, SpendingAUseTakesStockInOrderOrStoresZero) {
-    services->usosBooster = 3;
-    services->usosDoblePuntos = 1;
+    services->StateForTests().boosters.usosBooster = 3;
+    services->StateForTests().boosters.usosDoblePuntos = 1;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
     for (int n = 1; n <= 8; ++n)
         pref::Booster.Set(n, n <= 3 ? 1 : 0);
     v->RestarUsoBooster();
     EXPECT_EQ(pref::Booster.Get(4), 3);
-    EXPECT_EQ(services->usosDoblePuntos, 0);
-    EXPECT_EQ(services->usosBooster, 2);
+    EXPECT_EQ(services->Boosters().usosDoblePuntos, 0);
+    EXPECT_EQ(services->Boosters().usosBooster, 2);
     v->RestarUsoBooster();  // all stock at 0
     EXPECT_EQ(pref::Booster.Get(5), 0);
-    EXPECT_EQ(services->usosBooster, 1);
+    EXPECT_EQ(services->Boosters().usosBooster, 1);
     EXPECT_EQ(Nodo("usosBoosterTxt")->GetText(), "1");
 }
 
 TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
-    services->usosBolaDeOro = 3;
-    services->usosTriplePuntos = 2;
+    services->StateForTests().boosters.usosBolaDeOro = 3;
+    services->StateForTests().boosters.usosTriplePuntos = 2;
     GameManager* gm = Abre({.casino = 6});
     SeleccionBoosters* sel = lm::SceneManager::Get().Active()->GetController<SeleccionBoosters>();
     ASSERT_NE(sel, nullptr);
@@ -324,7 +324,7 @@ TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
     for (int col = 0; col < 5; ++col)
         for (Casilla* c : gm->Columna(1, col))
             c->yaPulsada = true;
-    int usos = services->usosBooster;
+    int usos = services->Boosters().usosBooster;
     gm->BolaDeOro();
     BolaDeOroManager* oro = gm->bolaDeOroManager;
     EXPECT_TRUE(oro->casillasLibres.empty());
@@ -332,7 +332,7 @@ TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
     Segundos(1.6f);
     EXPECT_FALSE(oro->bolaDeOroactiva);
     EXPECT_FALSE(gm->tiempoParado);
-    EXPECT_EQ(services->usosBooster, usos);
+    EXPECT_EQ(services->Boosters().usosBooster, usos);
 }
 
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {

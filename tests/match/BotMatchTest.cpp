@@ -69,11 +69,11 @@ protected:
         Reset();
         services = std::make_unique<Services>(BackendConfig{.secretDEV = "0123456789abcdefghijABCDEFGHIJ01"});
         Services::instance = services.get();
-        Services::urlService = "http://game.test";
-        services->id = "acc-42";
-        services->seed = kSemilla;
-        services->rival = "Nora";
-        services->puntosRival = 6000;
+        services->ClientForTests().UseAddress("http://game.test");
+        services->StateForTests().profile.id = "acc-42";
+        services->StateForTests().match.seed = kSemilla;
+        services->StateForTests().match.rival = "Nora";
+        services->StateForTests().match.puntosRival = 6000;
         services->SetClock([] { return int64_t{1766480000}; });
         flags = std::make_unique<VariablesRemotas>();
         flags->boostersObligatorios = false;
@@ -99,7 +99,6 @@ protected:
         flags.reset();
         services.reset();
         I18NDictionary::dicTranslator.reset();
-        Services::urlService.clear();
     }
     static void Reset() { entorno_partida::ReiniciaRuntime(); }
     std::vector<nlohmann::json> De(const std::string& ev, const std::string& evento = {}) const {
@@ -215,8 +214,8 @@ TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysA
         std::filesystem::temp_directory_path() / ("lumora-bot-" + std::to_string(getpid()));
     std::filesystem::create_directories(carpeta);
     lm::Paths::SetDataFolder(carpeta.string());
-    services->islaOk = true;
-    services->seed = 1;
+    services->StateForTests().flags.islaOk = true;
+    services->StateForTests().match.seed = 1;
     pref::GamesPlayed.Set(5);  // past the first matches' fixed seeds
     // A player who has not met the first-time tips yet: the bot reads them away.
     for (auto* p : {&pref::Tutorial1, &pref::Tutorial2, &pref::Tutorial3, &pref::PrimeraVezTiempo,
@@ -237,9 +236,9 @@ TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysA
     for (const auto& e : De("scene"))
         escenas.push_back(e.value("name", ""));
     EXPECT_EQ(escenas, (std::vector<std::string>{"BuscarRival", "GameMulticarton"}));
-    EXPECT_EQ(services->seed, 4);                // the match reply's
-    EXPECT_NE(services->rival, "Server rival");  // an invented name stands for the rival
-    EXPECT_FALSE(services->rivalImage.empty());
+    EXPECT_EQ(services->Match().seed, 4);                // the match reply's
+    EXPECT_NE(services->Match().rival, "Server rival");  // an invented name stands for the rival
+    EXPECT_FALSE(services->Match().rivalImage.empty());
     EXPECT_EQ(pref::buscarRival.Get(), 1);
     EXPECT_EQ(pref::numeroCartones.Get(), 3);
     bool enviada = false;

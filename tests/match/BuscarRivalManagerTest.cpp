@@ -50,7 +50,7 @@ TEST_F(BuscarRivalTest, TheCardCountPicksTheMatchScreenThatShowsOnPlay) {
         SetUp();
         pref::Tutorial1.Set(1);
         pref::numeroCartones.Set(c.cartones);
-        services->user = "Ana";
+        services->StateForTests().profile.user = "Ana";
         lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
         Segundos(0.5f);
         ASSERT_EQ(lm::SceneManager::Get().ActiveName(), "BuscarRival");
@@ -78,19 +78,19 @@ TEST_F(BuscarRivalTest, PlayCountsAMatchOnlyWhileTheFirstMatchesFixedSeedsLast) 
         SetUp();
         if (c.tutorial) pref::Tutorial1.Set(1);
         pref::GamesPlayed.Set(c.jugadas);
-        services->gameCount = c.jugadas;
+        services->StateForTests().match.gameCount = c.jugadas;
         lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
         Segundos(0.5f);
         BuscarRivalManager::instance->Continuar();
         BuscarRivalManager::instance->Continuar();  // a second press counts nothing more
         EXPECT_EQ(pref::GamesPlayed.Get(), c.despues);
-        EXPECT_EQ(services->gameCount, c.despues);
+        EXPECT_EQ(services->Match().gameCount, c.despues);
     }
 }
 
 TEST_F(BuscarRivalTest, AMatchScreenGetsTheRivalTheFacesAndTheSummary) {
-    services->rival = "Nora";
-    services->puntosRival = 2700;
+    services->StateForTests().match.rival = "Nora";
+    services->StateForTests().match.puntosRival = 2700;
     pref::primeras5.Set(6);
     GameManager* gm = AbreYEmpieza({.cartones = 1}, &BuscarRivalManager::ExtiendePartida);
     ASSERT_NE(SimulacionRival::instance, nullptr);

@@ -206,19 +206,21 @@ TEST_F(MatchTest, ChestAndCoinCellsGivePrizesOnce) {
         }
     ASSERT_NE(cofre, nullptr);
     ASSERT_NE(coin, nullptr);
-    int coins = services->userCoins;
+    int coins = services->Wallet().userCoins;
     gm->IntroducirNumeroUsado(coin->Par());
     coin->PulsaCasilla();
-    EXPECT_EQ(services->userCoins, coins + 1);
+    EXPECT_EQ(services->Wallet().userCoins, coins);  // shown as won; the server's reply credits it
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "coinConseguida");
     Segundos(1.1f);
-    int puntos = services->tusPuntos, gemas = services->usergems, regalos = gm->numeroRegalos;
+    int puntos = services->Match().tusPuntos, gemas = services->Wallet().usergems,
+        regalos = gm->numeroRegalos;
     gm->IntroducirNumeroUsado(cofre->Par());
     cofre->PulsaCasilla();
-    bool premio = services->tusPuntos > puntos || services->usergems == gemas + 1 ||
+    bool premio = services->Match().tusPuntos > puntos || gm->mensajesMarcas->GetText() == "gemaConseguida" ||
                   gm->numeroRegalos > regalos || gm->boost1->isFree || gm->boost2->isFree ||
                   gm->boost3->isFree;
     EXPECT_TRUE(premio);
+    EXPECT_EQ(services->Wallet().usergems, gemas);
     Segundos(1.0f);
     EXPECT_FALSE(cofre->TieneCofre());
 }

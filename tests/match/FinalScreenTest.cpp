@@ -30,7 +30,7 @@ protected:
         Reset();
         services = std::make_unique<Services>();
         Services::instance = services.get();
-        services->id = "acc-7";
+        services->StateForTests().profile.id = "acc-7";
         I18NDictionary::dicTranslator.emplace();
         for (const char* k : {"marcaCorrecta", "marcasCorrectas", "bonificacionVelocidad", "bingo", "bingos",
                               "multiBingo", "bonificacionx2", "bonificacionesx2", "penalizacion",
@@ -83,7 +83,7 @@ protected:
     }
     // Opens the summary with a score against a rival and runs it to the score post.
     void Juega(int total, int rival, bool quitada = false) {
-        services->puntosRival = rival;
+        services->StateForTests().match.puntosRival = rival;
         Abre()->Init(Resumen(total, quitada));
         Segundos(4 + total / 107.0 / 64 + 2.5);
         ASSERT_TRUE(hecho.enviado);
@@ -134,7 +134,7 @@ TEST_F(FinalScreenTest, RowsShowBoldCountsWithSingularOrPluralNamesAndTheirPoint
 }
 
 TEST_F(FinalScreenTest, RowsComeInThenTheTotalCountsUpBy107AFrameAndTheScoreGoesOutTwoSecondsLater) {
-    services->puntosRival = 100;
+    services->StateForTests().match.puntosRival = 100;
     FinalScreen* f = Abre();
     f->Init(Resumen(1000));
     EXPECT_EQ(pref::yaPuedesDaily.Get(), 1);
@@ -154,7 +154,7 @@ TEST_F(FinalScreenTest, RowsComeInThenTheTotalCountsUpBy107AFrameAndTheScoreGoes
     Segundos(2 + 2 * kDt);
     ASSERT_EQ(http.enviadas.size(), 1u);
     EXPECT_EQ(hecho.resultado, "1");
-    EXPECT_EQ(services->tusPuntos, 1000);
+    EXPECT_EQ(services->Match().tusPuntos, 1000);
 }
 
 TEST_F(FinalScreenTest, AZeroTotalIsPostedTwoSecondsAfterTheCountUpStarts) {
@@ -169,13 +169,13 @@ TEST_F(FinalScreenTest, AZeroTotalIsPostedTwoSecondsAfterTheCountUpStarts) {
 
 TEST_F(FinalScreenTest, ARescuedLossBecomesAWinBy75AndIsPostedAsWon) {
     pref::primeras5.Set(0);
-    services->puntosRival = 300;
+    services->StateForTests().match.puntosRival = 300;
     FinalScreen* f = Abre();
     f->Init(Resumen(40));
     EXPECT_TRUE(f->Perdido->ActiveSelf());  // the opening counted a loss
     EXPECT_EQ(lm::Prefs::GetInt("misionPartidasPerdidasDiarias"), 1);
     Segundos(7);
-    EXPECT_EQ(services->puntosRival, -35);
+    EXPECT_EQ(services->Match().puntosRival, -35);
     EXPECT_EQ(hecho.resultado, "1");
     EXPECT_TRUE(hecho.ganado);
     EXPECT_FALSE(hecho.perdido);
@@ -205,7 +205,7 @@ TEST_F(FinalScreenTest, TheNewPlayerRuleStopsAtTheSeventhMatchAndSkipsQuitMatche
         pref::primeras5.Set(c.primeras);
         Juega(40, c.rival, c.quitada);
         EXPECT_EQ(pref::primeras5.Get(), c.primerasDespues);
-        EXPECT_EQ(services->puntosRival, c.rivalDespues);
+        EXPECT_EQ(services->Match().puntosRival, c.rivalDespues);
         EXPECT_EQ(hecho.resultado, c.resultado);
     }
 }
@@ -224,7 +224,7 @@ TEST_F(FinalScreenTest, AnEqualScoreIsADrawThatCountsNoMission) {
 
 TEST_F(FinalScreenTest, TheScorePostIsSignedOverItsFields) {
     services->SetClock([] { return int64_t{1766000000}; });
-    services->seed = 4242;
+    services->StateForTests().match.seed = 4242;
     pref::numeroCartones.Set(3);
     Juega(2500, 900);
     ASSERT_EQ(http.enviadas.size(), 1u);
@@ -247,14 +247,14 @@ TEST_F(FinalScreenTest, TheNextScreenFollowsTheChallengeFlags) {
         SCOPED_TRACE(c.escena);
         TearDown();
         SetUp();
-        services->retoDesdeRanking = c.desdeRanking;
-        services->retoDesdeHome = c.desdeHome;
-        services->partidaReto = c.reto;
+        services->StateForTests().match.retoDesdeRanking = c.desdeRanking;
+        services->StateForTests().match.retoDesdeHome = c.desdeHome;
+        services->StateForTests().match.partidaReto = c.reto;
         Juega(300, 100);
         Frame();
         EXPECT_EQ(lm::SceneManager::Get().ActiveName(), c.escena);
-        EXPECT_FALSE(services->retoDesdeRanking);
-        EXPECT_FALSE(services->retoDesdeHome);
+        EXPECT_FALSE(services->Match().retoDesdeRanking);
+        EXPECT_FALSE(services->Match().retoDesdeHome);
     }
 }
 

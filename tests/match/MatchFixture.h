@@ -65,7 +65,7 @@ protected:
             pref::tutorialBoostersObligatorios.Set(1);
             pref::mostrarGato.Set(1);
         }
-        services->seed = p.seed;
+        services->StateForTests().match.seed = p.seed;
         RegisterMatchScreens(std::move(extension));
         lm::SceneManager::Get().Load(p.cartones == 1 ? "Game1Carton" : "GameMulticarton");
         Frame();

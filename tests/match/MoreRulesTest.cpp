@@ -82,7 +82,7 @@ TEST_F(MatchTest, TheFirstBingoPageOnlyInCasinoOneOnceAndNotAfterItWasRead) {
 }
 
 TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
-    services->usosBooster = 0;
+    services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
     pref::Booster.Set(1, 3);
@@ -90,7 +90,7 @@ TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
     ASSERT_TRUE(v->sinBoosters->ActiveSelf());
     v->VerVideo();
     EXPECT_EQ(pref::videoBoosterVistos.Get(), 1);
-    services->usosBooster = 2;  // what the server grants
+    services->StateForTests().boosters.usosBooster = 2;  // what the server grants
     v->VerVideoCB();
     EXPECT_TRUE(v->tiradaNormal->ActiveSelf());
     EXPECT_TRUE(v->yaTienesBoosters->ActiveSelf());
@@ -161,7 +161,7 @@ TEST_F(MatchTest, TapsReachCellsTheBingoButtonAndTheBoxesThroughHitTesting) {
     EXPECT_TRUE(lm::Input::TapNode(*gm->bingoButton));
     Frame();
     EXPECT_EQ(gm->penalizaciones, 1);
-    services->usosBooster = 1;
+    services->StateForTests().boosters.usosBooster = 1;
     EXPECT_TRUE(lm::Input::TapNode(*Nodo("zonaBoosters/boost1/botonBoost1")));
     Frame();
     EXPECT_TRUE(gm->usosBoosterComunes->Visible());

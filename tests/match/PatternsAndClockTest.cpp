@@ -219,7 +219,7 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
         SetUp();
         Fin fin;
         GameManager* gm = AbreYEmpieza({}, Observa(fin, 500));
-        services->puntosRival = 2000;
+        services->StateForTests().match.puntosRival = 2000;
         gm->AcumularPuntos(300);
         if (c.quita)
             gm->FuerzaFinPartida();
@@ -228,7 +228,7 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
         EXPECT_EQ(fin.veces, 1);
         EXPECT_EQ(fin.ultimo.partidaQuitada, c.quita);
         EXPECT_EQ(fin.ultimo.puntosAcumulados, 300);
-        EXPECT_EQ(services->puntosRival, c.puntosRival);
+        EXPECT_EQ(services->Match().puntosRival, c.puntosRival);
         EXPECT_EQ(pref::misionPartidasJugadasDiarias.Get(), c.partidas);
         EXPECT_TRUE(Nodo("finalScreen")->ActiveSelf());
         // The clock no longer ends the match a second time.

@@ -125,14 +125,14 @@ TEST_F(RandomProfilePictureTest, AFoundPictureIsDownloadedShownAndKeptForTheMatc
     EXPECT_EQ(http.enviadas.size(), 2u);
     EXPECT_NE(http.enviadas[0].url.find("&image_type=all&safesearch=true&per_page=100&pretty=true"),
               std::string::npos);
-    ASSERT_FALSE(services->rivalImage.empty());
-    EXPECT_EQ(Nodo("foto")->image->picture, services->rivalImage);
-    EXPECT_TRUE(std::filesystem::exists(services->rivalImage));
+    ASSERT_FALSE(services->Match().rivalImage.empty());
+    EXPECT_EQ(Nodo("foto")->image->picture, services->Match().rivalImage);
+    EXPECT_TRUE(std::filesystem::exists(services->Match().rivalImage));
     // The name stops changing once the button shows, and the rival carries it.
     std::string nombre = Nodo("nombre")->GetText();
     Frames(5);
     EXPECT_EQ(Nodo("nombre")->GetText(), nombre);
-    EXPECT_EQ(services->rival, nombre);
+    EXPECT_EQ(services->Match().rival, nombre);
     (void)primero;
 }
 
@@ -166,11 +166,11 @@ TEST_F(RandomProfilePictureTest,
         EXPECT_TRUE(p->UsoImagenFija());
         EXPECT_EQ(p->Intentos(), RandomProfilePicture::kMaxIntentos);
         EXPECT_TRUE(Nodo("continuar")->ActiveSelf());
-        EXPECT_EQ(services->rivalImage, p->firstRivalPicture);
+        EXPECT_EQ(services->Match().rivalImage, p->firstRivalPicture);
         EXPECT_TRUE(std::filesystem::exists(p->firstRivalPicture));
         // The name is the last one the keyword rule made.
-        EXPECT_EQ(services->rival, Nodo("nombre")->GetText());
-        EXPECT_NE(services->rival, "Jon Doe");
+        EXPECT_EQ(services->Match().rival, Nodo("nombre")->GetText());
+        EXPECT_NE(services->Match().rival, "Jon Doe");
     }
 }
 
@@ -180,14 +180,14 @@ TEST_F(RandomProfilePictureTest, BeforeTheGuidedMatchTheFixedRivalShowsOnceTheSe
         return FakeHttp::Respuesta(200, Busqueda(10, "http://img.test/p.png"));
     };
     RandomProfilePicture* p = Abre();
-    EXPECT_EQ(services->rival, "Bingo Vuzar");
+    EXPECT_EQ(services->Match().rival, "Bingo Vuzar");
     EXPECT_FALSE(Nodo("continuar")->ActiveSelf());  // still waiting for the reply
     Frames(2);
     EXPECT_TRUE(p->Listo());
     EXPECT_TRUE(p->UsoImagenFija());
     EXPECT_EQ(http.enviadas.size(), 1u);  // nothing is downloaded
     EXPECT_EQ(Nodo("nombre")->GetText(), "Bingo Vuzar");
-    EXPECT_EQ(services->rival, "Bingo Vuzar");
+    EXPECT_EQ(services->Match().rival, "Bingo Vuzar");
 }
 
 TEST_F(RandomProfilePictureTest, AReplyArrivingAfterTheScreenClosedIsDropped) {

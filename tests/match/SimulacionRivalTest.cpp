@@ -36,8 +36,8 @@ protected:
     static void Reset() { entorno_partida::ReiniciaRuntime(); }
 
     SimulacionRival* Abre(int objetivo) {
-        services->puntosRival = objetivo;
-        services->rival = "Nora";
+        services->StateForTests().match.puntosRival = objetivo;
+        services->StateForTests().match.rival = "Nora";
         lm::SceneManager::Get().Register("Rival", [this](lm::Scene& s) {
             lm::Node* cab = lm::ui::Empty(s.Root(), "Cabecera", {}, {1080, 180});
             lm::ui::Label(cab, "puntosRivalTxt", {}, {200, 60}, "", 40, {});

@@ -26,7 +26,7 @@ TEST_F(HomeIslandTest, DailyBadgeReadsTwoAndTheWindowOpensWhenAVideoIsReady) {
     lm::AdsPlatform::SetMediation(&videos);
     ZebAds ads;
     ZebAds::instance = &ads;
-    services->dailyBonusActive = true;
+    services->StateForTests().profile.dailyBonusActive = true;
     Abre();
     EXPECT_EQ(Badge(), "1");
     EXPECT_FALSE(HomeIslandManager::instance->EsperandoVideo());
@@ -77,7 +77,7 @@ TEST_F(HomeIslandTest, RatingPromptRules) {
 }
 
 TEST_F(HomeIslandTest, NameOfferAfterThreeMatchesForAGuestName) {
-    services->user = "user48234";
+    services->StateForTests().profile.user = "user48234";
     pref::partidasCambioDeNombre.Set(2);
     Abre();
     EXPECT_FALSE(Shown("HomeIsland/cambioDeNombre/CambioDeNombre"));
@@ -85,7 +85,7 @@ TEST_F(HomeIslandTest, NameOfferAfterThreeMatchesForAGuestName) {
     Abre();
     EXPECT_TRUE(Shown("HomeIsland/cambioDeNombre/CambioDeNombre"));
     EXPECT_EQ(pref::partidasCambioDeNombre.Get(), 0);
-    services->user = "Ana";
+    services->StateForTests().profile.user = "Ana";
     pref::partidasCambioDeNombre.Set(5);
     Abre();
     EXPECT_FALSE(Shown("HomeIsland/cambioDeNombre/CambioDeNombre"));
@@ -141,19 +141,20 @@ TEST_F(HomeIslandTest, WeeklyPrizeComesBeforeTheMonthlyOne) {
     HomeIslandManager* home = Abre();
     std::vector<bool> mostrados;
     home->preparaPremiosRanking = [&](const lm::Json&, bool semanal) { mostrados.push_back(semanal); };
-    services->premioSemanalPendiente = services->premioMensualPendiente = true;
+    services->StateForTests().ranking.premioSemanalPendiente =
+        services->StateForTests().ranking.premioMensualPendiente = true;
     home->CompruebaPremiosRanking();
     EXPECT_TRUE(Shown("HomeIsland/premiosRankingOverlay"));
-    services->premioSemanalPendiente = false;  // collected
+    services->StateForTests().ranking.premioSemanalPendiente = false;  // collected
     home->CerrarPremiosRanking();
-    services->premioMensualPendiente = false;
+    services->StateForTests().ranking.premioMensualPendiente = false;
     home->CerrarPremiosRanking();
     EXPECT_EQ(mostrados, (std::vector<bool>{true, false}));
     EXPECT_FALSE(Shown("HomeIsland/premiosRankingOverlay"));
 }
 
 TEST_F(HomeIslandTest, NegativeCoinsShowAsZeroAndAreLogged) {
-    services->userCoins = -40;
+    services->StateForTests().wallet.userCoins = -40;
     lm::LogCapture log;
     HomeIslandManager* home = Abre();
     EXPECT_EQ(home->coinsUsuario->GetText(), "0");

@@ -11,7 +11,7 @@ class IslaTest : public ProgressionTest {};
 
 TEST_F(IslaTest, CostEqualToCoinsUnlocksAndOneCoinShortShowsThePopup) {
     SetCasinos(5);  // casino 6 (cost 600) is next, on island 2
-    services->userCoins = 599;
+    services->StateForTests().wallet.userCoins = 599;
     Open("Isla2");
     auto* mapa = IslaManager::instance;
     ASSERT_NE(mapa, nullptr);
@@ -21,7 +21,7 @@ TEST_F(IslaTest, CostEqualToCoinsUnlocksAndOneCoinShortShowsThePopup) {
     EXPECT_TRUE(Shown("PopUpNoTienesCoins"));
     EXPECT_EQ(http->Count("casino/unlock"), 0);
 
-    services->userCoins = 600;
+    services->StateForTests().wallet.userCoins = 600;
     mapa->DesbloqueaCasino(6);
     Seconds(2.9f);
     EXPECT_EQ(http->Count("casino/unlock"), 0);  // the lock opens for 3 s first
@@ -34,7 +34,7 @@ TEST_F(IslaTest, CostEqualToCoinsUnlocksAndOneCoinShortShowsThePopup) {
 
 TEST_F(IslaTest, AnimatedUnlockRunsPopupRewardAndPlayOfferWithTheirTimings) {
     SetCasinos(2);
-    services->userCoins = 5000;
+    services->StateForTests().wallet.userCoins = 5000;
     Open("Isla1_3D");
     auto* mapa = IslaManager3D::instance;
     ASSERT_NE(mapa, nullptr);
@@ -51,13 +51,14 @@ TEST_F(IslaTest, AnimatedUnlockRunsPopupRewardAndPlayOfferWithTheirTimings) {
     Seconds(0.2f);
     EXPECT_TRUE(Shown("PanelTransicion/ContinuarButton"));
 
-    // Casino 3 pays the second slot: casino 3's object says 30 of type 1 (coins).
-    const int coins = services->userCoins;
+    // Casino 3 pays the second slot: casino 3's object says 30 of type 1 (coins). The server's unlock
+    // reply already holds the reward; the panel shows it and the balance stays the server's.
+    const int coins = services->Wallet().userCoins;
     mapa->ContinuarARecompensa();
     EXPECT_TRUE(Shown("PanelTransicion/Recompensas"));
     EXPECT_TRUE(Shown("PanelTransicion/RecogerButton"));
     EXPECT_EQ(Node("PanelTransicion/Recompensas/CantidadRecompensa")->GetText(), "30");
-    EXPECT_EQ(services->userCoins, coins + 30);
+    EXPECT_EQ(services->Wallet().userCoins, coins);
 
     mapa->RecogeryJugar();
     EXPECT_TRUE(Shown("PanelTransicion/JugarButton"));
@@ -84,13 +85,18 @@ TEST_F(IslaTest, RewardSlotAndKindByCasino) {
     SetCasinos(3);
     Open("Isla1_3D");
     auto* mapa = IslaManager3D::instance;
-    const int gems = services->usergems, uses = services->usosBooster;
+    const int coins = services->Wallet().userCoins, gems = services->Wallet().usergems,
+              uses = services->Boosters().usosBooster;
     mapa->casinoDesbloqueadoGuardado = 4;
     mapa->ContinuarARecompensa();
-    EXPECT_EQ(services->usergems, gems + 40);
+    EXPECT_EQ(Node("PanelTransicion/Recompensas/CantidadRecompensa")->GetText(), "40");
     mapa->casinoDesbloqueadoGuardado = 5;
     mapa->ContinuarARecompensa();
-    EXPECT_EQ(services->usosBooster, uses + 50);
+    EXPECT_EQ(Node("PanelTransicion/Recompensas/CantidadRecompensa")->GetText(), "50");
+    // The panel only shows the reward: the balances are the server's, which pays it with the unlock.
+    EXPECT_EQ(services->Wallet().userCoins, coins);
+    EXPECT_EQ(services->Wallet().usergems, gems);
+    EXPECT_EQ(services->Boosters().usosBooster, uses);
 }
 
 TEST_F(IslaTest, FirstViewPlaysOnceAndTheThirdIslandCompleteGetsNoCasinoValue) {
@@ -151,7 +157,7 @@ lm::Json RespuestaDesbloqueo(int ultimo, int coins) {
 
 TEST_F(IslaTest, UnlockReplyReappliesTheMapAndRefreshesTheOverlay) {
     SetCasinos(6);
-    services->userCoins = 900;
+    services->StateForTests().wallet.userCoins = 900;
     Open("Isla2");
     EXPECT_TRUE(Shown("candado2"));
     services->CompraCasinoCB(RespuestaDesbloqueo(7, 200));

@@ -57,7 +57,7 @@ TEST_F(ModalidadTest, SetUpsForThreeTwoAndOneCardCounts) {
 }
 
 TEST_F(ModalidadTest, AffordabilityChecksEachCountAndPlayChecksTheOneCardCost) {
-    services->userCoins = 250;
+    services->StateForTests().wallet.userCoins = 250;
     ModalidadManager* m = Abre(2, Items({100, 200, 300}));
     for (int k : {1, 2}) {
         EXPECT_TRUE(
@@ -69,19 +69,30 @@ TEST_F(ModalidadTest, AffordabilityChecksEachCountAndPlayChecksTheOneCardCost) {
     EXPECT_FALSE(Tappable("cartonesObject/carton3/cartonBoton3"));
     EXPECT_TRUE(Entrada(m)->botonPlay->button->interactable);
 
-    services->userCoins = 99;
+    services->StateForTests().wallet.userCoins = 99;
     m = Abre(2, Items({100, 200, 300}));
     EXPECT_FALSE(Entrada(m)->botonPlay->button->interactable);
     EXPECT_FALSE(Tappable("cartonesObject/carton1/cartonBoton1"));
 }
 
-TEST_F(ModalidadTest, PrizeIsTheStoredCountsAndALargerStoredCountFallsBackToTheLargestOffered) {
+TEST_F(ModalidadTest, PrizeIsTheChosenCountsAndALargerStoredCountFallsBackToTheLargestOffered) {
+    // Last match on three cards; this time one, then back and two: each shows and stores its own prize.
     pref::numeroCartones.Set(3);
     ModalidadManager* m = Abre(2, Items({100, 200, 300}));
-    EXPECT_EQ(Entrada(m)->coinsGanar, 3000);
-    EXPECT_EQ(Entrada(m)->copasGanar, 30);
-    m->ElegirCartones(1);  // the prize shown stays the one of the count stored before opening
-    EXPECT_EQ(Entrada(m)->coinsReward->GetText(), "3000");
+    struct Caso {
+        int cartones;
+        const char *coins, *copas;
+    };
+    for (const Caso& c : {Caso{1, "1000", "10"}, Caso{2, "2000", "20"}}) {
+        m->ElegirCartones(c.cartones);
+        m->GetMatchCallback();
+        EXPECT_EQ(Entrada(m)->coinsReward->GetText(), c.coins);
+        EXPECT_EQ(Entrada(m)->copasReward->GetText(), c.copas);
+        Entrada(m)->PlayButton();
+        EXPECT_EQ(services->Match().coinsQueGanas, std::stoi(c.coins));
+        EXPECT_EQ(services->Match().copasQueGanas, std::stoi(c.copas));
+        m = Abre(2, Items({100, 200, 300}));
+    }
 
     pref::numeroCartones.Set(3);
     lm::LogCapture log;
@@ -121,9 +132,9 @@ TEST_F(ModalidadTest, ChoosingWaitsForTheMatchThenPlayStoresThePrize) {
     EXPECT_FALSE(Shown("modalidadObject"));
 
     Entrada(m)->PlayButton();
-    EXPECT_EQ(services->coinsGastadas, 100);
-    EXPECT_EQ(services->coinsQueGanas, 2000);
-    EXPECT_EQ(services->copasQueGanas, 20);
+    EXPECT_EQ(services->Match().coinsGastadas, 100);
+    EXPECT_EQ(services->Match().coinsQueGanas, 2000);
+    EXPECT_EQ(services->Match().copasQueGanas, 20);
     EXPECT_FALSE(Tappable("flechaAtras"));
     EXPECT_FALSE(Tappable("cartonesObject/carton1/cartonBoton1"));
 }
@@ -169,7 +180,7 @@ TEST_F(ModalidadTest, MatchReplyReachesTheScreenThroughTheBackend) {
     services->GetMatchCB(lm::Json{{"user", "Rival"}, {"points", 3100}, {"seed", 5}});
     EXPECT_TRUE(Shown("modalidadObject"));
     EXPECT_FALSE(Shown("loadingObject"));
-    EXPECT_EQ(services->rival, "Rival");
+    EXPECT_EQ(services->Match().rival, "Rival");
 }
 
 }  // namespace

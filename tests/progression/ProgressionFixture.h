@@ -68,7 +68,7 @@ protected:
         http = std::make_unique<RecordingHttp>();
         services = std::make_unique<Services>();
         Services::instance = services.get();
-        services->urlService = "http://game.test";
+        services->ClientForTests().UseAddress("http://game.test");
         flags = std::make_unique<VariablesRemotas>();
         flags->boostersObligatorios = false;
         I18NDictionary::dicTranslator.emplace();
@@ -84,8 +84,8 @@ protected:
         d["nombreIdioma"] = "English";
         pref::Tutorial1.Set(1);
         pref::TutorialInicio.Set(1);
-        services->user = "Ana";
-        services->userCoins = 1000;
+        services->StateForTests().profile.user = "Ana";
+        services->StateForTests().wallet.userCoins = 1000;
         SetCasinos(1);
     }
     void TearDown() override {

@@ -10,10 +10,10 @@ namespace {
 class ResultadosTest : public ProgressionTest {
 protected:
     ResultadosNewManager* Abre(int tus, int rival) {
-        services->tusPuntos = tus;
-        services->puntosRival = rival;
-        services->coinsQueGanas = 220;
-        services->copasQueGanas = 20;
+        services->StateForTests().match.tusPuntos = tus;
+        services->StateForTests().match.puntosRival = rival;
+        services->StateForTests().match.coinsQueGanas = 220;
+        services->StateForTests().match.copasQueGanas = 20;
         Open("ResultadosNew");
         return ResultadosNewManager::instance;
     }
@@ -58,8 +58,8 @@ TEST_F(ResultadosTest, LosePanelContinuesIntoTheLostHeader) {
 
 TEST_F(ResultadosTest, PendingMilestoneOpensThePopupAndItsButtonRunsThePressedAction) {
     SetCasinos(3);
-    services->milestoneType = 2;
-    services->milestoneReward = 15;
+    services->StateForTests().match.milestoneType = 2;
+    services->StateForTests().match.milestoneReward = 15;
     ResultadosNewManager* r = Abre(500, 300);
     r->BotonPrincipal("GoToIsle");
     Frame();
@@ -74,7 +74,7 @@ TEST_F(ResultadosTest, PendingMilestoneOpensThePopupAndItsButtonRunsThePressedAc
     EXPECT_EQ(Active(), "Isla1_3D");
 
     // A kind without an icon still defers the action.
-    services->milestoneType = 7;
+    services->StateForTests().match.milestoneType = 7;
     r = Abre(500, 300);
     r->BotonPrincipal("SeeRanking");
     EXPECT_TRUE(Shown("milestonePopup"));
@@ -93,9 +93,9 @@ TEST_F(ResultadosTest, PlayAgainRequestsAMatchAndTheReplyLandsOnTheCardChoice) {
 }
 
 TEST_F(ResultadosTest, ClassicScreenBySetting) {
-    services->tusPuntos = 100;
-    services->puntosRival = 300;
-    services->lostActive = true;
+    services->StateForTests().match.tusPuntos = 100;
+    services->StateForTests().match.puntosRival = 300;
+    services->StateForTests().remote.lostActive = true;
     Open("ResultadosNew", {}, true);
     ResultadosManager* r = ResultadosManager::instance;
     ASSERT_NE(r, nullptr);
@@ -106,7 +106,7 @@ TEST_F(ResultadosTest, ClassicScreenBySetting) {
     Seconds(1.5f);
     EXPECT_NEAR(r->perroPerder->scale.x, 0.5f, 0.05f);  // grows over 1 s after 1 s
 
-    services->tusPuntos = 400;
+    services->StateForTests().match.tusPuntos = 400;
     Open("Resultados");
     r = ResultadosManager::instance;
     EXPECT_TRUE(Shown("bandaGanar"));
@@ -119,7 +119,7 @@ TEST_F(ResultadosTest, ClassicScreenBySetting) {
 namespace {
 // The score reply can land after the results screen opened: its balances reach the currency bar.
 TEST_F(ResultadosTest, ScoreReplyRefreshesTheCurrencyBar) {
-    services->userCoins = 1500;
+    services->StateForTests().wallet.userCoins = 1500;
     Abre(500, 300);
     EXPECT_EQ(Node("barra/coinsUsuarioPill/coinsUsuario")->GetText(), "1500");
     services->SendScoreCB(lm::Json::parse(
@@ -127,5 +127,34 @@ TEST_F(ResultadosTest, ScoreReplyRefreshesTheCurrencyBar) {
     EXPECT_EQ(Node("barra/coinsUsuarioPill/coinsUsuario")->GetText(), "1800");
     EXPECT_EQ(Node("barra/gemasUsuarioPill/gemasUsuario")->GetText(), "31");
     EXPECT_EQ(Node("barra/usosBoosterPill/usosBooster")->GetText(), "4");
+}
+}  // namespace
+
+namespace {
+// A refused score is shown as not counted, with no prize, whether the refusal came before the screen
+// opened or after; a counted one shows neither the notice nor a missing prize.
+TEST_F(ResultadosTest, ARefusedScoreIsShownAsNotCountedWithoutItsPrize) {
+    const char* premios[] = {"GanarObject/panel/premioLabel", "GanarObject/panel/moneda",
+                             "GanarObject/panel/coinsGanadas", "GanarObject/panel/copa",
+                             "GanarObject/panel/copasGanadas"};
+    (*I18NDictionary::dicTranslator)["puntuacionNoContada"] = "Not counted";
+    services->StateForTests().match.puntuacionRechazada = 0;
+    Abre(500, 300);
+    EXPECT_FALSE(Shown("puntuacionNoContada"));
+    EXPECT_FALSE(Shown("GanarObject/panel/puntuacionNoContada"));
+    for (const char* p : premios)
+        EXPECT_TRUE(Shown(p)) << p;
+
+    services->StateForTests().match.puntuacionRechazada = 403;  // the refusal lands while the screen shows
+    ResultadosNewManager::instance->ScoreRefused();
+    EXPECT_TRUE(Shown("puntuacionNoContada"));
+    EXPECT_TRUE(Shown("GanarObject/panel/puntuacionNoContada"));
+    EXPECT_EQ(Node("GanarObject/panel/puntuacionNoContada")->GetText(), "Not counted");
+    for (const char* p : premios)
+        EXPECT_FALSE(Shown(p)) << p;
+
+    Abre(100, 900);  // refused before the screen opened, on a loss
+    EXPECT_TRUE(Shown("PerderObject/panel/puntuacionNoContada"));
+    EXPECT_FALSE(Shown("PerderObject/panel/animo"));
 }
 }  // namespace

@@ -89,8 +89,7 @@ TEST_F(AccountEndpoints, CasinosUnlockInOrderForCoins) {
     EXPECT_EQ(skip.status, 409);
     const Reply unlock = Post(p, "/casino/unlock", {{"casino_id", "2"}});
     ASSERT_EQ(unlock.status, 200);
-    EXPECT_EQ(unlock.body["user"]["coins"],
-              1000);  // 500 charged; the 300-coin reward shows from the next reply
+    EXPECT_EQ(unlock.body["user"]["coins"], 1300);  // 500 charged, the 300-coin reward paid
     EXPECT_EQ(unlock.body["islands"].size(), 3u);
     EXPECT_EQ(unlock.body["islands"][0]["casinos"][1]["reward_amount"], "300");
     EXPECT_EQ(unlock.body["islands"][0]["casinos"][1]["reward_type"], 1);
@@ -101,7 +100,7 @@ TEST_F(AccountEndpoints, CasinosUnlockInOrderForCoins) {
     const Reply poor = Post(p, "/casino/unlock", {{"casino_id", "3"}});  // 1000 needed, 1300 held: fine
     ASSERT_EQ(poor.status, 200);
     EXPECT_EQ(poor.body["user"]["coins"], 300);
-    EXPECT_EQ(poor.body["user"]["gems"], 30);
+    EXPECT_EQ(poor.body["user"]["gems"], 40);  // the casino's 10-gem reward
     EXPECT_EQ(Get(p, "/island?cards=1&casino_id=1").status, 200);
     const Reply login = Post(Player{p.device, "", ""}, "/user/login", {{"uuid", p.device}});
     EXPECT_EQ(login.body["user"]["gems"], 40);  // the casino's 10-gem reward

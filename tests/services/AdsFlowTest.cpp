@@ -27,9 +27,9 @@ protected:
         lm::AdsPlatform::SetDirectNetwork(direct.get());
         lm::AdsPlatform::SetMediation(mediation.get());
         services = Persistent<Services>();
-        services->placementHome = "home";
-        services->placementGems = "shop_gems";
-        services->placementBoosters = "boosters";
+        services->StateForTests().remote.placementHome = "home";
+        services->StateForTests().remote.placementGems = "shop_gems";
+        services->StateForTests().remote.placementBoosters = "boosters";
         Persistent<ZebAnalytics>();
         ads = Persistent<ZebAds>();
         http.sent.clear();
@@ -102,12 +102,13 @@ TEST_F(AdsFlow, DailyVideoRewardsGoToTheirWindowNeverToACoinsClaim) {
 
 TEST_F(AdsFlow, NoVideoReadyLoadsOneForLaterAndClaimsNothing) {
     direct->mode = lm::AdsLocalSource::Mode::Ready;
-    ads->VerRewardedAd("home", false);
+    EXPECT_TRUE(ads->VerRewardedAd("home", false));
     Run(2.1);
     http.sent.clear();
     sink->events.clear();
 
-    ads->VerRewardedAd("home", false);  // the last video was used up: none ready now
+    // The last video was used up: none ready now, and the caller is told so.
+    EXPECT_FALSE(ads->VerRewardedAd("home", false));
     EXPECT_EQ(direct->Panel(), nullptr);
     EXPECT_EQ(sink->Names("firebase"),
               (std::vector<std::string>{"Reward_solicitado", "Reward_nohay", "Video_Reward_home"}));
@@ -153,7 +154,7 @@ TEST_F(AdsFlow, MediationPathShowsWhenReadyAndReportsTheEarnedReward) {
 
 TEST_F(AdsFlow, WithoutTheDirectNetworksManagerOnlyTheRequestIsReported) {
     lm::AdsPlatform::SetDirectNetwork(nullptr);
-    ads->VerRewardedAd("home", false);
+    EXPECT_FALSE(ads->VerRewardedAd("home", false));
     EXPECT_EQ(sink->Names("firebase"), (std::vector<std::string>{"Reward_solicitado", "Video_Reward_home"}));
     EXPECT_EQ(lm::Prefs::GetInt("videosVistos"), 1);
     Run(3);

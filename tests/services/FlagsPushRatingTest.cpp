@@ -68,10 +68,10 @@ TEST_F(FlagsPushRating, EveryFetchOutcomeStillLetsTheIslandHomeGoOn) {
         options.fetch = c.result;
         options.remoteValues = {{"prueba", 2}};
         StartFirebase(options);
-        EXPECT_FALSE(services->remoteOk);
+        EXPECT_FALSE(services->Flags().remoteOk);
         Run(1);
         EXPECT_TRUE(FirebaseInit::firebaseReady);
-        EXPECT_TRUE(services->remoteOk) << c.taskLine;
+        EXPECT_TRUE(services->Flags().remoteOk) << c.taskLine;
         EXPECT_TRUE(log.Contains(c.taskLine)) << c.taskLine;
         EXPECT_TRUE(log.Contains(c.statusLine)) << c.statusLine;
         EXPECT_TRUE(log.Contains("RemoteConfig configured and ready!"));
@@ -88,8 +88,8 @@ TEST_F(FlagsPushRating, WithoutFirebaseNothingDependsOnIt) {
     StartFirebase(options);
     Run(3);
     EXPECT_FALSE(FirebaseInit::firebaseReady);
-    EXPECT_FALSE(services->remoteOk);
-    EXPECT_TRUE(services->tokenFCM.empty());
+    EXPECT_FALSE(services->Flags().remoteOk);
+    EXPECT_TRUE(services->Flags().tokenFCM.empty());
     EXPECT_TRUE(log.Contains("Could not resolve all Firebase dependencies: UnavailableMissing"));
     EXPECT_EQ(sink->Count("firebase", "first_open"), 0);
 }
@@ -101,10 +101,10 @@ TEST_F(FlagsPushRating, TokenArrivesLaterAndMessagesAreLogged) {
     StartFirebase(options);
     Persistent<CloudMessagingInit>();
     Run(1);
-    EXPECT_TRUE(services->tokenFCM.empty());
+    EXPECT_TRUE(services->Flags().tokenFCM.empty());
     lm::LogCapture log;
     Run(2);
-    EXPECT_EQ(services->tokenFCM, "token-abcdefghijklmnop");
+    EXPECT_EQ(services->Flags().tokenFCM, "token-abcdefghijklmnop");
     EXPECT_TRUE(log.Contains("Received Registration Token: "));
     EXPECT_FALSE(log.Contains("abcdefghijklmnop"));  // the token itself stays out of the log
     firebase->InjectMessage({"sender-7", {}});

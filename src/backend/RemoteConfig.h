@@ -1,0 +1,27 @@
+#pragma once
+// What the configuration reply sets for the run: rewarded-video placements and whether each is on, the
+// price and prize lists (chests, gem shop, challenge prizes, presents, daily video rewards) and the
+// server's free-form "config" object.
+#include <string>
+
+#include "platform/Json.h"
+
+namespace player {
+
+struct RemoteConfig {
+    std::string placementHome, placementLost, placementShop, placementDaily;
+    std::string placementBoosters, placementGems;
+    bool homeActive = false, lostActive = false, shopActive = false, dailyActive = false;
+    int coinsDailyVideo = 0;
+
+    lm::Json chests = lm::Json::array();
+    lm::Json gem_shop_items = lm::Json::array();
+    lm::Json challenge_prizes = lm::Json::array();
+    lm::Json presents = lm::Json::array();
+    lm::Json dailyChestConfig = lm::Json::array();
+    lm::Json config = lm::Json::object();
+    lm::Json free_coins = lm::Json::array(), free_gems = lm::Json::array(),
+             free_booster_uses = lm::Json::array();
+};
+
+}  // namespace player
