@@ -26,8 +26,7 @@
 #include <vector>
 
 #include "common/Signatures.h"
-
-extern char** environ;
+#include "tests/server/ServerChild.h"
 
 namespace {
 
@@ -47,36 +46,10 @@ void PinTo(const std::vector<int>& cores) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-struct Child {
-    pid_t pid = -1;
-    int port = 0;
-};
+using lm::server::test::Child;
 
 Child Spawn(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string secret = "LUMORA_SIGNING_SECRET=" + kSecret;
-    std::vector<char*> env{secret.data(), nullptr};
-    Child child;
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(out[0]);
-    const size_t colon = line.rfind(':');
-    child.port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    return child;
+    return lm::server::test::SpawnListening(std::move(args), kSecret);
 }
 
 void StopChild(Child& child) {

@@ -1,5 +1,6 @@
 #pragma once
-// The real lumora-server program as a child process on a free loopback port.
+// The real lumora-server program (or another that listens the same way) as a child process on a free
+// loopback port.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,24 +28,20 @@ struct Child {
     }
 };
 
-// Starts lumora-server on a free port with the signing secret and `extra` options, and reads the port
-// from its first line.
-inline Child Launch(const std::string& db, const std::string& secret, const std::vector<std::string>& extra) {
+// Starts a program that prints "... listening on http://HOST:PORT" as its first line, with only the
+// signing secret and the sanitizers' settings of this environment, and reads the port from that line.
+inline Child SpawnListening(std::vector<std::string> args, const std::string& secret) {
     int out[2];
     if (pipe(out) != 0) return Child{};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string secretArg = "LUMORA_SIGNING_SECRET=" + secret;
-    std::vector<std::string> args{LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The sanitizers' settings pass on; nothing else of this environment does.
-    std::vector<std::string> kept{secretArg};
+    std::vector<std::string> kept{"LUMORA_SIGNING_SECRET=" + secret};
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0)
@@ -66,6 +63,13 @@ inline Child Launch(const std::string& db, const std::string& secret, const std:
     const size_t colon = line.rfind(':');
     child.port = colon == std::string::npos ? 0 : std::atoi(line.substr(colon + 1).c_str());
     return child;
+}
+
+// lumora-server on a free loopback port with the database, the signing secret and `extra` options.
+inline Child Launch(const std::string& db, const std::string& secret, const std::vector<std::string>& extra) {
+    std::vector<std::string> args{LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return SpawnListening(std::move(args), secret);
 }
 
 }  // namespace lm::server::test
