@@ -2,8 +2,9 @@
 
 namespace lm::server {
 
-SqliteCheckpointer::SqliteCheckpointer(const std::string& path, SqliteConnection& writer)
-    : connection_(path, false), writer_(writer) {
+SqliteCheckpointer::SqliteCheckpointer(const std::string& path, SqliteConnection& writer,
+                                       std::function<void()> longLog)
+    : connection_(path, false), writer_(writer), longLog_(std::move(longLog)) {
     sqlite3_wal_hook(writer_.Handle(), &SqliteCheckpointer::OnCommit, this);
     thread_ = std::thread([this] { Work(); });
 }
@@ -29,8 +30,8 @@ int SqliteCheckpointer::OnCommit(void* self, sqlite3*, const char*, int logPages
         {
             std::lock_guard<std::mutex> guard(checkpointer->lock_);
             checkpointer->due_ = true;
-            checkpointer->truncate_ = logPages >= kTruncatePages;
         }
+        if (logPages >= kTruncatePages) checkpointer->longLog_();
         checkpointer->wake_.notify_one();
     }
     return SQLITE_OK;
@@ -42,15 +43,10 @@ void SqliteCheckpointer::Work() {
         wake_.wait(guard, [this] { return due_ || stopping_; });
         if (stopping_) return;
         due_ = false;
-        const bool truncate = truncate_;
         guard.unlock();
         // Passive: copies what no reader still needs and waits for nobody. A busy or failed attempt is
-        // simply tried again after a later commit; the log stays whole meanwhile. Truncating waits for the
-        // readers of the moment (each a few milliseconds) and holds writers back meanwhile, then starts the
-        // log afresh at zero bytes; it is needed only when passive copies could not keep up.
-        sqlite3_wal_checkpoint_v2(connection_.Handle(), nullptr,
-                                  truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                  nullptr);
+        // simply tried again after a later commit; the log stays whole meanwhile.
+        sqlite3_wal_checkpoint_v2(connection_.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         guard.lock();
     }
 }

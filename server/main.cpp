@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -113,19 +114,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*check) {
-        try {
-            SqliteStorage storage(checkDb);
-            if (!storage.CheckIntegrity()) {
-                std::cerr << "lumora-server: "
-                          << SqliteStorage::DamagedMessage(checkDb, "integrity check failed") << "\n";
-                return 1;
-            }
-            std::cout << checkDb << ": ok\n";
-            return 0;
-        } catch (const std::exception& error) {
-            std::cerr << "lumora-server: " << error.what() << "\n";
+        // Only reads: an older database is not migrated by being checked.
+        if (access(checkDb.c_str(), R_OK) != 0) {
+            std::cerr << "lumora-server: cannot read the database " << checkDb << "\n";
             return 1;
         }
+        if (auto problem = SqliteStorage::Examine(checkDb, true)) {
+            std::cerr << "lumora-server: " << *problem << "\n";
+            return 1;
+        }
+        std::cout << checkDb << ": ok\n";
+        return 0;
     }
     if (*salvage) {
         try {
