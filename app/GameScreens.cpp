@@ -3,21 +3,28 @@
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
 #include "match/BuscarRivalManager.h"
-#include "platform/Scene.h"
 #include "progression/ProgressionScreens.h"
 
 namespace lm::app {
 
 void RegisterGameScreens() {
     RegisterDemoScreen();
-    RegisterBackendScreens();
+    RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    RegisterProgressionScreens();
-    // Each subsystem's screens join here as they land (RegisterMatchScreens(), …).
+    RegisterProgressionScreens();             // the islands, the card choice, the results
+    // The shop, rankings, social screen, wheel and mini-game register here as they land; until then
+    // their buttons find them missing (screens::Exists) and tell the player.
+}
+
+std::vector<screens::ScreenName> BuiltScreens() {
+    std::vector<screens::ScreenName> built;
+    for (screens::ScreenName screen : screens::kAll)
+        if (screens::Exists(screen)) built.push_back(screen);
+    return built;
 }
 
 std::string FirstScreen() {
-    if (SceneManager::Get().IsRegistered("Loading")) return "Loading";
+    if (screens::Exists(screens::kLoading)) return screens::kLoading.str();
     return DemoController::kSceneName;
 }
 

@@ -401,7 +401,7 @@ int LumoraApp::RunHeadless() {
 
 std::string LumoraApp::StuckReason() const {
     // The loading screen's "no connection" notice waits for a tap on its retry.
-    const LoadingManager* loading = LoadingManager::instance;
+    const auto* loading = SceneManager::Get().FindController<LoadingManager>();
     if (!loading || !loading->sinConexion || !loading->sinConexion->ActiveSelf()) return {};
     return "the game server at " + config.ServerUrl() +
            " does not answer: the start-up stopped at the \"no connection\" notice, whose retry needs a "

@@ -4,6 +4,7 @@
 
 #include "server/AccountHandlers.h"
 #include "server/ApiError.h"
+#include "server/DatabaseAddress.h"
 #include "server/ImageSearch.h"
 #include "server/MatchHandlers.h"
 #include "server/RankingHandlers.h"
@@ -31,6 +32,10 @@ bool IsFormBody(const HttpRequest& request) {
 ServerSettings WithDeviceKey(ServerSettings settings) {
     if (!settings.deviceKey.empty()) return settings;
     const std::string& db = settings.databasePath;
+    if (DatabaseAddress::Parse(db).kind == DatabaseAddress::Kind::kPostgres) {
+        throw std::runtime_error(
+            "a PostgreSQL database needs the device key given, the same on every instance");
+    }
     const bool inMemory = db.empty() || db == ":memory:" || db.rfind("file:", 0) == 0;
     // A database that lives only as long as the process needs a key no longer than that.
     settings.deviceKey = inMemory ? ServerContext::RandomHex(32) : LoadOrCreateSecretFile(db + ".device-key");
@@ -88,6 +93,7 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
     rankings_->Register(*this);
     social_->Register(*this);
     imageSearch_->Register(*this);
+    site_ = std::make_unique<StaticFiles>(StaticFiles::RootFromEnvironment());
     http_ = std::make_unique<HttpServer>(LimitsOf(context_.Settings()),
                                          [this](HttpRequest& request) { return Dispatch(request); });
 }
@@ -119,6 +125,18 @@ void GameServer::Route(const std::string& method, const std::string& path, Acces
 
 double GameServer::SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool GameServer::Allow(RateLimiter& limiter, const std::string& key) {
+    if (limiter.PerSecond() <= 0) return true;
+    try {
+        // Where several instances share the database, a player's requests count wherever they land.
+        if (auto shared = context_.Store().TakeRateToken(key, limiter.PerSecond(), limiter.Burst()))
+            return *shared;
+    } catch (const std::exception&) {
+        // The shared count is out of reach for now: this instance's own stands in.
+    }
+    return limiter.Allow(key, SteadySeconds());
 }
 
 std::string GameServer::ClientAddress(const HttpRequest& request) const {
@@ -163,7 +181,7 @@ json GameServer::Health(int* status) {
 
 HttpResponse GameServer::Dispatch(HttpRequest& request) {
     if (request.path == "/healthz" && request.method == "GET") {
-        if (!addressLimiter_.Allow("addr:" + ClientAddress(request), SteadySeconds())) {
+        if (!Allow(addressLimiter_, "addr:" + ClientAddress(request))) {
             return JsonResponse(
                 status::kTooMany,
                 ApiError(status::kTooMany, "rate_limited", "too many requests; slow down").Body());
@@ -182,8 +200,30 @@ HttpResponse GameServer::Dispatch(HttpRequest& request) {
             request.pathMatches.push_back(part.str());
         return Handle(request, candidate.route);
     }
+    if (site_->Enabled() && request.method == "GET") return ServeWebGame(request);
     return JsonResponse(status::kNotFound,
                         ApiError(status::kNotFound, "no_such_endpoint", "request refused").Body());
+}
+
+HttpResponse GameServer::ServeWebGame(const HttpRequest& request) const {
+    StaticReply reply =
+        site_->Serve(request.target, request.Header("Accept-Encoding"), request.Header("If-None-Match"));
+    return HttpResponse{reply.status, reply.contentType, std::move(reply.body), std::move(reply.headers)};
+}
+
+json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler) {
+    // Two requests that lock each other's rows (a challenge settled from both sides at once) are parted
+    // by the database giving one up; it runs again, a few times at most, rather than failing.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return RunInTransaction(call, access, record, handler, true);
+        } catch (const TransactionAborted&) {
+            if (attempt == kAttempts) throw;
+            call.account.reset();
+            call.rawBody.clear();
+        }
+    }
 }
 
 json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
@@ -195,7 +235,7 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
         record.accountId = call.account->id;
         // A signed-in player is counted by account, which no header can change; a stolen session tried
         // from other devices is counted too.
-        if (!accountLimiter_.Allow("acct:" + std::to_string(call.account->id), SteadySeconds())) {
+        if (!Allow(accountLimiter_, "acct:" + std::to_string(call.account->id))) {
             throw ApiError(status::kTooMany, "rate_limited",
                            "too many requests from this account; slow down");
         }
@@ -236,7 +276,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
         record.device = call.device.substr(0, 12);
         if (record.fields.count("uuid")) record.fields["uuid"] = record.device;
         const bool signedIn = access == Access::kSession || access == Access::kSessionReading;
-        if (!signedIn && !addressLimiter_.Allow("addr:" + call.peer, SteadySeconds())) {
+        if (!signedIn && !Allow(addressLimiter_, "addr:" + call.peer)) {
             throw ApiError(status::kTooMany, "rate_limited",
                            "too many requests from this address; slow down");
         }
@@ -248,11 +288,13 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
             } catch (const WriteNeeded&) {
                 call.account.reset();
                 call.rawBody.clear();
-                reply = RunInTransaction(call, access, record, route.handler, true);
+                reply = RunWriting(call, access, record, route.handler);
             }
         } else {
-            reply = RunInTransaction(call, access, record, route.handler, true);
+            reply = RunWriting(call, access, record, route.handler);
         }
+        code = call.status;
+        if (code != 200) record.error = reply.value("error", std::string());
     } catch (const ApiError& refusal) {
         code = refusal.status;
         reply = refusal.Body();

@@ -12,6 +12,8 @@ public:
     RateLimiter(double perSecond, double burst) : perSecond_(perSecond), burst_(burst) {}
     // True when the device may make one more request at this moment (seconds on any steady scale).
     bool Allow(const std::string& device, double now);
+    double PerSecond() const { return perSecond_; }
+    double Burst() const { return burst_; }
 
 private:
     struct Bucket {

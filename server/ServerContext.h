@@ -3,6 +3,7 @@
 // checks, and the reply pieces many endpoints send (the user object, the profile, the island map).
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -45,7 +46,13 @@ public:
     // is refused as an expired session, so that device signs in as itself.
     void CheckSessionDevice(const Account& account, const std::string& deviceHash) const;
 
-    // Accepts a signature made over input(secret) with one of the secrets, at a timestamp inside the window,
+    // The signing secret of one account, derived from a server secret: what a client that must not hold
+    // the server's own secret (the browser build) signs with. It is handed out only in that account's
+    // sign-in replies, so it cannot sign for any other account.
+    static std::string AccountSigningSecret(const std::string& serverSecret, int64_t accountId);
+
+    // Accepts a signature made over input(secret) with one of the secrets (or the account's own secret
+    // derived from one), at a timestamp inside the window,
     // seen for the first time; throws ApiError otherwise.
     void CheckSignature(StorageTransaction& tx, const Account& account, int64_t timestamp,
                         const std::function<std::string(const std::string& secret)>& input,
@@ -56,6 +63,9 @@ public:
     void Credit(StorageTransaction& tx, Account& account, const LedgerEntry& entry);
     void Pay(StorageTransaction& tx, Account& account, const Reward& reward, const std::string& kind,
              const std::string& reference);
+    // A ledger entry that moves nothing, kept for the record (why a score earned nothing).
+    void Note(StorageTransaction& tx, const Account& account, const std::string& kind,
+              const std::string& reference);
 
     nlohmann::json UserJson(StorageTransaction& tx, const Account& account);
     nlohmann::json ProfileReply(StorageTransaction& tx, Account& account, const std::string& session,
@@ -76,8 +86,9 @@ private:
     Storage& storage_;
     std::mutex randomLock_;
     std::mt19937_64 random_;
-    int64_t lastSignaturePrune_ = 0;
-    int64_t lastSessionPrune_ = 0;
+    // Requests run side by side (a database with row locks has no single writer), so these are atomic.
+    std::atomic<int64_t> lastSignaturePrune_{0};
+    std::atomic<int64_t> lastSessionPrune_{0};
 };
 
 }  // namespace lm::server

@@ -10,8 +10,10 @@ namespace lm::server {
 struct ServerSettings {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
+    // A SQLite file ("sqlite:" and a path, or just the path) or a PostgreSQL address (postgres://...).
     std::string databasePath = "lumora-server.db";
-    std::string rulesPath;  // empty: the built-in rules
+    int databasePoolSize = 16;  // PostgreSQL connections one instance keeps at most
+    std::string rulesPath;      // empty: the built-in rules
     // Signatures are accepted when they were made with any of these (the first is the current one, so a
     // secret can be rotated). Never logged.
     std::vector<std::string> signingSecrets;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "server/DatabaseAddress.h"
+#include "server/DatabaseCopy.h"
 #include "server/GameRules.h"
 #include "server/GameServer.h"
 #include "server/SecretFile.h"
@@ -44,8 +46,17 @@ int main(int argc, char** argv) {
     bool quiet = false;
     app.add_option("--listen", listen, "address and port to listen on, HOST:PORT (port 0 picks a free one)")
         ->capture_default_str();
-    app.add_option("--db", settings.databasePath, "SQLite database file (created when absent)")
+    if (const char* fromEnvironment = std::getenv("LUMORA_DB"); fromEnvironment && *fromEnvironment)
+        settings.databasePath = fromEnvironment;
+    app.add_option(
+           "--db", settings.databasePath,
+           "database: a SQLite file (created when absent; or sqlite:FILE) or postgres://HOST:PORT/NAME "
+           "(password from PGPASSWORD or a 0600 PGPASSFILE); default: $LUMORA_DB, else")
         ->capture_default_str();
+    app.add_option("--db-pool", settings.databasePoolSize,
+                   "PostgreSQL connections this instance keeps at most")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
     app.add_option("--config", settings.rulesPath, "game rules JSON replacing the built-in defaults");
     app.add_option(
         "--secret-file", secretFile,
@@ -75,8 +86,8 @@ int main(int argc, char** argv) {
     std::string deviceKeyFile;
     app.add_option(
         "--device-key-file", deviceKeyFile,
-        "file (mode 0600) holding the key device identifiers are hashed with; default: DB.device-key, "
-        "created on first run");
+        "file (mode 0600) holding the key device identifiers are hashed with; default: $LUMORA_DEVICE_KEY, "
+        "else DB.device-key, created on first run");
     app.add_option("--trusted-proxy", settings.trustedProxies,
                    "address of a proxy whose X-Forwarded-For is believed (repeatable)");
     app.add_option("--address-rate-limit", settings.requestsPerSecondPerAddress,
@@ -111,6 +122,12 @@ int main(int argc, char** argv) {
         app.add_subcommand("salvage", "copy what can be read of a damaged database into a new one");
     salvage->add_option("--db", salvageDb, "the damaged database (only read)")->required();
     salvage->add_option("--to", salvageTo, "the new database to create")->required();
+    std::string copyFrom;
+    std::string copyTo;
+    CLI::App* copy = app.add_subcommand(
+        "copy", "copy a SQLite database into an empty PostgreSQL one, checking counts and balances");
+    copy->add_option("--from", copyFrom, "the SQLite database file")->required();
+    copy->add_option("--to", copyTo, "the PostgreSQL address, postgres://HOST:PORT/NAME")->required();
     CLI11_PARSE(app, argc, argv);
 
     if (*check) {
@@ -138,9 +155,34 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (copy->parsed()) {
+        try {
+            const DatabaseAddress target = DatabaseAddress::Parse(copyTo);
+            if (target.kind != DatabaseAddress::Kind::kPostgres)
+                throw std::invalid_argument("--to: a PostgreSQL address (postgres://...) is expected");
+            const DatabaseAddress source = DatabaseAddress::Parse(copyFrom);
+            if (source.kind != DatabaseAddress::Kind::kSqlite)
+                throw std::invalid_argument("--from: a SQLite file is expected");
+            CopySqliteToPostgres(source.sqlitePath, target.postgresUrl, std::cout);
+        } catch (const std::invalid_argument& error) {
+            std::cerr << "lumora-server copy: " << error.what() << "\n";
+            return 2;
+        } catch (const std::exception& error) {
+            std::cerr << "lumora-server copy: " << error.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
 
     if (!SplitListen(listen, &settings.host, &settings.port)) {
         std::cerr << "lumora-server: --listen takes HOST:PORT\n";
+        return 2;
+    }
+    DatabaseAddress database;
+    try {
+        database = DatabaseAddress::Parse(settings.databasePath);
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "lumora-server: " << error.what() << "\n";
         return 2;
     }
     try {
@@ -151,13 +193,29 @@ int main(int argc, char** argv) {
             if (!IsValidSecret(fromEnvironment))
                 throw std::runtime_error("LUMORA_SIGNING_SECRET must hold 16 to 128 letters and digits");
             settings.signingSecrets = {fromEnvironment};
+        } else if (database.kind == DatabaseAddress::Kind::kPostgres) {
+            throw std::runtime_error(
+                "with a PostgreSQL database every instance needs the same signing secret: give it with "
+                "--secret-file or LUMORA_SIGNING_SECRET");
         } else {
-            const std::string path = settings.databasePath + ".secret";
+            const std::string path = database.sqlitePath + ".secret";
             settings.signingSecrets = {LoadOrCreateSecretFile(path)};
             std::cerr << "lumora-server: signing secret kept in " << path << "\n";
         }
 
-        if (!deviceKeyFile.empty()) settings.deviceKey = ReadSecretFile(deviceKeyFile);
+        if (!deviceKeyFile.empty()) {
+            settings.deviceKey = ReadSecretFile(deviceKeyFile);
+        } else if (const char* fromEnvironment = std::getenv("LUMORA_DEVICE_KEY");
+                   fromEnvironment && *fromEnvironment) {
+            if (!IsValidSecret(fromEnvironment))
+                throw std::runtime_error("LUMORA_DEVICE_KEY must hold 16 to 128 letters and digits");
+            settings.deviceKey = fromEnvironment;
+        } else if (database.kind == DatabaseAddress::Kind::kPostgres) {
+            // Each instance must find a player by the same hash of the device.
+            throw std::runtime_error(
+                "with a PostgreSQL database every instance needs the same device key: give it with "
+                "--device-key-file or LUMORA_DEVICE_KEY");
+        }
         if (settings.publicUrl.empty() && (settings.host == "0.0.0.0" || settings.host == "::")) {
             std::cerr << "lumora-server: listening on every address without --public-url; clients are told "
                          "to use the loopback address\n";
@@ -180,7 +238,7 @@ int main(int argc, char** argv) {
 
         GameRules rules =
             settings.rulesPath.empty() ? GameRules::Defaults() : GameRules::FromFile(settings.rulesPath);
-        SqliteStorage storage(settings.databasePath);
+        const std::unique_ptr<Storage> storage = OpenStorage(database, settings.databasePoolSize);
 
         // Every connection is a descriptor: take all the system allows this process.
         rlimit files{};
@@ -196,7 +254,7 @@ int main(int argc, char** argv) {
         sigaddset(&signals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-        GameServer server(settings, std::move(rules), storage);
+        GameServer server(settings, std::move(rules), *storage);
         const int port = server.Bind();
         std::cout << "lumora-server listening on http://" << settings.host << ":" << port << std::endl;
         std::thread serving([&server] { server.Serve(); });

@@ -6,11 +6,12 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libsqlite3-dev sqlite3 libpq-dev libcli11-dev zlib1g-dev libbrotli-dev
+  libsqlite3-dev sqlite3 libpq-dev postgresql haproxy libcli11-dev zlib1g-dev libbrotli-dev
   libboost1.81-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
   espeak-ng sox xvfb xauth jq
   fonts-dejavu-core fonts-comfortaa fonts-materialdesignicons-webfont
+  emscripten nodejs chromium chromium-driver
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi

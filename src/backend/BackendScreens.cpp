@@ -2,6 +2,7 @@
 
 #include "backend/LoadingManager.h"
 #include "backend/RegisterManager.h"
+#include "backend/ScreenNames.h"
 #include "platform/Palette.h"
 #include "platform/Ui.h"
 
@@ -10,9 +11,8 @@ void SetBackendConfig(BackendConfig config) {
 }
 
 void RegisterBackendScreens() {
-    lm::SceneManager& scenes = lm::SceneManager::Get();
-    scenes.Register("Loading", [](lm::Scene& scene) { LoadingManager::Build(scene); });
-    scenes.Register("Register", [](lm::Scene& scene) {
+    screens::Register(screens::kLoading, [](lm::Scene& scene) { LoadingManager::Build(scene); });
+    screens::Register(screens::kRegister, [](lm::Scene& scene) {
         scene.Root()->size = {1080, 1920};
         lm::ui::Gradient(scene.Root(), "Fondo", {0, 0}, {1080, 1920}, lm::palette::kSkyTop,
                          lm::palette::kSkyBottom);

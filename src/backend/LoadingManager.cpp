@@ -26,19 +26,12 @@ using lm::Log;
 namespace ui = lm::ui;
 namespace palette = lm::palette;
 
-LoadingManager* LoadingManager::instance = nullptr;
-
 BackendConfig& LoadingManager::Configuration() {
     static BackendConfig configuration;
     return configuration;
 }
 
-LoadingManager::~LoadingManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void LoadingManager::Open() {
-    instance = this;
     AppSettings::Apply();
     I18NDictionary::InitXML();
     IniciaRedSocial();

@@ -5,17 +5,15 @@
 #include <string>
 
 #include "backend/BackendConfig.h"
+#include "backend/ReplyTargets.h"
 #include "platform/Scene.h"
 
-class LoadingManager : public lm::Controller {
+class LoadingManager : public lm::Controller, public LoadingReplyTarget {
 public:
-    static LoadingManager* instance;
-
     // Settings of the backend client created by this screen; the app sets them before the first frame.
     static BackendConfig& Configuration();
 
     LoadingManager() = default;
-    ~LoadingManager() override;
 
     lm::Node* UpdatePopUp = nullptr;
     lm::Node* botonContinue = nullptr;
@@ -27,7 +25,7 @@ public:
     void Start() override;
     void Update() override;
 
-    void VersionObsoleta(const std::string& obsolete, const std::string& urlStore);
+    void VersionObsoleta(const std::string& obsolete, const std::string& urlStore) override;
     void OpenStore();
     void ContinueWithoutUpdate();
     // The retry of the "no connection" notice: sends again the start-up step that got no answer.

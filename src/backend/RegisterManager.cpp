@@ -1,5 +1,6 @@
 #include "backend/RegisterManager.h"
 
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "platform/Json.h"
 #include "platform/Palette.h"
@@ -64,7 +65,7 @@ void RegisterManager::FacebookLogin() {
 
 void RegisterManager::OnRegisterDidFinish() {
     if (lm::SceneManager::Get().ActiveName() == "Register")
-        lm::SceneManager::Get().Load("Isla1");
+        screens::Load(screens::kIsla1);
     else if (panel)
         panel->SetActive(false);
 }

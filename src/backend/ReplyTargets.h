@@ -8,6 +8,13 @@
 #include "platform/Json.h"
 #include "platform/Scene.h"
 
+// The loading screen ("Loading"): the address reply says this version is obsolete ("1": update
+// needed, "2": update offered).
+struct LoadingReplyTarget {
+    virtual ~LoadingReplyTarget() = default;
+    virtual void VersionObsoleta(const std::string& obsolete, const std::string& urlStore) = 0;
+};
+
 // The card-choice screen ("Modalidad"): the requested match has arrived.
 struct MatchReplyTarget {
     virtual ~MatchReplyTarget() = default;

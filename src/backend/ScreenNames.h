@@ -45,6 +45,7 @@ inline constexpr ScreenName kIsla3_Layout{"Isla3_Layout"};
 inline constexpr ScreenName kHome{"Home"};
 inline constexpr ScreenName kHomeLayout{"HomeLayout"};
 inline constexpr ScreenName kRanking{"Ranking"};
+inline constexpr ScreenName kRanking_home{"Ranking_home"};  // the rankings opened from a home screen
 inline constexpr ScreenName kTienda{"Tienda"};
 inline constexpr ScreenName kTiendaBoosters{"TiendaBoosters"};
 inline constexpr ScreenName kRuleta{"Ruleta"};
@@ -52,11 +53,11 @@ inline constexpr ScreenName kSocial{"Social"};
 inline constexpr ScreenName kBingoMiniGame{"BingoMiniGame"};
 
 inline constexpr ScreenName kAll[] = {
-    kLoading,  kRegister,      kModalidad,  kBuscarRival,     kGame1Carton,    kGameMulticarton,
-    kGame1b,   kResultadosNew, kResultados, kIsla1,           kIsla2,          kIsla3,
-    kIsla1_3D, kIsla2_3D,      kIsla3_3D,   kIsla1_3D_Layout, kIsla2_Layout,   kIsla3_Layout,
-    kHome,     kHomeLayout,    kRanking,    kTienda,          kTiendaBoosters, kRuleta,
-    kSocial,   kBingoMiniGame};
+    kLoading,  kRegister,      kModalidad,    kBuscarRival,     kGame1Carton,  kGameMulticarton,
+    kGame1b,   kResultadosNew, kResultados,   kIsla1,           kIsla2,        kIsla3,
+    kIsla1_3D, kIsla2_3D,      kIsla3_3D,     kIsla1_3D_Layout, kIsla2_Layout, kIsla3_Layout,
+    kHome,     kHomeLayout,    kRanking,      kRanking_home,    kTienda,       kTiendaBoosters,
+    kRuleta,   kSocial,        kBingoMiniGame};
 
 // The constant of a name read at run time (a button's parameter, the active screen); none for a name no
 // screen goes by.

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
+#include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
 #include "match/BuscarRivalManager.h"
 #include "match/Casilla.h"
@@ -152,11 +154,11 @@ void BotJugador::Conduce() {
     if (!respondida && Ahora() - pedidoEn < kEsperaPartida) return;
     if (!respondida) lm::Log::Warning("bot: no match reply; playing with the match data at hand");
     buscando = true;
-    lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
+    screens::Load(screens::kBuscarRival);
 }
 
 void BotJugador::PasaBuscarRival() {
-    BuscarRivalManager* br = BuscarRivalManager::instance;
+    BuscarRivalManager* br = lm::SceneManager::Get().FindController<BuscarRivalManager>();
     lm::Node* boton = br ? br->Find("continuar") : nullptr;
     if (!Pulsable(boton)) return;
     if (continuarEn < 0) continuarEn = Ahora() + rng.Range(0.5f, 1.2f);
@@ -177,7 +179,7 @@ void BotJugador::Juega(GameManager& gm) {
         boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
         resultado = {};
     }
-    if (FinalScreen* f = FinalScreen::instance; f && !f->alEnviarPuntuacion)
+    if (FinalScreen* f = lm::SceneManager::Get().FindController<FinalScreen>(); f && !f->alEnviarPuntuacion)
         f->alEnviarPuntuacion = [this](const FinalScreen& fs) { AlEnviar(fs); };
     resultado.frames = lm::Time::FrameCount();
     if (gm.GetGameEnded()) return;
@@ -204,9 +206,8 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
             break;
         }
     }
-    // Marking the golden number now has no button: its cells shine gold.
-    if (!ventana && gm.tiempoParado && Visible(gm.Find("BolaDeOro")) && CasillaDorada(gm))
-        ventana = gm.Find("BolaDeOro");
+    // Marking the golden number now has no button: the picked number's cell is the one to daub.
+    if (!ventana && CasillaDorada(gm)) ventana = gm.Find("BolaDeOro");
     if (!ventana) {
         ventanaEn = -1;
         return false;
@@ -246,10 +247,15 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
 }
 
 Casilla* BotJugador::CasillaDorada(GameManager& gm) {
-    for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
-        for (int col = 0; col < 5; ++col)
-            for (Casilla* k : gm.Columna(c, col))
-                if (k->dorada && Visible(k->dorada) && !k->Marcada) return k;
+    // Only a picked golden ball waits for a daub; the gold of a claimed pattern is no call to tap.
+    BolaDeOroManager* oro = gm.bolaDeOroManager;
+    if (!oro || !oro->bolaDeOroactiva || !oro->bolaYapulsada) return nullptr;
+    for (ParNumero elegido : {ParNumero{oro->letraSeleccionada, oro->numeroSeleccionado},
+                              ParNumero{oro->letraSeleccionada2, oro->numeroSeleccionado2}}) {
+        if (elegido.numero == 0) continue;
+        for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
+            if (Casilla* k = gm.GetCasilla(elegido.letra, elegido.numero, c); k && !k->yaPulsada) return k;
+    }
     return nullptr;
 }
 
@@ -330,7 +336,8 @@ bool BotJugador::MarcaLibre(GameManager& gm) {
         auto& columna = gm.Columna(rng.Range(1, gm.CartonesEnJuego()), rng.Range(0, 4));
         if (columna.empty()) continue;
         Casilla* k = columna[static_cast<size_t>(rng.Range(0, static_cast<int>(columna.size()) - 1))];
-        if (k->Marcada || k->casillaEstrella) continue;
+        // A daubed cell does not take the free daub: the tap it waits for is on an undaubed one.
+        if (k->yaPulsada || k->casillaEstrella) continue;
         if (Toca(k->nodo)) {
             ++resultado.toquesCasilla;
             return true;
@@ -413,7 +420,7 @@ BotJugador::Resultado BotJugador::JuegaPartida(Opciones o, int cartones, double 
     pref::numeroCartones.Set(std::clamp(cartones, 1, 3));
     if (pref::casinoElegido.Get() <= 0) pref::casinoElegido.Set(1);
     BotJugador* bot = Instala(o);
-    lm::SceneManager::Get().Load(BuscarRivalManager::PantallaPartida(cartones));
+    screens::Load(BuscarRivalManager::PantallaPartida(cartones));
     int64_t inicio = lm::Time::FrameCount();
     for (double t = 0; t < limite && !bot->Terminado(); t += dt)
         lm::Engine::Get().Frame(dt);

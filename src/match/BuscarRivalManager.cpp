@@ -19,8 +19,6 @@
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 
-BuscarRivalManager* BuscarRivalManager::instance = nullptr;
-
 namespace {
 
 using lm::Node;
@@ -46,12 +44,8 @@ Node* Retrato(Node* parent, const std::string& nombre, Vec2 pos, lm::Color fondo
 
 }  // namespace
 
-BuscarRivalManager::~BuscarRivalManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void BuscarRivalManager::RegistraPantallas() {
-    lm::SceneManager::Get().Register(kSceneName, [](lm::Scene& s) { Construye(s); });
+    screens::Register(screens::kBuscarRival, [](lm::Scene& s) { Construye(s); });
     RegisterMatchScreens(&BuscarRivalManager::ExtiendePartida);
 }
 
@@ -61,8 +55,8 @@ void BuscarRivalManager::ExtiendePartida(lm::Scene& escena, GameManager& partida
     FinalScreen::Adjunta(escena, partida);
 }
 
-const char* BuscarRivalManager::PantallaPartida(int numeroCartones) {
-    return numeroCartones < 2 ? "Game1Carton" : "GameMulticarton";
+screens::ScreenName BuscarRivalManager::PantallaPartida(int numeroCartones) {
+    return numeroCartones < 2 ? screens::kGame1Carton : screens::kGameMulticarton;
 }
 
 void BuscarRivalManager::Construye(lm::Scene& escena) {
@@ -117,7 +111,6 @@ void BuscarRivalManager::Construye(lm::Scene& escena) {
 }
 
 void BuscarRivalManager::Open() {
-    instance = this;
     nombreTU = Find("nombreTU");
     nombreRival = Find("nombreRival");
     userPicture = Find("userPictureMarco/userPicture");
@@ -137,7 +130,7 @@ void BuscarRivalManager::Open() {
     }
     if (tutorial) tutorial->SetActive(!pref::buscarRival.Exists());
     if (indicador) lm::Tweens::Rotate(indicador, 360, 1.2f).SetEase(lm::Ease::Linear).SetLoops(-1);
-    cargaPartida = lm::SceneManager::Get().LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
+    cargaPartida = screens::LoadAsync(PantallaPartida(pref::numeroCartones.Get()));
     cargaPartida->allowSceneActivation = false;
 }
 

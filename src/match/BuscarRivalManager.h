@@ -2,6 +2,7 @@
 // The rival-search screen "BuscarRival": shows the player and the rival found for the match while the
 // match screen loads in the background, then lets it show on the play button.
 #include <memory>
+#include "backend/ScreenNames.h"
 
 #include "platform/Node.h"
 #include "platform/Scene.h"
@@ -11,11 +12,9 @@ class GameManager;
 
 class BuscarRivalManager : public lm::Controller {
 public:
-    static constexpr const char* kSceneName = "BuscarRival";
-    static BuscarRivalManager* instance;
+    static constexpr const char* kSceneName = "BuscarRival";  // screens::kBuscarRival
 
     BuscarRivalManager() = default;
-    ~BuscarRivalManager() override;
 
     // Registers "BuscarRival" and the match screens with everything that lives beside the match
     // controller (rival, emoji faces, summary and, when switched on, the bot player).
@@ -37,7 +36,7 @@ public:
     void Continuar();
 
     // "Game1Carton" for one card, else "GameMulticarton".
-    static const char* PantallaPartida(int numeroCartones);
+    static screens::ScreenName PantallaPartida(int numeroCartones);
 
 private:
     lm::Node* estado = nullptr;     // "looking for a rival" / "rival found"

@@ -1,5 +1,6 @@
 #include "match/MatchScreens.h"
 
+#include "backend/ScreenNames.h"
 #include "match/BolaDeOroManager.h"
 #include "match/GameManager.h"
 #include "match/MatchLayout.h"
@@ -33,7 +34,8 @@ GameManager* BuildMatchScreen(lm::Scene& escena, int cartonesEnPantalla,
 }
 
 void RegisterMatchScreens(ExtensionPantallaPartida extension) {
-    lm::SceneManager& sm = lm::SceneManager::Get();
-    sm.Register("Game1Carton", [extension](lm::Scene& s) { BuildMatchScreen(s, 1, extension); });
-    sm.Register("GameMulticarton", [extension](lm::Scene& s) { BuildMatchScreen(s, 3, extension); });
+    screens::Register(screens::kGame1Carton,
+                      [extension](lm::Scene& s) { BuildMatchScreen(s, 1, extension); });
+    screens::Register(screens::kGameMulticarton,
+                      [extension](lm::Scene& s) { BuildMatchScreen(s, 3, extension); });
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "backend/PreferenceKeys.h"
+#include "backend/ScreenNames.h"
 #include "match/ColoresPartida.h"
 #include "match/GameManager.h"
 #include "match/LectorNumeros.h"
@@ -123,7 +124,7 @@ void PauseManager::Ocultar(float fundido) {
 
 void PauseManager::Reanudar() {
     if (!Visible()) return;
-    if (GameManager* gm = GameManager::instance)
+    if (GameManager* gm = PartidaDeEscena(*this))
         gm->ReanudarJuego();
     else
         Ocultar(0.01f);
@@ -144,13 +145,13 @@ void PauseManager::Terminar() {
 }
 
 void PauseManager::AceptarTerminar() {
-    if (GameManager* gm = GameManager::instance) gm->FuerzaFinPartida();
+    if (GameManager* gm = PartidaDeEscena(*this)) gm->FuerzaFinPartida();
 }
 
 void PauseManager::ComoJugar() {
     if (!Visible()) return;
     Ocultar(0.3f);
-    if (GameManager* gm = GameManager::instance) gm->Tutorial();
+    if (GameManager* gm = PartidaDeEscena(*this)) gm->Tutorial();
     if (auto* za = ZebAnalytics::instance) za->TutorialSacado();
 }
 
@@ -169,11 +170,11 @@ void PauseManager::CambiaEfectos(float valor) {
     pref::volumenEfectos.Set(valor);
     if (auto* sm = SoundManager::instance) sm->CargaVolumenes();
     if (EnPartida())
-        if (GameManager* gm = GameManager::instance; gm && gm->lector) gm->lector->GetVolumen();
+        if (GameManager* gm = PartidaDeEscena(*this); gm && gm->lector) gm->lector->GetVolumen();
 }
 
 void PauseManager::CambiaIdioma(const std::string& idioma) {
     if (!Visible()) return;
     I18NDictionary::ChangeLanguage(idioma);
-    lm::SceneManager::Get().Load("Home");
+    screens::Load(screens::kHome);
 }

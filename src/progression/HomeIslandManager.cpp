@@ -50,7 +50,7 @@ std::string Cantidad(int valor, const char* que) {
     return std::to_string(valor);
 }
 
-void Cargar(const char* escena) {
+void Cargar(screens::ScreenName escena) {
     PantallaPendiente::Abrir(escena);
 }
 
@@ -536,51 +536,51 @@ void HomeIslandManager::DailyPopup() {
     if (pref::marcador.Get() == 1 && pref::yaPuedesDaily.Get() > 0)
         MuestraDailyCuandoHayaVideo();
     else
-        Cargar("Ruleta");
+        Cargar(screens::kRuleta);
 }
 
 void HomeIslandManager::EnterRanking() {
     Boton();
     if (Analytics()) Analytics()->Click_Ranking();
-    Cargar("Ranking");
+    Cargar(screens::kRanking);
 }
 
 void HomeIslandManager::EnterRankingFromIsland() {
     Boton();
     if (Analytics()) Analytics()->Click_Ranking();
-    Cargar("Ranking_home");
+    Cargar(screens::kRanking_home);
 }
 
 void HomeIslandManager::IrATienda() {
     Boton();
-    Cargar(VariablesRemotas::BoostersObligatorios() ? "TiendaBoosters" : "Tienda");
+    Cargar(VariablesRemotas::BoostersObligatorios() ? screens::kTiendaBoosters : screens::kTienda);
 }
 
 void HomeIslandManager::IrAIsla1() {
     Boton();
     if (Analytics()) Analytics()->Click_isla_1();
-    Cargar("Isla1_3D");
+    Cargar(screens::kIsla1_3D);
 }
 void HomeIslandManager::IrAIsla2() {
     Boton();
     if (Analytics()) Analytics()->Click_isla_2();
-    Cargar("Isla2");
+    Cargar(screens::kIsla2);
 }
 void HomeIslandManager::IrAIsla3() {
     Boton();
     if (Analytics()) Analytics()->Click_isla_3();
-    Cargar("Isla3");
+    Cargar(screens::kIsla3);
 }
 
 void HomeIslandManager::Friends() {
     if (Analytics()) Analytics()->SeccionSocial();
-    Cargar("Social");
+    Cargar(screens::kSocial);
 }
 void HomeIslandManager::GoBackHome() {
-    Cargar("HomeLayout");
+    Cargar(screens::kHomeLayout);
 }
 void HomeIslandManager::BingoMiniGames() {
-    Cargar("BingoMiniGame");
+    Cargar(screens::kBingoMiniGame);
 }
 void HomeIslandManager::Salir() {
     // Ends the game the way closing its window does: the front end saves and shuts down.

@@ -219,7 +219,7 @@ void IslaManager::AnimaDesbloqueoBoton(int posicion, int parametro) {
 void IslaManager::EntraAPartida(int casino) {
     Sonido(&SoundManager::PlayDing);
     pref::casinoElegido.Set(casino);
-    lm::SceneManager::Get().Load("Modalidad");
+    screens::Load(screens::kModalidad);
     if (Analytics()) {
         Analytics()->ClickCasino(casino);
         Analytics()->level_X(std::to_string(casino));
@@ -228,7 +228,7 @@ void IslaManager::EntraAPartida(int casino) {
 
 void IslaManager::IrALaTienda() {
     Sonido(&SoundManager::PlayButton);
-    PantallaPendiente::Abrir("Tienda");
+    PantallaPendiente::Abrir(screens::kTienda);
 }
 
 void IslaManager::CerrarPopUpNoTienesCoins() {

@@ -5,6 +5,7 @@
 
 #include "backend/PreferenceKeys.h"
 #include "backend/ReplyJson.h"
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
@@ -226,11 +227,11 @@ void IslaManager3D::JugarCasinoDesbloqueado() {
 }
 
 void IslaManager3D::CerrarTransicionIsla1() {
-    lm::SceneManager::Get().Load("Isla1_3D");
+    screens::Load(screens::kIsla1_3D);
 }
 void IslaManager3D::CerrarTransicionIsla2() {
-    lm::SceneManager::Get().Load("Isla2_3D");
+    screens::Load(screens::kIsla2_3D);
 }
 void IslaManager3D::CerrarTransicionIsla3() {
-    lm::SceneManager::Get().Load("Isla3_3D");
+    screens::Load(screens::kIsla3_3D);
 }

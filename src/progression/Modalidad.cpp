@@ -1,5 +1,6 @@
 #include "progression/Modalidad.h"
 
+#include "backend/ScreenNames.h"
 #include "backend/Services.h"
 #include "platform/Log.h"
 #include "progression/ModalidadManager.h"
@@ -63,5 +64,5 @@ void Modalidad::PlayButton() {
     if (Services* s = Services::instance) s->ApuntaPremioDePartida(coste, coinsGanar, copasGanar);
     if (ModalidadManager::instance) ModalidadManager::instance->BloqueaBotones();
     if (ZebAnalytics::instance) ZebAnalytics::instance->ModalidadElegida(coste);
-    lm::SceneManager::Get().Load("BuscarRival");
+    screens::Load(screens::kBuscarRival);
 }

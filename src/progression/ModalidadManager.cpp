@@ -257,12 +257,12 @@ void ModalidadManager::VolverAHome() {
 
 void ModalidadManager::EnterRanking() {
     Boton();
-    PantallaPendiente::Abrir("Ranking");
+    PantallaPendiente::Abrir(screens::kRanking);
 }
 
 void ModalidadManager::IrATienda() {
     Boton();
-    PantallaPendiente::Abrir("Tienda");
+    PantallaPendiente::Abrir(screens::kTienda);
 }
 
 void ModalidadManager::UpdateCoins() {

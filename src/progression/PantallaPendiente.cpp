@@ -9,13 +9,9 @@
 
 namespace pal = lm::palette;
 
-bool PantallaPendiente::Abrir(const std::string& escena) {
-    lm::SceneManager& escenas = lm::SceneManager::Get();
-    if (escenas.IsRegistered(escena)) {
-        escenas.Load(escena);
-        return true;
-    }
-    lm::Log::Info("Screen \"", escena, "\" is not in this build; the player is told it is coming");
+bool PantallaPendiente::Abrir(screens::ScreenName escena) {
+    if (screens::Exists(escena)) return screens::Load(escena);
+    lm::Log::Info("Screen \"", escena.c_str(), "\" is not in this build; the player is told it is coming");
     Aviso(I18NDictionary::GetText("pantallaNoDisponible"));
     return false;
 }

@@ -5,12 +5,13 @@
 // that does nothing.
 #include <string>
 
+#include "backend/ScreenNames.h"
 #include "platform/Node.h"
 
 class PantallaPendiente {
 public:
     // Loads `escena` when it exists and says true; else shows the notice and says false.
-    static bool Abrir(const std::string& escena);
+    static bool Abrir(screens::ScreenName escena);
     // Shows `texto` in a notice over the active screen for kSegundos, replacing any notice shown.
     static lm::Node* Aviso(const std::string& texto);
 

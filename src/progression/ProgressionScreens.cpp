@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/ScreenNames.h"
 #include "platform/Scene.h"
 #include "progression/HomeIslandLayout.h"
 #include "progression/HomeIslandManager.h"
@@ -50,19 +51,18 @@ bool ResultadosClasicosPorEntorno() {
 }
 
 void RegisterProgressionScreens(ExtensionIsla extension, bool resultadosClasicos) {
-    lm::SceneManager& scenes = lm::SceneManager::Get();
     auto ext = std::make_shared<ExtensionIsla>(std::move(extension));
-    for (const char* nombre :
-         {"Isla1_3D", "Isla1_3D_Layout", "Isla2_3D", "Isla2_Layout", "Isla3_3D", "Isla3_Layout"})
-        scenes.Register(nombre, [ext](lm::Scene& s) { ConstruyeIsla(s, true, *ext); });
-    for (const char* nombre : {"Isla1", "Isla2", "Isla3"})
-        scenes.Register(nombre, [ext](lm::Scene& s) { ConstruyeIsla(s, false, *ext); });
-    scenes.Register("Modalidad", [](lm::Scene& s) { modalidad_layout::Construye(s); });
-    scenes.Register("ResultadosNew", [resultadosClasicos](lm::Scene& s) {
+    for (screens::ScreenName nombre : {screens::kIsla1_3D, screens::kIsla1_3D_Layout, screens::kIsla2_3D,
+                                       screens::kIsla2_Layout, screens::kIsla3_3D, screens::kIsla3_Layout})
+        screens::Register(nombre, [ext](lm::Scene& s) { ConstruyeIsla(s, true, *ext); });
+    for (screens::ScreenName nombre : {screens::kIsla1, screens::kIsla2, screens::kIsla3})
+        screens::Register(nombre, [ext](lm::Scene& s) { ConstruyeIsla(s, false, *ext); });
+    screens::Register(screens::kModalidad, [](lm::Scene& s) { modalidad_layout::Construye(s); });
+    screens::Register(screens::kResultadosNew, [resultadosClasicos](lm::Scene& s) {
         if (resultadosClasicos)
             resultados_layout::ConstruyeClasico(s);
         else
             resultados_layout::ConstruyeNuevo(s);
     });
-    scenes.Register("Resultados", [](lm::Scene& s) { resultados_layout::ConstruyeClasico(s); });
+    screens::Register(screens::kResultados, [](lm::Scene& s) { resultados_layout::ConstruyeClasico(s); });
 }

@@ -201,11 +201,11 @@ void ConstruyeClasico(lm::Scene& escena) {
     }
     Node* m = Marcador(raiz, {0, 60});
     pl::SinToques(
-        ui::Label(m, "imagenGanar", {-240, -200}, {200, 60}, T("hasGanadoMAyus"), 36, pal::kTextGold));
-    pl::SinToques(ui::Label(m, "imagenPerder", {-240, -200}, {200, 60}, "", 36, pal::kTextMuted));
+        ui::Label(m, "imagenGanar", {-240, -184}, {200, 44}, T("hasGanadoMAyus"), 36, pal::kTextGold));
+    pl::SinToques(ui::Label(m, "imagenPerder", {-240, -184}, {200, 44}, "", 36, pal::kTextMuted));
     pl::SinToques(
-        ui::Label(m, "rivalGanar", {240, -200}, {200, 60}, T("hasGanadoMAyus"), 36, pal::kTextGold));
-    pl::SinToques(ui::Label(m, "rivalperder", {240, -200}, {200, 60}, "", 36, pal::kTextMuted));
+        ui::Label(m, "rivalGanar", {240, -184}, {200, 44}, T("hasGanadoMAyus"), 36, pal::kTextGold));
+    pl::SinToques(ui::Label(m, "rivalperder", {240, -184}, {200, 44}, "", 36, pal::kTextMuted));
     Node* premio =
         pl::SinToques(ui::Box(raiz, "premio", {0, 420}, {800, 160}, Color::Hex(0x1A0F36, 0.6f), 40));
     ui::IconLabel(premio, "moneda", {-300, 0}, 90, lm::Icon::Coin, pal::kGold);

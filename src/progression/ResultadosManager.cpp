@@ -131,7 +131,7 @@ void ResultadosManager::NuevaPartida() {
 }
 
 void ResultadosManager::Continuar() {
-    PantallaPendiente::Abrir("Ranking");
+    PantallaPendiente::Abrir(screens::kRanking);
 }
 
 void ResultadosManager::EntraNuevaPartida() {

@@ -225,7 +225,7 @@ void ResultadosNewManager::Accion(const std::string& accion) {
         if (Services::instance) Services::instance->GetMatch();
     } else if (accion == "SeeRanking") {
         Sonido(&SoundManager::PlayButton);
-        PantallaPendiente::Abrir("Ranking");
+        PantallaPendiente::Abrir(screens::kRanking);
     } else if (accion == "GoToIsle") {
         Sonido(&SoundManager::PlayButton);
         if (Services::instance) Services::instance->VeALaIslaQueToque();
@@ -238,18 +238,18 @@ void ResultadosNewManager::AbreHasGanado() {
     Mostrar(GanarObject, false);
     Mostrar(confetti, false);
     CabeceraGanada();
-    PantallaPendiente::Abrir("Ranking");
+    PantallaPendiente::Abrir(screens::kRanking);
 }
 
 void ResultadosNewManager::AbreHasPerdido() {
     Mostrar(PerderObject, false);
-    PantallaPendiente::Abrir("Ranking");
+    PantallaPendiente::Abrir(screens::kRanking);
     CabeceraPerdida();
 }
 
 void ResultadosNewManager::IrATienda() {
     Sonido(&SoundManager::PlayButton);
-    PantallaPendiente::Abrir("Tienda");
+    PantallaPendiente::Abrir(screens::kTienda);
 }
 
 void ResultadosNewManager::UpdateCoins() {

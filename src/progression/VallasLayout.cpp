@@ -25,15 +25,15 @@ using progression_layout::SinToques;
 constexpr Vec2 kTablero{320, 170};
 
 struct Anuncio {
-    const char* escena;
+    screens::ScreenName escena;
     lm::Icon icono;
     Color fondo, rayas;
 };
 
 constexpr Anuncio kAnuncios[] = {
-    {"Ruleta", lm::Icon::Wheel, Color::Hex(0xEB3B5A), Color::Hex(0xFF6F86)},
-    {"BingoMiniGame", lm::Icon::MiniGame, Color::Hex(0x2F80ED), Color::Hex(0x5FA3FF)},
-    {"Ranking_home", lm::Icon::Ranking, Color::Hex(0x9B51E0), Color::Hex(0xBC82F5)},
+    {screens::kRuleta, lm::Icon::Wheel, Color::Hex(0xEB3B5A), Color::Hex(0xFF6F86)},
+    {screens::kBingoMiniGame, lm::Icon::MiniGame, Color::Hex(0x2F80ED), Color::Hex(0x5FA3FF)},
+    {screens::kRanking_home, lm::Icon::Ranking, Color::Hex(0x9B51E0), Color::Hex(0xBC82F5)},
 };
 
 std::string TextoTemporada() {
@@ -74,7 +74,7 @@ Node* Valla(lm::Scene& escena, Node* vallas, int numero, const std::string& text
 }  // namespace
 
 const char* EscenaDeValla(int valla) {
-    return kAnuncios[(valla - 1 + 3) % 3].escena;
+    return kAnuncios[(valla - 1 + 3) % 3].escena.c_str();
 }
 
 Node* Construye(lm::Scene& escena, Node* raiz) {

@@ -13,6 +13,10 @@ using lm::Json;
 
 namespace {
 
+LoadingManager* Loading() {
+    return lm::SceneManager::Get().FindController<LoadingManager>();
+}
+
 std::string ConfigReply() {
     return R"({"ads":{"free_coins":[{"name":"home","active":true},{"name":"lost","active":"False"},
                {"name":"shop","active":"true"},{"name":"daily","active":true,"coins":"40"}],
@@ -44,13 +48,13 @@ protected:
         Show("Loading");
         services = Services::instance;
         ASSERT_NE(services, nullptr);
-        ASSERT_NE(LoadingManager::instance, nullptr);
+        ASSERT_NE(Loading(), nullptr);
     }
-    float Bar() const { return LoadingManager::instance->rellenoBarra->image->fillAmount; }
+    float Bar() const { return Loading()->rellenoBarra->image->fillAmount; }
     // Frames until the loading screen offers its retry (about its timeout in frame time).
     bool WaitForNotice() {
         for (int i = 0; i < 600; ++i) {
-            if (LoadingManager::instance->sinConexion->ActiveSelf()) return true;
+            if (Loading()->sinConexion->ActiveSelf()) return true;
             if (http->InFlight() > 0) http->WaitForCompletion(0.05);  // other services' requests end first
             Frame();
         }
@@ -98,18 +102,18 @@ TEST_F(StartupTest, TheBarShowsEachStepAndARetryResumesWhereStartUpStopped) {
     EXPECT_EQ(Bar(), 0.0f);
     ASSERT_TRUE(Settle());
     EXPECT_FLOAT_EQ(Bar(), 0.3f);
-    EXPECT_FALSE(LoadingManager::instance->sinConexion->ActiveSelf());
+    EXPECT_FALSE(Loading()->sinConexion->ActiveSelf());
     ASSERT_TRUE(WaitForNotice());
 
-    LoadingManager::instance->Reintentar();
-    EXPECT_FALSE(LoadingManager::instance->sinConexion->ActiveSelf());
+    Loading()->Reintentar();
+    EXPECT_FALSE(Loading()->sinConexion->ActiveSelf());
     ASSERT_TRUE(Settle());
     EXPECT_FLOAT_EQ(Bar(), 0.6f);
     EXPECT_EQ(server.Count("GET", "/config/url"), 1u);
     EXPECT_EQ(server.Count("GET", "/config"), 2u);
     ASSERT_TRUE(WaitForNotice());
 
-    LoadingManager::instance->Reintentar();
+    Loading()->Reintentar();
     ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla2"; }));
     EXPECT_EQ(server.Count("GET", "/config"), 2u);
     EXPECT_EQ(server.Count("POST", "/user/login"), 2u);
@@ -142,7 +146,7 @@ TEST_F(StartupTest, ObsoleteVersions) {
     ScriptServer("1");
     OpenLoading();
     ASSERT_TRUE(Settle());
-    LoadingManager& loading = *LoadingManager::instance;
+    LoadingManager& loading = *Loading();
     EXPECT_TRUE(loading.UpdatePopUp->ActiveSelf());
     EXPECT_FALSE(loading.botonContinue->ActiveSelf());
     EXPECT_EQ(loading.store, "https://store.example/lumora");
@@ -155,11 +159,11 @@ TEST_F(StartupTest, ObsoleteVersions) {
     server.ClearRecord();
     server.Replace("GET", "/config/url", 200, R"({"link":")" + server.Base() + R"(","obsolete":"2"})");
     OpenLoading();
-    ASSERT_TRUE(PumpUntil([] { return LoadingManager::instance->UpdatePopUp->ActiveSelf(); }));
+    ASSERT_TRUE(PumpUntil([] { return Loading()->UpdatePopUp->ActiveSelf(); }));
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(LoadingManager::instance->botonContinue->ActiveSelf());
+    EXPECT_TRUE(Loading()->botonContinue->ActiveSelf());
     EXPECT_EQ(server.Count("GET", "/config"), 0u);
-    LoadingManager::instance->ContinueWithoutUpdate();
+    Loading()->ContinueWithoutUpdate();
     ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla1_3D"; }));
     EXPECT_EQ(server.Count("GET", "/config"), 1u);
     EXPECT_EQ(server.Count("POST", "/user/login"), 1u);
@@ -172,7 +176,7 @@ TEST_F(StartupTest, AForcedUpdateStopsStartUpAtItsPopUpWhateverArrivesLater) {
     server.On("POST", "/user/login", 400, R"({"error":"unknown"})");
     server.On("POST", "/user/register", 200, Profile());
     OpenLoading();
-    ASSERT_TRUE(PumpUntil([] { return LoadingManager::instance->UpdatePopUp->ActiveSelf(); }));
+    ASSERT_TRUE(PumpUntil([] { return Loading()->UpdatePopUp->ActiveSelf(); }));
     services->StateForTests().flags.tokenFCM =
         "tok:FCM/1";  // the push service hands over its token meanwhile
     for (int i = 0; i < 300; ++i) {
@@ -181,7 +185,7 @@ TEST_F(StartupTest, AForcedUpdateStopsStartUpAtItsPopUpWhateverArrivesLater) {
     }
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Screen(), "Loading");
-    EXPECT_TRUE(LoadingManager::instance->UpdatePopUp->ActiveSelf());
+    EXPECT_TRUE(Loading()->UpdatePopUp->ActiveSelf());
     for (const char* path : {"/user/login", "/user/register", "/device/token"})
         EXPECT_EQ(server.Count("POST", path), 0u) << path;
     EXPECT_EQ(server.Count("GET", "/island"), 0u);
@@ -198,7 +202,7 @@ TEST_F(StartupTest, AFailedConfigurationShowsTheNoticeInsteadOfTheIsland) {
     ASSERT_TRUE(WaitForNotice());
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Screen(), "Loading");
-    EXPECT_TRUE(LoadingManager::instance->sinConexion->ActiveSelf());
+    EXPECT_TRUE(Loading()->sinConexion->ActiveSelf());
     EXPECT_FALSE(services->Flags().getConfigOk);
     EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
     EXPECT_EQ(server.Count("POST", "/device/token"), 0u);
@@ -215,7 +219,7 @@ TEST_F(StartupTest, AConfigurationWhoseHandlerStoppedIsAskedForAgainOnRetry) {
     OpenLoading();
     ASSERT_TRUE(WaitForNotice());
     EXPECT_EQ(server.Count("POST", "/user/login"), 0u);
-    LoadingManager::instance->Reintentar();
+    Loading()->Reintentar();
     ASSERT_TRUE(PumpUntil([] { return Screen() == "Isla1_3D"; }));
     EXPECT_EQ(server.Count("GET", "/config"), 2u);
 }

@@ -136,13 +136,15 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         pref::casinoElegido.Set(1);
         Open("Modalidad");
         anota(i + " card choice");
-        MuestraTodo(Node("modalidadObject"));
-        anota(i + " mode panel");
-        services->StateForTests().match.puntuacionRechazada =
-            403;  // the refused score's notices carry their text too
-        Open("ResultadosNew");
+        // the refused score's notices carry their text too
+        services->StateForTests().match.puntuacionRechazada = 403;
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
-        anota(i + " results");
+        anota(i + " card choice, mode panel, single card and tutorials");
+        for (const char* resultados : {"ResultadosNew", "Resultados"}) {
+            Open(resultados);
+            MuestraTodo(lm::SceneManager::Get().Active()->Root());
+            anota(i + " " + resultados);
+        }
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
             services->StateForTests().match.seed = 4242;
@@ -182,30 +184,39 @@ TEST_F(TextosVisiblesTest, ThreeCardsKeepClearOfTheScreensEdgesAndOfEachOther) {
     }
 }
 
-TEST_F(TextosVisiblesTest, EveryIconIsInTheIconFontAndEveryButtonOfTheIslandShowsOne) {
+TEST_F(TextosVisiblesTest, EveryIconIsInTheIconFontAndEveryButtonOfTheIslandAndItsScreensShowsOne) {
     TTF_Font* fuente = fonts.Get(lm::FontFace::Icons, false, 48);
     ASSERT_NE(fuente, nullptr);
     for (const lm::IconGlyph& g : lm::IconTable())
         EXPECT_TRUE(TTF_GlyphIsProvided32(fuente, g.codepoint)) << g.name;
 
+    std::vector<std::string> sinIcono;
+    auto revisa = [&](const std::string& que, const lm::Node* raiz) {
+        std::vector<const lm::Node*> pila{raiz};
+        while (!pila.empty()) {
+            const lm::Node* n = pila.back();
+            pila.pop_back();
+            for (auto& h : n->Children())
+                pila.push_back(h.get());
+            // Pictures that are buttons themselves: the avatar, the drawn cards; the name window is
+            // another screen's.
+            if (!n->button || n->name == "avatarButton" || n->name.rfind("botonCarton", 0) == 0 ||
+                n->Path().find("cambioDeNombre") != std::string::npos)
+                continue;
+            bool tiene = false;
+            for (auto& h : n->Children())
+                tiene = tiene || (h->text && h->text->font == lm::FontFace::Icons && !h->text->text.empty());
+            if (!tiene) sinIcono.push_back(que + ": " + n->Path());
+        }
+    };
     SetCasinos(7);
     Open("Isla2");
-    MuestraTodo(Node("HomeIsland"));
-    std::vector<std::string> sinIcono;
-    std::vector<const lm::Node*> pila{lm::SceneManager::Get().Active()->Root()->Find("HomeIsland")};
-    pila.push_back(Node("Vallas"));
-    while (!pila.empty()) {
-        const lm::Node* n = pila.back();
-        pila.pop_back();
-        for (auto& h : n->Children())
-            pila.push_back(h.get());
-        // The avatar shows the player's picture; the name window is another screen's.
-        if (!n->button || n->name == "avatarButton" || n->Path().find("cambioDeNombre") != std::string::npos)
-            continue;
-        bool tiene = false;
-        for (auto& h : n->Children())
-            tiene = tiene || (h->text && h->text->font == lm::FontFace::Icons && !h->text->text.empty());
-        if (!tiene) sinIcono.push_back(n->Path());
+    revisa("island", Node("HomeIsland"));
+    revisa("island", Node("Vallas"));
+    revisa("island", Node("PopUpNoTienesCoins"));
+    for (const char* pantalla : {"Modalidad", "ResultadosNew", "Resultados"}) {
+        Open(pantalla);
+        revisa(pantalla, lm::SceneManager::Get().Active()->Root());
     }
     EXPECT_TRUE(sinIcono.empty()) << ::testing::PrintToString(sinIcono);
 }

@@ -8,24 +8,15 @@
 #include <map>
 #include <mutex>
 
-#include "ServerChild.h"
 #include "ServerFixture.h"
 
 namespace lm::server::test {
-
-namespace {
-
-Child Launch(const std::string& db) {
-    return lm::server::test::Launch(db, kSecret, {"--rate-limit", "0"});
-}
-
-}  // namespace
 
 TEST(CrashRecovery, SigkillDuringPlayLosesNoAcknowledgedScore) {
     const auto dir = std::filesystem::temp_directory_path() / ("lumora-crash-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string db = (dir / "game.db").string();
-    Child child = Launch(db);
+    ServerProcess child = LaunchServer(db, (dir / "server.log").string());
     ASSERT_GT(child.port, 0);
 
     constexpr int kPlayers = 6;
@@ -76,19 +67,17 @@ TEST(CrashRecovery, SigkillDuringPlayLosesNoAcknowledgedScore) {
             total += count;
         if (total >= 60) break;
     }
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
+    child.process.Stop(SIGKILL);
     stop = true;
     for (auto& t : players)
         t.join();
 
     // The restarted server opens the same file, and every acknowledged score is in it.
-    Child again = Launch(db);
+    ServerProcess again = LaunchServer(db, (dir / "server.log").string());
     ASSERT_GT(again.port, 0);
     httplib::Client client("127.0.0.1", again.port);
     EXPECT_EQ(json::parse(client.Get("/healthz")->body)["status"], "ok");
-    kill(again.pid, SIGTERM);
-    waitpid(again.pid, nullptr, 0);
+    again.process.Stop(SIGTERM);
 
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

@@ -196,11 +196,9 @@ TEST_F(MatchEndpoints, RankingListsShowEachWinAndRenameAtOnce) {
 
 class PacedMatches : public ServerFixture {
 protected:
-    GameRules Rules() override {
-        Json rules = GameRules::Defaults().Document();
+    void ChangeRules(json& rules) override {
         rules["match"]["least_seconds_to_score"] = 80;
         rules["match"]["matches_per_hour"] = 3;
-        return GameRules(rules);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A game server on a loopback port with a hand-moved clock, and a client that speaks to it the way the
-// game does.
+// game does. The server keeps its data in SQLite, or, when the suite runs with
+// LUMORA_TEST_STORAGE=postgres, in a database of its own on the program's PostgreSQL cluster.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,16 +11,19 @@
 #include <memory>
 #include <thread>
 
+#include "PostgresRig.h"
+#include "ServerProcess.h"
 #include "common/Signatures.h"
+#include "server/DatabaseAddress.h"
 #include "server/GameRules.h"
 #include "server/GameServer.h"
-#include "server/SqliteStorage.h"
 
 namespace lm::server::test {
 
 using nlohmann::json;
 
 inline const std::string kSecret = "TestSecret0123456789abcdefABCDEF";
+inline const std::string kDeviceKey = "TestDeviceKey0123456789abcdef";
 
 struct Reply {
     int status = 0;
@@ -32,12 +36,63 @@ struct Player {
     std::string id;
 };
 
+// A signed score post for the given values, as the client builds it.
+inline httplib::Params SignedScoreForm(const Player& p, int64_t points, int64_t seed,
+                                       const std::string& result, int casino, int cards, int64_t timestamp,
+                                       const std::string& challengeId = "",
+                                       const std::string& secret = kSecret) {
+    ScoreSignatureFields f;
+    f.accountId = p.id;
+    f.timestamp = static_cast<int32_t>(timestamp);
+    f.points = points;
+    f.seed = seed;
+    f.result = result;
+    f.casino = casino;
+    f.cards = cards;
+    f.challengeId = challengeId;
+    httplib::Params form{{"points", std::to_string(points)},
+                         {"seed", std::to_string(seed)},
+                         {"result", result},
+                         {"casino_id", std::to_string(casino)},
+                         {"timestamp", std::to_string(timestamp)},
+                         {"cards", std::to_string(cards)},
+                         {"signature", SignatureOf(ScoreSignatureInput(f, secret))},
+                         {"videos_watched", "0"},
+                         {"number_boosters_not_used", "0"}};
+    if (!challengeId.empty()) form.emplace("challenge_id", challengeId);
+    return form;
+}
+
+// A form as the game sends it, URL-encoded.
+inline std::string FormBody(const httplib::Params& form) {
+    std::string body;
+    for (const auto& [name, value] : form) {
+        if (!body.empty()) body += '&';
+        body += name + "=" + httplib::detail::encode_query_param(value);
+    }
+    return body;
+}
+
+#ifdef LUMORA_SERVER_BINARY
+// The lumora-server program built with the tests, signing with the tests' secret.
+inline ServerProcess LaunchServer(const std::string& db, const std::string& logPath) {
+    return LaunchServerProgram({LUMORA_SERVER_BINARY}, db, kSecret, kDeviceKey, logPath);
+}
+#endif
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("lumora-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::create_directories(dir_);
+        database_ = (dir_ / "game.db").string();
+        if (TestsUsePostgres()) {
+            std::string why;
+            PostgresCluster* cluster = PostgresCluster::Shared(&why);
+            if (!cluster) GTEST_SKIP() << "PostgreSQL runs skipped: " << why;
+            database_ = cluster->NewDatabase();
+        }
         StartServer();
     }
     void TearDown() override {
@@ -46,20 +101,25 @@ protected:
     }
 
     virtual void Configure(ServerSettings&) {}
-    virtual GameRules Rules() { return GameRules::Defaults(); }
+    // The rules the server starts with: the built-in ones, changed by `ChangeRules`.
+    virtual void ChangeRules(json&) {}
 
     void StartServer() {
         ServerSettings settings;
         settings.port = 0;
-        settings.databasePath = (dir_ / "game.db").string();
+        settings.databasePath = database_;
         settings.signingSecrets = {kSecret};
+        // On PostgreSQL the key is given, as every instance of one database needs the same.
+        if (TestsUsePostgres()) settings.deviceKey = kDeviceKey;
         settings.clock = [this] { return now_.load(); };
         settings.requestsPerSecondPerDevice = 0;
         settings.threads = 8;
         settings.randomSeed = 7;
         Configure(settings);
-        storage_ = std::make_unique<SqliteStorage>(settings.databasePath);
-        server_ = std::make_unique<GameServer>(settings, Rules(), *storage_);
+        storage_ = OpenStorage(DatabaseAddress::Parse(settings.databasePath), settings.databasePoolSize);
+        json rules = GameRules::Defaults().Document();
+        ChangeRules(rules);
+        server_ = std::make_unique<GameServer>(settings, GameRules(rules), *storage_);
         port_ = server_->Bind();
         thread_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
@@ -86,12 +146,7 @@ protected:
     }
     Reply Get(const Player& p, const std::string& path) { return Read(client_->Get(path, Identity(p))); }
     Reply Post(const Player& p, const std::string& path, const httplib::Params& form) {
-        std::string body;
-        for (const auto& [name, value] : form) {
-            if (!body.empty()) body += '&';
-            body += name + "=" + httplib::detail::encode_query_param(value);
-        }
-        return Read(client_->Post(path, Identity(p), body, "application/x-www-form-urlencoded"));
+        return Read(client_->Post(path, Identity(p), FormBody(form), "application/x-www-form-urlencoded"));
     }
 
     Player SignUp(const std::string& device, const std::string& name = "") {
@@ -121,31 +176,13 @@ protected:
     httplib::Params ScoreForm(const Player& p, int64_t points, int64_t seed, const std::string& result,
                               int casino, int cards, int64_t timestamp, const std::string& challengeId = "",
                               const std::string& secret = kSecret) {
-        ScoreSignatureFields f;
-        f.accountId = p.id;
-        f.timestamp = static_cast<int32_t>(timestamp);
-        f.points = points;
-        f.seed = seed;
-        f.result = result;
-        f.casino = casino;
-        f.cards = cards;
-        f.challengeId = challengeId;
-        httplib::Params form{{"points", std::to_string(points)},
-                             {"seed", std::to_string(seed)},
-                             {"result", result},
-                             {"casino_id", std::to_string(casino)},
-                             {"timestamp", std::to_string(timestamp)},
-                             {"cards", std::to_string(cards)},
-                             {"signature", SignatureOf(ScoreSignatureInput(f, secret))},
-                             {"videos_watched", "0"},
-                             {"number_boosters_not_used", "0"}};
-        if (!challengeId.empty()) form.emplace("challenge_id", challengeId);
-        return form;
+        return SignedScoreForm(p, points, seed, result, casino, cards, timestamp, challengeId, secret);
     }
 
     std::filesystem::path dir_;
+    std::string database_;                  // the --db address of this test's database
     std::atomic<int64_t> now_{1798000000};  // a Wednesday
-    std::unique_ptr<SqliteStorage> storage_;
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<GameServer> server_;
     std::unique_ptr<httplib::Client> client_;
     std::thread thread_;

@@ -13,6 +13,7 @@
 #include "ServerFixture.h"
 #include "server/EmbeddedServer.h"
 #include "server/SqliteSalvage.h"
+#include "server/SqliteStorage.h"
 
 namespace lm::server::test {
 namespace {

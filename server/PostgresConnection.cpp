@@ -1,0 +1,146 @@
+#include "server/PostgresConnection.h"
+
+#include <charconv>
+
+namespace lm::server {
+
+namespace {
+
+// libpq's messages run over several lines with tabs; the server reports one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        const bool space = c == '\n' || c == '\t' || c == ' ';
+        if (space && (line.empty() || line.back() == ' ')) continue;
+        line += space ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+int64_t PostgresResult::Int(int row, int column) const {
+    const char* text = PQgetvalue(result_.get(), row, column);
+    const char* end = text + PQgetlength(result_.get(), row, column);
+    int64_t value = 0;
+    const auto [ptr, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || ptr != end)
+        throw PostgresError("database: not an integer: " + std::string(text), "");
+    return value;
+}
+
+int64_t PostgresResult::Changed() const {
+    const char* text = PQcmdTuples(result_.get());
+    int64_t value = 0;
+    std::from_chars(text, text + std::char_traits<char>::length(text), value);
+    return value;
+}
+
+PostgresConnection::PostgresConnection(const std::string& address) {
+    connection_ = PQconnectdb(address.c_str());
+    if (PQstatus(connection_) != CONNECTION_OK) {
+        const std::string reason = OneLine(PQerrorMessage(connection_));
+        PQfinish(connection_);
+        connection_ = nullptr;
+        throw PostgresError("cannot connect to the database: " + reason, "");
+    }
+    // Warnings and notices (an existing table in a migration, ...) are not for the request log.
+    PQsetNoticeProcessor(
+        connection_, [](void*, const char*) {}, nullptr);
+}
+
+PostgresConnection::~PostgresConnection() {
+    if (connection_) PQfinish(connection_);
+}
+
+PostgresResult PostgresConnection::Check(PGresult* raw) {
+    PostgresResult result(raw);
+    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+    const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string message = raw ? PQresultErrorMessage(raw) : PQerrorMessage(connection_);
+    throw PostgresError("database: " + OneLine(message), state ? state : "");
+}
+
+PostgresResult PostgresConnection::Run(const char* sql, const std::vector<PostgresParam>& params) {
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        std::string name = std::to_string(prepared_.size() + 1);
+        name.insert(name.begin(), 's');
+        Check(PQprepare(connection_, name.c_str(), sql, static_cast<int>(params.size()), nullptr));
+        found = prepared_.emplace(sql, name).first;
+    }
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const PostgresParam& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    return Check(PQexecPrepared(connection_, found->second.c_str(), static_cast<int>(values.size()),
+                                values.data(), nullptr, nullptr, 0));
+}
+
+PostgresResult PostgresConnection::Execute(const std::string& sql) {
+    return Check(PQexec(connection_, sql.c_str()));
+}
+
+void PostgresConnection::CopyIn(const std::string& sql, const std::function<bool(std::string&)>& next) {
+    PGresult* started = PQexec(connection_, sql.c_str());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        Check(started);
+        throw PostgresError("database: COPY did not start", "");
+    }
+    PQclear(started);
+    std::string chunk;
+    bool sent = true;
+    while (sent && next(chunk)) {
+        sent = PQputCopyData(connection_, chunk.data(), static_cast<int>(chunk.size())) == 1;
+        chunk.clear();
+    }
+    if (PQputCopyEnd(connection_, sent ? nullptr : "the copy was interrupted") != 1 || !sent) {
+        throw PostgresError("database: " + OneLine(PQerrorMessage(connection_)), "");
+    }
+    // The COPY's own result, then the end of results.
+    for (PGresult* result = PQgetResult(connection_); result; result = PQgetResult(connection_))
+        Check(result);
+}
+
+std::unique_ptr<PostgresConnection> PostgresPool::Acquire(bool* fresh) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (!returned_.wait_for(guard, wait_, [this] { return !idle_.empty() || open_ < size_; })) {
+        throw std::runtime_error("database: no free connection");
+    }
+    if (!idle_.empty()) {
+        auto connection = std::move(idle_.back());
+        idle_.pop_back();
+        if (fresh) *fresh = false;
+        return connection;
+    }
+    ++open_;
+    guard.unlock();
+    if (fresh) *fresh = true;
+    try {
+        return std::make_unique<PostgresConnection>(address_);
+    } catch (...) {
+        guard.lock();
+        --open_;
+        returned_.notify_one();
+        throw;
+    }
+}
+
+void PostgresPool::Release(std::unique_ptr<PostgresConnection> connection) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (connection && connection->Reusable()) {
+        idle_.push_back(std::move(connection));
+    } else {
+        --open_;
+    }
+    returned_.notify_one();
+}
+
+bool PostgresConnection::Reusable() const {
+    return PQstatus(connection_) == CONNECTION_OK && PQtransactionStatus(connection_) == PQTRANS_IDLE;
+}
+
+}  // namespace lm::server
