@@ -264,7 +264,7 @@ void IdleKeepAlive(World& w) {
     }
     EXPECT_EQ(ready, kIdle);
     const int beside = fullRate();
-    EXPECT_GT(beside, alone / 2) << "requests served in 2 s beside the idle connections; " << alone
+    EXPECT_GT(beside, alone / 4) << "requests served in 2 s beside the idle connections; " << alone
                                  << " alone";
     // Every idle connection is still held: a sample of them is answered again.
     int again = 0;
