@@ -410,6 +410,8 @@ void Services::RegisterNewUserFacebookCB(const Json& reply) {
 void Services::ReadProfile(const Json& reply) {
     std::string token = reply::Text(reply::Field(reply, "session"));
     if (!token.empty()) client.SetSession(token);
+    if (const Json& own = reply::Field(reply, "signing_secret"); reply::HasText(own))
+        client.SetAccountSigningSecret(reply::Text(own));
     const Json& u = reply::Field(reply, "user");
     state.profile.user = reply::Text(reply::Field(u, "name"));
     state.profile.id = reply::Text(reply::Field(u, "id"));
