@@ -41,7 +41,7 @@ json Describe(const Node& n) {
 
 json Daubable() {
     json cells = json::array();
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = lm::SceneManager::Get().FindController<GameManager>();
     if (!gm || gm->GetGameEnded()) return cells;
     for (const ParNumero& called : gm->numerosUsadosBolas) {
         const int column = Bola::Columna(called.letra);
@@ -55,7 +55,7 @@ json Daubable() {
 
 // Cells daubed so far on the cards in play.
 int Daubed() {
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = lm::SceneManager::Get().FindController<GameManager>();
     int count = 0;
     if (!gm) return 0;
     for (int card = 1; card <= gm->CartonesEnJuego(); ++card)
