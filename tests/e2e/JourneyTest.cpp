@@ -360,20 +360,53 @@ TEST_F(Journey, NewDeviceThroughTheGuidedFirstMatchToTheIsland) {
     EXPECT_EQ(IslandCoins(island), std::to_string(db.Scalar("SELECT coins FROM accounts")));
 }
 
-TEST_F(Journey, WithoutASigningSecretTheGameSignsWithTheSecretTheServerGaveItsAccount) {
+TEST_F(Journey, WithoutASigningSecretTheGameWarnsAndSignsWithItsAccountsOwn) {
     GameOptions o = Options("first_match.script");
     o.signingSecret = false;
     GameRun run = RunGame(o, "unsigned");
     ASSERT_FALSE(run.child.timedOut);
     EXPECT_EQ(run.child.status, 0) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("servers that check signatures will refuse"), std::string::npos)
+    EXPECT_NE(run.stderrText.find("servers that check signatures but give no such secret will refuse"),
+              std::string::npos)
         << run.stderrText;
+    // This server hands each account a secret of its own at sign-in, so the score still counts here.
     auto posts = ScorePosts(run);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].status, 200);
+    EXPECT_FALSE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
+}
+
+TEST_F(Journey, AScoreTheServerRefusesIsShownAsNotCountedWithNoPrize) {
+    GameOptions o = Options("first_match.script");
+    o.otherSigningSecret = "not-this-servers-secret";
+    GameRun run = RunGame(o, "wrongly-signed");
+    ASSERT_FALSE(run.child.timedOut);
+    EXPECT_EQ(run.child.status, 0) << run.stderrText;
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].status, 403);
     Database db(serverProcess->DatabasePath());
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_prize'"), 1);
-    EXPECT_FALSE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_prize'"), 0);
+
+    // The win panel says the score did not count in place of its prize, and so does the screen below.
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject"));
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
+    EXPECT_EQ(run.TreeText(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"),
+              "Score not counted: the server refused it. No prize.");
+    for (const char* prize : {"premioLabel", "moneda", "coinsGanadas", "copa", "copasGanadas"})
+        EXPECT_FALSE(run.TreeActive(0, std::string("ResultadosNew/GanarObject/panel/") + prize)) << prize;
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
+
+    // The bot's summary says so too.
+    GameOptions bot = Options("");
+    bot.otherSigningSecret = "not-this-servers-secret";
+    bot.bot = true;
+    GameRun botRun = RunGame(bot, "wrongly-signed-bot");
+    ASSERT_FALSE(botRun.child.timedOut);
+    EXPECT_EQ(botRun.child.status, 0) << botRun.stderrText;
+    EXPECT_NE(botRun.stdoutText.find("Score: not counted, the server refused it (HTTP 403)"),
+              std::string::npos)
+        << botRun.stdoutText;
 }
 
 TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
@@ -672,31 +705,13 @@ TEST_F(InputsRequiredJourney, AScoreWithoutItsInputsIsRefusedShownAsNotCountedAn
     auto posts = ScorePosts(run);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].status, 409);
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
     Database db(serverProcess->DatabasePath());
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind IN ('match_prize', 'milestone')"), 0);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused' AND reference LIKE "
                         "'%without the match''s inputs'"),
               1);
     ExpectBooksBalance();
-
-    // The win panel says the score did not count in place of its prize, and so does the screen below.
-    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject"));
-    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
-    EXPECT_EQ(run.TreeText(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"),
-              "Score not counted: the server refused it. No prize.");
-    for (const char* prize : {"premioLabel", "moneda", "coinsGanadas", "copa", "copasGanadas"})
-        EXPECT_FALSE(run.TreeActive(0, std::string("ResultadosNew/GanarObject/panel/") + prize)) << prize;
-    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
-
-    // The bot's summary says so too.
-    GameOptions bot = Options("");
-    bot.bot = true;
-    GameRun botRun = RunGame(bot, "refused-bot");
-    ASSERT_FALSE(botRun.child.timedOut);
-    EXPECT_EQ(botRun.child.status, 0) << botRun.stderrText;
-    EXPECT_NE(botRun.stdoutText.find("Score: not counted, the server refused it (HTTP 409)"),
-              std::string::npos)
-        << botRun.stdoutText;
 }
 
 }  // namespace
