@@ -4,6 +4,7 @@
 #include "backend/BackendScreens.h"
 #include "match/BuscarRivalManager.h"
 #include "progression/ProgressionScreens.h"
+#include "ranking/RankingScreens.h"
 
 namespace lm::app {
 
@@ -12,7 +13,8 @@ void RegisterGameScreens() {
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
     RegisterProgressionScreens();             // the islands, the card choice, the results
-    // The shop, rankings, social screen, wheel and mini-game register here as they land; until then
+    RegisterRankingScreens();                 // "Ranking", "Ranking_home"
+    // The shop, social screen, wheel and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
 

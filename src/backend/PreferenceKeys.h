@@ -214,6 +214,8 @@ inline constexpr IntPref misionDiariaCompletada{"misionDiariaCompletada", 0};
 inline constexpr IntPref misionPartidasGanadasDiarias{"misionPartidasGanadasDiarias", 0};
 inline constexpr IntPref misionPartidasPerdidasDiarias{"misionPartidasPerdidasDiarias", 0};
 inline constexpr IntPref misionDesbloqueaCasinoDiario{"misionDesbloqueaCasinoDiario", 0};  // unlocks started
+inline constexpr IntPref misionUsuarioRetado{"misionUsuarioRetado",
+                                             0};  // challenges started from a ranking row
 inline constexpr IntPref partidasGanadasRequeridas{"partidasGanadasRequeridas", 0};
 inline constexpr IntPref yaPuedesDaily{"yaPuedesDaily", 0};
 inline constexpr IntPrefFamily partidaGanada{"partidaGanada", 0};  // + casino
@@ -306,6 +308,7 @@ inline constexpr std::array kCatalogue{
     misionPartidasGanadasDiarias.Info("0"),
     misionPartidasPerdidasDiarias.Info("0"),
     misionDesbloqueaCasinoDiario.Info("0"),
+    misionUsuarioRetado.Info("0"),
     partidasGanadasRequeridas.Info("0"),
     yaPuedesDaily.Info("0"),
     partidaGanada.Info("0"),
