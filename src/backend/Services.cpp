@@ -955,6 +955,7 @@ void Services::RankingHomeCB(const Json& reply) {
         home->SetUserDataCB(reply::Int64Or(reply::Field(rankings[0], "end_time"), 0));
     }
     if (auto* layout = FindReplyTarget<HomeLayoutReplyTarget>()) layout->SetRankingData();
+    if (auto* rankings = FindReplyTarget<RankingReplyTarget>()) rankings->RankingRecibido();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -89,6 +89,9 @@ RankingManager* Panel(lm::Scene& escena, Node* contenido, const std::string& nom
     m->noHayAmigos = pl::SinToques(ui::Label(panel, "noHayAmigos", {0, kListaY}, {800, 200}, T("sinAmigos"),
                                              44, pal::kTextLight, lm::HAlign::Centre, lm::FontFace::Text));
     m->noHayAmigos->text->wrap = true;
+    m->listaVacia = pl::SinToques(ui::Label(panel, "listaVacia", {0, kListaY}, {800, 200}, T("rankingVacio"),
+                                            44, pal::kTextLight, lm::HAlign::Centre, lm::FontFace::Text));
+    m->listaVacia->text->wrap = true;
 
     m->usuarioMundo = UsuarioRanking::Construye(panel, "usuarioMundo", {0, 500});
     m->usuarioPais = UsuarioRanking::Construye(panel, "usuarioPais", {0, 500});

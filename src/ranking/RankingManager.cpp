@@ -42,36 +42,51 @@ void VentanaPendiente(const char* ventana) {
     PantallaPendiente::Aviso(I18NDictionary::GetText("pantallaNoDisponible"));
 }
 
+const player::RankingState& Resumen() {
+    static const player::RankingState vacio;
+    return Services::instance ? Services::instance->Ranking() : vacio;
+}
+
 }  // namespace
 
 RankingManager::RankingManager(int tipo, lm::Node* panelNode) : tipoDeRanking(tipo), panel(panelNode) {}
 
 void RankingManager::Open() {
     Services* s = Services::instance;
-    Cabecera();
-    const auto& r = s ? s->Ranking() : player::RankingState{};
-    const bool semanal = tipoDeRanking == 0;
-    rankingGlobal = ranking::FilasDeLista(semanal ? r.rankingParaSocial : r.rankingParaSocialMensual, false);
-    rankingPais = ranking::FilasDeLista(semanal ? r.rankingCountry : r.rankingCountryMensual, true);
     EnlazaLista(contentWorld, rankingGlobal);
     EnlazaLista(contentCountry, rankingPais);
     EnlazaLista(contentFriend, listaAmigos);
-    const std::string jugador = s ? s->Profile().user : "";
-    contentWorld.Muestra(&rankingGlobal, false, jugador);
-    contentCountry.Muestra(&rankingPais, false, jugador);
-    contentFriend.Muestra(&listaAmigos, true, jugador);
-    Mostrar(noHayAmigos, true);
-    Mostrar(hayAmigos, false);
-
-    finPeriodo = semanal ? r.tiempoFinalSemanal : r.tiempoFinalMensual;
-    // A period without an end (type 2) is stored with an end of 0.
-    Mostrar(marcoDeTiempo, finPeriodo != 0);
-    if (finPeriodo != 0) StartRoutine(CuentaAtras(), "CuentaAtras");
-    FilasPropias();
+    contentFriend.Muestra(&listaAmigos, true, s ? s->Profile().user : "");
+    Rellena();
     Pinta(Pestana::Mundo);
     StartRoutine(ScrollToUser(), "ScrollToUser");
     Mostrar(jugarOtraVez, s && s->Match().rankingDesdeJugar);
     if (s) s->SetRankingDesdeJugar(false);
+}
+
+void RankingManager::Rellena() {
+    Services* s = Services::instance;
+    Cabecera();
+    const player::RankingState& r = Resumen();
+    const bool semanal = tipoDeRanking == 0;
+    rankingGlobal = ranking::FilasDeLista(semanal ? r.rankingParaSocial : r.rankingParaSocialMensual, false);
+    rankingPais = ranking::FilasDeLista(semanal ? r.rankingCountry : r.rankingCountryMensual, true);
+    if (s) {
+        for (auto* filas : {&rankingGlobal, &rankingPais})
+            ranking::PintaRetos(*filas, s->Social().retosHechos, s->Social().retosRecibidos, s->Profile().id);
+    }
+    const std::string jugador = s ? s->Profile().user : "";
+    contentWorld.Muestra(&rankingGlobal, false, jugador);
+    contentCountry.Muestra(&rankingPais, false, jugador);
+    Mostrar(listaVacia, rankingGlobal.empty());
+
+    finPeriodo = semanal ? r.tiempoFinalSemanal : r.tiempoFinalMensual;
+    // A period without an end (type 2) is stored with an end of 0.
+    Mostrar(marcoDeTiempo, finPeriodo != 0);
+    cuentaAtras.Stop();
+    if (finPeriodo != 0) cuentaAtras = StartRoutine(CuentaAtras(), "CuentaAtras");
+    FilasPropias();
+    Pinta(pestana);
 }
 
 void RankingManager::Update() {
@@ -92,7 +107,7 @@ void RankingManager::Cabecera() {
 
 void RankingManager::FilasPropias() {
     Services* s = Services::instance;
-    const auto& r = s ? s->Ranking() : player::RankingState{};
+    const player::RankingState& r = Resumen();
     const bool semanal = tipoDeRanking == 0;
     const std::string nombre = s ? s->Profile().user : "";
     auto pon = [&](UsuarioRanking& fila, const lm::Json& propia) {
@@ -140,6 +155,7 @@ void RankingManager::Pinta(Pestana cual) {
     Mostrar(contentWorld.scroll, cual == Pestana::Mundo);
     Mostrar(usuarioMundo.raiz, cual == Pestana::Mundo);
     Mostrar(usuarioPais.raiz, cual == Pestana::Pais);
+    Mostrar(listaVacia, cual == Pestana::Mundo && rankingGlobal.empty());
     const bool amigos = cual == Pestana::Amigos;
     Mostrar(hayAmigos, amigos && !listaAmigos.empty());
     Mostrar(noHayAmigos, amigos && listaAmigos.empty());

@@ -21,6 +21,9 @@ public:
 
     void Open() override;
     void Update() override;
+    // Rebuilds the lists, the player's rows and the time frame from the ranking summary (on opening, and
+    // again when a newer summary arrives); the tab shown stays.
+    void Rellena();
 
     // Tabs and buttons.
     void ShowFriends();
@@ -51,7 +54,7 @@ public:
              *usosBooster = nullptr;
     lm::Node *friendsButton = nullptr, *countryButton = nullptr, *worldButton = nullptr;
     lm::Node *marcoDeTiempo = nullptr, *time_ = nullptr, *jugarOtraVez = nullptr;
-    lm::Node *hayAmigos = nullptr, *noHayAmigos = nullptr;
+    lm::Node *hayAmigos = nullptr, *noHayAmigos = nullptr, *listaVacia = nullptr;
     lm::Node *ventanaCodigoAmigo = nullptr, *textoCorrecto = nullptr, *textoFallo = nullptr,
              *textoYaAgregado = nullptr;
     float timeWait = 1;
@@ -74,5 +77,5 @@ private:
     std::vector<ranking::FilaRanking> rankingGlobal, rankingPais, listaAmigos;
     Pestana pestana = Pestana::Mundo;
     int64_t finPeriodo = 0;
-    lm::RoutineHandle codigoAmigo;
+    lm::RoutineHandle codigoAmigo, cuentaAtras;
 };

@@ -14,6 +14,7 @@ void RankingManagerGlobal::Open() {
     // One screen, one set of requests: both panels draw from the same replies.
     if (ZebAnalytics::instance) ZebAnalytics::instance->ShowRanking();
     if (Services::instance) {
+        Services::instance->GetRanking(false);  // the panels show the kept summary until this arrives
         Services::instance->GetListaAmigosRanking();
         Services::instance->GetRetos();
     }
@@ -53,6 +54,11 @@ lm::Routine RankingManagerGlobal::PistaDeScroll() {
         co_await lm::WaitSeconds(0.5f);
     }
     lm::Tweens::MoveX(contenido, inicio, 0.3f).SetEase(lm::Ease::InOutSine);
+}
+
+void RankingManagerGlobal::RankingRecibido() {
+    for (RankingManager* p : paneles)
+        if (p) p->Rellena();
 }
 
 void RankingManagerGlobal::ObtenerListaDeAmigosCB() {

@@ -1,7 +1,7 @@
 #pragma once
 // The ranking scene as a whole ("Ranking", "Ranking_home"): which period's panel is shown, the hint that
-// the lists scroll sideways between periods, and the friends and challenge replies, which it hands to
-// both panels.
+// the lists scroll sideways between periods, and the requests for a fresh summary, the friends and the
+// challenges, whose replies it hands to both panels.
 #include <array>
 
 #include "backend/ReplyTargets.h"
@@ -10,7 +10,7 @@
 
 class RankingManager;
 
-class RankingManagerGlobal : public lm::Controller, public FriendsReplyTarget {
+class RankingManagerGlobal : public lm::Controller, public FriendsReplyTarget, public RankingReplyTarget {
 public:
     RankingManagerGlobal(RankingManager* semanal, RankingManager* mensual, lm::Node* contenido);
 
@@ -20,6 +20,7 @@ public:
     void MuestraSemanal();
     void MuestraMensual();
 
+    void RankingRecibido() override;
     void ObtenerListaDeAmigosCB() override;
     void OrganizaRetos() override;
     void CodigoAmigo(int result) override;

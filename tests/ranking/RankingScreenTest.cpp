@@ -212,3 +212,43 @@ TEST_F(RankingScreen, TenThousandRowsAreDrawnFromASmallPool) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ranking reply as the server sends it, with the rows and fields a faulty server might send instead.
+lm::Json Resumen(lm::Json filas, lm::Json tipo, bool conPremios) {
+    lm::Json semanal = {{"subtype", 1},
+                        {"type", tipo},
+                        {"start_time", 0},
+                        {"end_time", 0},
+                        {"ranking", filas},
+                        {"country_ranking", nullptr},
+                        {"user_ranking", nullptr},
+                        {"user_country_ranking", nullptr}};
+    if (conPremios) semanal["prizes"] = lm::Json::array();
+    lm::Json mensual = semanal;
+    mensual["subtype"] = 2;
+    return {{"rankings", {mensual, semanal}},
+            {"user", {{"coins", 70}, {"gems", 3}, {"booster_uses", 2}, {"boosters", lm::Json::array()}}}};
+}
+
+TEST_F(RankingScreen, ANewerSummaryRebuildsTheListsAndBadRowsDrawNothing) {
+    RankingManager* m = Abre();
+    ASSERT_EQ(m->Mundo().size(), 20u);
+    lm::Json filas = Lista(3);
+    filas.push_back(nullptr);
+    filas.push_back({{"user", nullptr}});
+    filas[0]["user"]["name"] = std::string(300, 'W') + "<i>";
+    for (int vez = 0; vez < 2; ++vez)
+        services->RankingHomeCB(Resumen(filas, 7, false));  // an unknown "type", no "prizes"
+    EXPECT_EQ(m->Mundo().size(), 3u);
+    EXPECT_FALSE(m->marcoDeTiempo->ActiveSelf());
+    EXPECT_TRUE(m->usuarioMundo.noRank->ActiveSelf());
+    EXPECT_EQ(Texto("barra/coinsUsuarioPill/coinsUsuario"), "70");
+    ProgressionTest::Frame();
+    EXPECT_EQ(FilaDe(m->contentWorld, "100")->nombrePrimero->GetText(), std::string(300, 'W') + "<i>");
+    services->RankingHomeCB(Resumen(lm::Json::array(), 1, true));
+    EXPECT_TRUE(m->listaVacia->ActiveSelf());
+}
+
+}  // namespace
