@@ -3,6 +3,7 @@
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
 #include "match/BuscarRivalManager.h"
+#include "progression/PremioRanking.h"
 #include "progression/ProgressionScreens.h"
 #include "ranking/RankingScreens.h"
 
@@ -12,8 +13,11 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    RegisterProgressionScreens();             // the islands, the card choice, the results
-    RegisterRankingScreens();                 // "Ranking", "Ranking_home"
+    // The islands, the card choice, the results; the ranking prize popup joins the island overlay.
+    RegisterProgressionScreens([](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
+        PremioRanking::AgregaAIsla(escena, overlay, home);
+    });
+    RegisterRankingScreens();  // "Ranking", "Ranking_home"
     // The shop, social screen, wheel and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }

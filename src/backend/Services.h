@@ -80,6 +80,10 @@ public:
     void SumaPuntos(int puntos) { state.match.tusPuntos += puntos; }
     void SetPuntosRival(int puntos) { state.match.puntosRival = puntos; }
     void SetRankingDesdeJugar(bool value) { state.match.rankingDesdeJugar = value; }
+    // The ranking prize popup has been set up with that period's won prize.
+    void PremioRankingMostrado(bool semanal) {
+        (semanal ? state.ranking.premioSemanalPendiente : state.ranking.premioMensualPendiente) = false;
+    }
     void SetRetoDesde(bool ranking, bool home);
     // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
     // booster code whose stock gave the use, or 0.
