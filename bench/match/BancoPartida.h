@@ -63,7 +63,7 @@ struct BancoPartida {
             lm::Engine::Get().Frame(kDt);
             if (trasCadaFrame) trasCadaFrame();
         }
-        return GameManager::instance;
+        return lm::SceneManager::Get().FindController<GameManager>();
     }
 };
 

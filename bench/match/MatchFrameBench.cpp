@@ -48,7 +48,7 @@ void BM_WholeThreeCardMatch(benchmark::State& state) {
         banco.services->StateForTests().match.seed = ++seed;
         lm::SceneManager::Get().Load("GameMulticarton");
         lm::Engine::Get().Frame(kDt);
-        GameManager* gm = GameManager::instance;
+        GameManager* gm = lm::SceneManager::Get().FindController<GameManager>();
         int frame = 0;
         while (!gm->PartidaTerminada() && frame < 60 * 200) {
             JuegaRapido(*gm, frame++);

@@ -17,6 +17,10 @@ struct RankingState {
     lm::Json prizes, prizesSemanal, prizesMensual;
     lm::Json premioRankingSemanal, premioRankingMensual;
     bool premioSemanalPendiente = false, premioMensualPendiente = false;
+
+    // The ranking reply's two rankings (weekly and monthly, in either order) and the prizes it says the
+    // player won; a strict read that fails stops here, with what came before it kept.
+    void Apply(const lm::Json& rankings, const lm::Json& won);
 };
 
 }  // namespace player

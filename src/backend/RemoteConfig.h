@@ -13,6 +13,8 @@ struct RemoteConfig {
     std::string placementBoosters, placementGems;
     bool homeActive = false, lostActive = false, shopActive = false, dailyActive = false;
     int coinsDailyVideo = 0;
+    // The server replays each match from its recorded inputs ("match_verification"); only then are they sent.
+    bool verificaPartidas = false;
 
     lm::Json chests = lm::Json::array();
     lm::Json gem_shop_items = lm::Json::array();
@@ -22,6 +24,9 @@ struct RemoteConfig {
     lm::Json config = lm::Json::object();
     lm::Json free_coins = lm::Json::array(), free_gems = lm::Json::array(),
              free_booster_uses = lm::Json::array();
+
+    // The configuration reply; a strict read that fails stops here, with what came before it kept.
+    void Apply(const lm::Json& reply);
 };
 
 }  // namespace player

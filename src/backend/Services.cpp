@@ -192,8 +192,12 @@ void Services::RunHandler(const std::string& what, const ReplyCallback& callback
 lm::Routine Services::DirectRequest(std::string method, std::string url, std::string body,
                                     std::string contentType,
                                     std::function<void(const lm::HttpResponse&)> done) {
-    std::shared_ptr<Outcome> outcome = client.Start(
-        client.Direct(std::move(method), std::move(url), std::move(body), std::move(contentType)));
+    return Await(client.Direct(std::move(method), std::move(url), std::move(body), std::move(contentType)),
+                 std::move(done));
+}
+
+lm::Routine Services::Await(lm::HttpRequest request, std::function<void(const lm::HttpResponse&)> done) {
+    std::shared_ptr<Outcome> outcome = client.Start(std::move(request));
     // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
@@ -320,32 +324,7 @@ void Services::GetConfig() {
 }
 
 void Services::GetConfigCB(const Json& reply) {
-    const Json& ads = reply::Field(reply, "ads");
-    state.remote.free_coins = reply::Field(ads, "free_coins");
-    state.remote.free_gems = reply::Field(ads, "free_gems");
-    state.remote.free_booster_uses = reply::Field(ads, "free_booster_uses");
-    state.remote.chests = reply::Field(reply, "chests");
-
-    std::string* names[] = {&state.remote.placementHome, &state.remote.placementLost,
-                            &state.remote.placementShop, &state.remote.placementDaily};
-    bool* actives[] = {&state.remote.homeActive, &state.remote.lostActive, &state.remote.shopActive,
-                       &state.remote.dailyActive};
-    for (int i = 0; i < 4; ++i) {
-        const Json& entry = reply::At(state.remote.free_coins, i);
-        *names[i] = reply::Text(reply::Field(entry, "name"));
-        *actives[i] = lm::JsonToBool(reply::Field(entry, "active"), "ads.free_coins.active");
-        if (i == 3)
-            state.remote.coinsDailyVideo =
-                lm::JsonToInt(reply::Field(entry, "coins"), "ads.free_coins.coins");
-    }
-    state.remote.placementBoosters =
-        reply::Text(reply::Field(reply::At(state.remote.free_booster_uses, 0), "name"));
-    state.remote.dailyChestConfig = reply::Field(ads, "daily_video_rewards");
-    state.remote.challenge_prizes = reply::Field(reply, "challenge_prizes");
-    state.remote.presents = reply::Field(reply, "presents");
-    state.remote.placementGems = reply::Text(reply::Field(reply::At(state.remote.free_gems, 0), "name"));
-    state.remote.gem_shop_items = reply::Field(reply, "gem_shop_items");
-    state.remote.config = reply::Field(reply, "config");
+    state.remote.Apply(reply);
     // Only a configuration read to the end counts: a handler stopped half-way leaves the step to retry.
     state.flags.getConfigOk = true;
     Login(true);
@@ -431,6 +410,8 @@ void Services::RegisterNewUserFacebookCB(const Json& reply) {
 void Services::ReadProfile(const Json& reply) {
     std::string token = reply::Text(reply::Field(reply, "session"));
     if (!token.empty()) client.SetSession(token);
+    if (const Json& own = reply::Field(reply, "signing_secret"); reply::HasText(own))
+        client.SetAccountSigningSecret(reply::Text(own));
     const Json& u = reply::Field(reply, "user");
     state.profile.user = reply::Text(reply::Field(u, "name"));
     state.profile.id = reply::Text(reply::Field(u, "id"));
@@ -584,6 +565,7 @@ void Services::GetMatch() {
 }
 
 void Services::GetMatchCB(const Json& reply) {
+    GuardaRegistroPartida({}, {});  // a record belongs to the match it was made in
     state.match.rival = reply::Text(reply::Field(reply, "user"));
     state.match.puntosRival = lm::JsonToInt(reply::Field(reply, "points"), "points");
     if (!pref::Tutorial1.Exists()) {
@@ -627,12 +609,56 @@ void Services::GetMatchChallengeCB(const Json& reply) {
     screens::Load(screens::kGame1Carton);
 }
 
+void Services::GuardaRegistroPartida(std::string declaracion, std::string entradas) {
+    state.match.registroDeclaracion = std::move(declaracion);
+    state.match.registroEntradas = std::move(entradas);
+}
+
 void Services::SendScore(int tuscore, const std::string& won) {
     Log::Debug("!!!! - SendScore");
     state.match.ganado = won;
     state.match.tusPuntos = tuscore;
     state.flags.scoreCall = true;
     state.match.puntuacionRechazada = 0;
+    // Challenges are settled between the two players' scores and are not replayed.
+    if (state.remote.verificaPartidas && !state.match.registroEntradas.empty() && !state.match.partidaReto) {
+        SendMatchInputs([this] { PostScore(); });
+        return;
+    }
+    PostScore();
+}
+
+void Services::SendMatchInputs(std::function<void()> then) {
+    Log::Debug("!!!! - SendMatchInputs");
+    const std::string declaracion = std::exchange(state.match.registroDeclaracion, {});
+    const std::string entradas = std::exchange(state.match.registroEntradas, {});
+    const int32_t timestamp = Timestamp();
+    const int casino = pref::casinoElegido.Get();
+    const int cards = pref::numeroCartones.Get();
+    const std::string signature =
+        lm::SignatureOf(lm::MatchInputsSignatureInput(state.profile.id, timestamp, state.match.seed, casino,
+                                                      cards, declaracion, entradas, SigningSecret()));
+    Form form{{"seed", std::to_string(state.match.seed)},
+              {"casino_id", std::to_string(casino)},
+              {"cards", std::to_string(cards)},
+              {"setup", declaracion},
+              {"inputs", entradas},
+              {"timestamp", std::to_string(timestamp)},
+              {"signature", signature}};
+    // The score goes whatever came of this: unverified, it is handled as it always was.
+    StartRoutine(Await(client.SignedPost("match", "inputs", std::move(form)),
+                       [then = std::move(then)](const lm::HttpResponse& response) {
+                           if (!response.Ok())
+                               Log::Warning("the server did not take the match's inputs (HTTP ",
+                                            response.status, "); the score goes without them");
+                           then();
+                       }),
+                 "SendMatchInputs");
+}
+
+void Services::PostScore() {
+    const int tuscore = state.match.tusPuntos;
+    const std::string& won = state.match.ganado;
     int32_t timestamp = Timestamp();
     lm::ScoreSignatureFields in;
     in.accountId = state.profile.id;
@@ -904,47 +930,7 @@ void Services::GetRanking(bool home) {
 
 void Services::RankingHomeCB(const Json& reply) {
     const Json& rankings = reply::Field(reply, "rankings");
-    if (!rankings.is_array() || rankings.size() < 2) throw lm::JsonError("rankings: expected two rankings");
-    size_t weeklyIndex = reply::IntOr(reply::Field(rankings[1], "subtype"), 0) == 1 ? 1 : 0;
-    const Json& weekly = rankings[weeklyIndex];
-    const Json& monthly = rankings[1 - weeklyIndex];
-
-    state.ranking.rankingParaSocial = reply::Field(weekly, "ranking");
-    state.ranking.rankingParaSocialMensual = reply::Field(monthly, "ranking");
-    state.ranking.rankingCountry = reply::Field(weekly, "country_ranking");
-    state.ranking.userCountryRanking = reply::Field(weekly, "user_country_ranking");
-    state.ranking.userGlobalRanking = reply::Field(weekly, "user_ranking");
-    state.ranking.rankingCountryMensual = reply::Field(monthly, "country_ranking");
-    state.ranking.userCountryRankingMensual = reply::Field(monthly, "user_country_ranking");
-    state.ranking.userGlobalRankingMensual = reply::Field(monthly, "user_ranking");
-    std::string copas = reply::Text(reply::Field(state.ranking.userGlobalRanking, "points"));
-    state.ranking.copasRanking = copas.empty() ? "0" : copas;
-
-    auto times = [](const Json& ranking, int64_t& start, int64_t& end) {
-        if (reply::IntOr(reply::Field(ranking, "type"), 0) == 1) {
-            start = lm::JsonToInt64(reply::Field(ranking, "start_time"), "ranking.start_time");
-            end = lm::JsonToInt64(reply::Field(ranking, "end_time"), "ranking.end_time");
-        } else {
-            start = end = 0;
-        }
-    };
-    times(weekly, state.ranking.tiempoInicioSemanal, state.ranking.tiempoFinalSemanal);
-    times(monthly, state.ranking.tiempoInicioMensual, state.ranking.tiempoFinalMensual);
-    state.ranking.prizesSemanal = reply::Field(weekly, "prizes");
-    state.ranking.prizesMensual = reply::Field(monthly, "prizes");
-
-    const Json& won = reply::Field(reply, "prizes");
-    if (won.is_object()) {
-        state.ranking.prizes = won;
-        if (lm::JsonHas(won, "weekly")) {
-            state.ranking.premioRankingSemanal = won.at("weekly");
-            state.ranking.premioSemanalPendiente = true;
-        }
-        if (lm::JsonHas(won, "monthly")) {
-            state.ranking.premioRankingMensual = won.at("monthly");
-            state.ranking.premioMensualPendiente = true;
-        }
-    }
+    state.ranking.Apply(rankings, reply::Field(reply, "prizes"));
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
 
     if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) {

@@ -1,7 +1,6 @@
 #include "match/Bola.h"
 
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
 #include "platform/Time.h"
 
 Bola::Letter Bola::LetraDe(int numero) {
@@ -18,7 +17,12 @@ char Bola::Caracter(Letter letra) {
     return kLetras[Columna(letra)];
 }
 
-Bola::Bola(lm::Node* nodo_, GameManager* partida_) : nodo(nodo_), partida(partida_) {
+Bola::Bola(lm::Node* nodo_, Reloj reloj_) : Bola(nodo_) {
+    reloj = std::move(reloj_);
+    enRack = true;
+}
+
+Bola::Bola(lm::Node* nodo_) : nodo(nodo_) {
     bolaImage = nodo->Find("bolaImage");
     numeroText = nodo->Find("bolaImage/numeroText");
     tiempoBola = nodo->Find("bolaImage/tiempoBola");
@@ -37,21 +41,15 @@ void Bola::SetNumber(int num, Letter letter) {
 }
 
 float Bola::GetRestTime() const {
-    if (partida && partida->dobleVelocidadBolas) return 2;
+    if (reloj.rapida && reloj.rapida()) return 2;
     return duration;
 }
 
-void Bola::Activar() {
+void Bola::Activar(float tiempo) {
     nodo->SetActive(true);
-    if (bolaEspecial || !partida) return;
+    if (bolaEspecial || !enRack) return;
     tiempoTerminado = false;
     bolaTachada = false;
-    float tiempo = 2;
-    if (partida->modo3Cartones)
-        tiempo += 2;
-    else if (partida->modo2Cartones)
-        tiempo += 1;
-    if (partida->dobleVelocidadBolas) tiempo /= 2;
     tiempoCompleto = tiempo;
     duration = tiempo;
     if (tiempoBola && tiempoBola->image) tiempoBola->image->fillAmount = 1;
@@ -92,7 +90,7 @@ lm::Routine Bola::CuentaAtras(float tiempo) {
     duration = tiempo;
     for (;;) {
         co_await lm::NextFrame();
-        if (partida->tiempoParado) continue;
+        if (reloj.parado && reloj.parado()) continue;
         float relleno = duration / tiempo;
         if (relleno < 0) relleno = 0;
         if (tiempoBola && tiempoBola->image) tiempoBola->image->fillAmount = relleno;
@@ -101,6 +99,5 @@ lm::Routine Bola::CuentaAtras(float tiempo) {
     }
     tiempoTerminado = true;
     ParaMovimientos();
-    if (!bolaTachada) partida->AvisoNumeroPerdido();
-    partida->NextBall();
+    if (reloj.terminada) reloj.terminada(*this);
 }

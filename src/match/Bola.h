@@ -1,10 +1,10 @@
 #pragma once
 // One ball of the rack pool: its number and column letter, and its own countdown once called.
+#include <functional>
+
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
-
-class GameManager;
 
 class Bola : public lm::RoutineOwner {
 public:
@@ -15,8 +15,16 @@ public:
     static int Columna(Letter letra) { return static_cast<int>(letra) - 1; }
     static Letter DeColumna(int columna) { return static_cast<Letter>(columna + 1); }
 
-    // `partida` is null for special balls outside a match (golden-ball choice, mini-game).
-    Bola(lm::Node* nodo, GameManager* partida);
+    // What a rack ball reads of its match and tells it: whether the clock is stopped, whether balls run at
+    // double speed, and that its countdown ran out. Special balls (golden-ball choice, mini-game) have none.
+    struct Reloj {
+        std::function<bool()> parado;
+        std::function<bool()> rapida;
+        std::function<void(Bola&)> terminada;
+    };
+
+    explicit Bola(lm::Node* nodo);
+    Bola(lm::Node* nodo, Reloj reloj);
 
     // Visuals.
     lm::Node* nodo = nullptr;
@@ -39,8 +47,8 @@ public:
     bool GetTiempoTerminado() const { return tiempoTerminado; }
     bool Activa() const { return nodo->ActiveSelf(); }
 
-    // Activates the ball at its rack slot; unless special it grows in and starts its countdown.
-    void Activar();
+    // Activates the ball at its rack slot; a rack ball grows in and starts a countdown of `tiempo` seconds.
+    void Activar(float tiempo = 0);
     void Desactivar();
     // Ends every movement of the ball (run out, or leaving the rack).
     void ParaMovimientos();
@@ -49,7 +57,8 @@ public:
 
 private:
     lm::Routine CuentaAtras(float tiempo);
-    GameManager* partida = nullptr;
+    Reloj reloj;
+    bool enRack = false;
     lm::RoutineHandle cuentaAtras;
 };
 

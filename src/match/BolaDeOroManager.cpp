@@ -10,6 +10,7 @@
 #include "match/LectorNumeros.h"
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
+#include "match/modelo/Partida.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
@@ -58,38 +59,32 @@ void BolaDeOroManager::Open() {
     bolas.clear();
     for (int i = 0; i < 4; ++i) {
         lm::Node* n = holder->Child("bola" + std::to_string(i + 1));
-        auto b = std::make_unique<Bola>(n, nullptr);
+        auto b = std::make_unique<Bola>(n);
         b->bolaEspecial = true;
         if (n->button) n->button->onClick = [this, i] { BolaPulsada(i); };
         bolas.push_back(std::move(b));
     }
-    bolaMarcaAhora = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora"), nullptr);
-    bolaMarcaAhora2 = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora2"), nullptr);
+    bolaMarcaAhora = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora"));
+    bolaMarcaAhora2 = std::make_unique<Bola>(marcaAhora->Child("bolaMarcaAhora2"));
     bolaMarcaAhora->bolaEspecial = bolaMarcaAhora2->bolaEspecial = true;
     cuentaAtrasText = holder->Child("cuentaAtrasText");
     cuentaAtrasText2 = marcaAhora->Child("cuentaAtrasText2");
 }
 
 GameManager* BolaDeOroManager::Partida() const {
-    return miniJuego ? nullptr : GameManager::instance;
+    return miniJuego ? nullptr : PartidaDeEscena(*this);
 }
 
-std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max) {
+std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max, lm::Xoshiro128& rng) {
     if (min >= max || count < 0 || (max - min > 0 && max - min < count))
         throw std::invalid_argument("Range " + std::to_string(min) + " to " + std::to_string(max) + " (" +
                                     std::to_string(max - min) + " values), or count " +
                                     std::to_string(count) + " is illegal");
-    lm::Random& rng = lm::Random::Shared();
-    std::vector<int> valores;
-    for (int i = max - count; i < max; ++i) {
-        int v = rng.Range(min, i);
-        valores.push_back(std::find(valores.begin(), valores.end(), v) == valores.end() ? v : i);
-    }
-    for (int j = static_cast<int>(valores.size()); j >= 2; --j) {
-        int x = rng.Range(0, j - 1);
-        std::swap(valores[x], valores[j - 1]);
-    }
-    return valores;
+    return partida::IndicesAlAzar(rng, count, min, max);
+}
+
+std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max) {
+    return GenerateRandom(count, min, max, lm::Random::Shared());
 }
 
 void BolaDeOroManager::BuscaCasillasLibres() {
@@ -100,18 +95,13 @@ void BolaDeOroManager::BuscaCasillasLibres() {
     }
     GameManager* gm = Partida();
     if (!gm) return;
-    lm::Random& rng = lm::Random::Shared();
-    int k = gm->CartonesEnJuego();
-    rng.Range(1, 5);
-    rng.Range(1, 99);
-    rng.Range(1, k);
-    for (int numero = 1; numero <= 99; ++numero) {
-        for (int l = 1; l <= 5; ++l) {
-            int carton = rng.Range(1, k);
-            Casilla* c = gm->GetCasilla(static_cast<Bola::Letter>(l), numero, carton);
-            if (c && !c->yaPulsada) casillasLibres.push_back(c);
-        }
-    }
+    const int k = gm->CartonesEnJuego();
+    for (auto [carton, numero] :
+         partida::CeldasLibresBolaDeOro(gm->Generador(), k, [gm](int carton, int numero) {
+             Casilla* c = gm->GetCasilla(Bola::LetraDe(numero), numero, carton);
+             return c && !c->yaPulsada;
+         }))
+        casillasLibres.push_back(gm->GetCasilla(Bola::LetraDe(numero), numero, carton));
 }
 
 void BolaDeOroManager::MuestraPanel(lm::Node* panel) {
@@ -135,7 +125,8 @@ void BolaDeOroManager::Init() {
     size_t n = casillasLibres.size();
     Casilla** mostradas[4] = {&uno, &dos, &tres, &cuatro};
     if (n > 3) {
-        numerosrandom = GenerateRandom(4, 0, static_cast<int>(n));
+        numerosrandom = GenerateRandom(4, 0, static_cast<int>(n),
+                                       Partida() ? Partida()->Generador() : lm::Random::Shared());
         for (int i = 0; i < 4; ++i) {
             Casilla* c = casillasLibres[numerosrandom[i]];
             *mostradas[i] = c;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/Xoshiro128.h"
 #include "match/Bola.h"
 #include "platform/Scene.h"
 
@@ -47,7 +48,8 @@ public:
     void TerminaBolaDeOro();
     void BuscaCasillasLibres();
     // `count` distinct values in min..max-1, in random order; throws std::invalid_argument when illegal.
-    static std::vector<int> GenerateRandom(int count, int min, int max);
+    static std::vector<int> GenerateRandom(int count, int min, int max, lm::Xoshiro128& rng);
+    static std::vector<int> GenerateRandom(int count, int min, int max);  // from the shared generator
 
 private:
     GameManager* Partida() const;

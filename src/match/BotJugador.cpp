@@ -7,6 +7,7 @@
 #include "backend/PreferenceKeys.h"
 #include "backend/ScreenNames.h"
 #include "backend/Services.h"
+#include "match/BolaDeOroManager.h"
 #include "match/BotonBooster.h"
 #include "match/BuscarRivalManager.h"
 #include "match/Casilla.h"
@@ -157,7 +158,7 @@ void BotJugador::Conduce() {
 }
 
 void BotJugador::PasaBuscarRival() {
-    BuscarRivalManager* br = BuscarRivalManager::instance;
+    BuscarRivalManager* br = lm::SceneManager::Get().FindController<BuscarRivalManager>();
     lm::Node* boton = br ? br->Find("continuar") : nullptr;
     if (!Pulsable(boton)) return;
     if (continuarEn < 0) continuarEn = Ahora() + rng.Range(0.5f, 1.2f);
@@ -178,7 +179,7 @@ void BotJugador::Juega(GameManager& gm) {
         boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
         resultado = {};
     }
-    if (FinalScreen* f = FinalScreen::instance; f && !f->alEnviarPuntuacion)
+    if (FinalScreen* f = lm::SceneManager::Get().FindController<FinalScreen>(); f && !f->alEnviarPuntuacion)
         f->alEnviarPuntuacion = [this](const FinalScreen& fs) { AlEnviar(fs); };
     resultado.frames = lm::Time::FrameCount();
     if (gm.GetGameEnded()) return;
@@ -205,9 +206,8 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
             break;
         }
     }
-    // Marking the golden number now has no button: its cells shine gold.
-    if (!ventana && gm.tiempoParado && Visible(gm.Find("BolaDeOro")) && CasillaDorada(gm))
-        ventana = gm.Find("BolaDeOro");
+    // Marking the golden number now has no button: the picked number's cell is the one to daub.
+    if (!ventana && CasillaDorada(gm)) ventana = gm.Find("BolaDeOro");
     if (!ventana) {
         ventanaEn = -1;
         return false;
@@ -247,10 +247,15 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
 }
 
 Casilla* BotJugador::CasillaDorada(GameManager& gm) {
-    for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
-        for (int col = 0; col < 5; ++col)
-            for (Casilla* k : gm.Columna(c, col))
-                if (k->dorada && Visible(k->dorada) && !k->Marcada) return k;
+    // Only a picked golden ball waits for a daub; the gold of a claimed pattern is no call to tap.
+    BolaDeOroManager* oro = gm.bolaDeOroManager;
+    if (!oro || !oro->bolaDeOroactiva || !oro->bolaYapulsada) return nullptr;
+    for (ParNumero elegido : {ParNumero{oro->letraSeleccionada, oro->numeroSeleccionado},
+                              ParNumero{oro->letraSeleccionada2, oro->numeroSeleccionado2}}) {
+        if (elegido.numero == 0) continue;
+        for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
+            if (Casilla* k = gm.GetCasilla(elegido.letra, elegido.numero, c); k && !k->yaPulsada) return k;
+    }
     return nullptr;
 }
 
@@ -331,7 +336,8 @@ bool BotJugador::MarcaLibre(GameManager& gm) {
         auto& columna = gm.Columna(rng.Range(1, gm.CartonesEnJuego()), rng.Range(0, 4));
         if (columna.empty()) continue;
         Casilla* k = columna[static_cast<size_t>(rng.Range(0, static_cast<int>(columna.size()) - 1))];
-        if (k->Marcada || k->casillaEstrella) continue;
+        // A daubed cell does not take the free daub: the tap it waits for is on an undaubed one.
+        if (k->yaPulsada || k->casillaEstrella) continue;
         if (Toca(k->nodo)) {
             ++resultado.toquesCasilla;
             return true;

@@ -19,8 +19,6 @@
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 
-BuscarRivalManager* BuscarRivalManager::instance = nullptr;
-
 namespace {
 
 using lm::Node;
@@ -45,10 +43,6 @@ Node* Retrato(Node* parent, const std::string& nombre, Vec2 pos, lm::Color fondo
 }
 
 }  // namespace
-
-BuscarRivalManager::~BuscarRivalManager() {
-    if (instance == this) instance = nullptr;
-}
 
 void BuscarRivalManager::RegistraPantallas() {
     screens::Register(screens::kBuscarRival, [](lm::Scene& s) { Construye(s); });
@@ -117,7 +111,6 @@ void BuscarRivalManager::Construye(lm::Scene& escena) {
 }
 
 void BuscarRivalManager::Open() {
-    instance = this;
     nombreTU = Find("nombreTU");
     nombreRival = Find("nombreRival");
     userPicture = Find("userPictureMarco/userPicture");

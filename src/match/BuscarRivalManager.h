@@ -13,10 +13,8 @@ class GameManager;
 class BuscarRivalManager : public lm::Controller {
 public:
     static constexpr const char* kSceneName = "BuscarRival";  // screens::kBuscarRival
-    static BuscarRivalManager* instance;
 
     BuscarRivalManager() = default;
-    ~BuscarRivalManager() override;
 
     // Registers "BuscarRival" and the match screens with everything that lives beside the match
     // controller (rival, emoji faces, summary and, when switched on, the bot player).

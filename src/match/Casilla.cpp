@@ -1,10 +1,9 @@
 #include "match/Casilla.h"
 
 #include "economy/EventosTemporales.h"
-#include "match/GameManager.h"
 #include "platform/Tween.h"
 
-Casilla::Casilla(lm::Node* nodo_, GameManager* partida_) : nodo(nodo_), partida(partida_) {
+Casilla::Casilla(lm::Node* nodo_, bool deCarton_) : nodo(nodo_), deCarton(deCarton_) {
     numeroBlanco = nodo->Child("numeroBlanco");
     numeroLila = nodo->Child("numeroLila");
     numeroBlancoCasillaRoja = nodo->Child("numeroBlancoCasillaRoja");
@@ -22,7 +21,7 @@ Casilla::Casilla(lm::Node* nodo_, GameManager* partida_) : nodo(nodo_), partida(
 }
 
 void Casilla::Start() {
-    if (!casillaCartonGeneral && partida) AplicaTemporada();
+    if (!casillaCartonGeneral && deCarton) AplicaTemporada();
 }
 
 // Christmas wins when both themes are on.
@@ -80,16 +79,8 @@ void Casilla::MostrarMarca() {
 }
 
 void Casilla::PulsaCasilla() {
-    if (casillaEstrella || yaPulsada || congelada || !partida) return;
-    if (partida->gameEnded || !partida->gameStarted) return;
-    if (partida->ComprobarNumero(*this)) {
-        MostrarMarca();
-        yaPulsada = true;
-        partida->DaubCorrecto();
-        partida->ComprobarBingo(true);
-    } else {
-        ParpadeoRojo();
-    }
+    if (casillaEstrella || yaPulsada || congelada || !alPulsar) return;
+    alPulsar(*this);
 }
 
 void Casilla::ParpadeoRojo() {
@@ -118,7 +109,7 @@ void Casilla::PonerEstrella() {
             lm::Tweens::Fade(multiBingoImage, 1, 0.3f);
         }
         crece();
-        if (partida) partida->SumaMultiBingo();
+        if (alUnirseAOtroPatron) alUnirseAOtroPatron();
     } else {
         yaEnBingo = true;
         BlanquearNumeros();

@@ -1,10 +1,10 @@
 #pragma once
 // One cell: a numbered cell of a card, a card's centre star, or one of the 75 cells of the general board.
+#include <functional>
+
 #include "match/Bola.h"
 #include "match/ColoresPartida.h"
 #include "platform/Node.h"
-
-class GameManager;
 
 // A cell picture drawn by code: a glyph with its colours for the star labels, a fill with its rim for
 // the highlight boxes.
@@ -18,7 +18,13 @@ struct SpriteCasilla {
 
 class Casilla {
 public:
-    Casilla(lm::Node* nodo, GameManager* partida);
+    // `deCarton`: a cell of a match card or board (it takes the seasonal look); the rest is the view's own.
+    Casilla(lm::Node* nodo, bool deCarton);
+
+    // What the cell reports: a tap it may take (not the centre, nor a daubed or frozen cell), and a
+    // claimed pattern that takes a cell already in another (the multibingo).
+    std::function<void(Casilla&)> alPulsar;
+    std::function<void()> alUnirseAOtroPatron;
 
     lm::Node* nodo = nullptr;
     int carton = 0;   // 1..3 for card cells, 0 for the general board
@@ -85,5 +91,5 @@ private:
     static void PonSprite(lm::Node* capa, const SpriteCasilla& sprite, float escala);
     void BlanquearNumeros();
     static void Latido(lm::Node* overlay);
-    GameManager* partida = nullptr;
+    bool deCarton = false;
 };

@@ -3,27 +3,22 @@
 #include <nlohmann/json.hpp>
 
 #include "match/RepartoPartida.h"
-#include "platform/Random.h"
+#include "match/modelo/Partida.h"
 
 std::string DealJson(int seed, int casino, int cards, int gamesPlayed) {
     static constexpr const char* kLetras[5] = {"B", "I", "N", "G", "O"};
     static constexpr const char* kMarcas[3] = {"star", "chest", "coin"};
     int enJuego = cards == 2 || cards == 3 ? cards : 1;
     int conCeldas = enJuego == 1 ? 1 : 3;
-    // The screen draws from the shared generator; a private one seeded alike gives the same draws
-    // without disturbing the game's own.
-    lm::Random rng(seed);
-    std::vector<int> bolas = RepartoPartida::GenerarListadoDeNumeros(rng);
-    std::vector<TipoBooster> boosters = RepartoPartida::GenerarListaDeBoosters(rng, casino);
-    std::vector<NumerosCarton> cartones;
-    std::vector<int> numerosCarton1;
-    for (int c = 0; c < conCeldas; ++c) {
-        std::vector<int> enOrden;
-        cartones.push_back(RepartoPartida::LlenarCarton(rng, enOrden));
-        if (c == 0) numerosCarton1 = enOrden;
-    }
-    RepartoPartida::ReordenaNumeros(rng, bolas, numerosCarton1);
-    std::vector<MarcaPrevia> marcas = MarcarCasillasAleatorias(rng, gamesPlayed, conCeldas, enJuego);
+    partida::Configuracion config;
+    config.semilla = seed;
+    config.casino = casino;
+    config.cartones = enJuego;
+    config.partidasJugadas = gamesPlayed;
+    const partida::Partida modelo(config);
+    const std::vector<int>& bolas = modelo.OrdenBolas();
+    const std::vector<TipoBooster>& boosters = modelo.ListaBoosters();
+    const std::vector<MarcaPrevia>& marcas = modelo.MarcasPrevias();
 
     nlohmann::ordered_json j;
     j["seed"] = seed;
@@ -36,10 +31,14 @@ std::string DealJson(int seed, int casino, int cards, int gamesPlayed) {
         lista.push_back(NombreTipoBooster(b));
     j["boosters"] = lista;
     nlohmann::ordered_json cs = nlohmann::ordered_json::array();
-    for (const NumerosCarton& c : cartones) {
+    for (int k = 1; k <= conCeldas; ++k) {
         nlohmann::ordered_json o = nlohmann::ordered_json::object();
-        for (int col = 0; col < 5; ++col)
-            o[kLetras[col]] = c.columnas[col];
+        for (int col = 0; col < 5; ++col) {
+            nlohmann::ordered_json numeros = nlohmann::ordered_json::array();
+            for (int i = 0; i < RepartoPartida::CeldasColumna(col); ++i)
+                numeros.push_back(modelo.CartonDe(k).columnas[col][i].numero);
+            o[kLetras[col]] = numeros;
+        }
         cs.push_back(o);
     }
     j["cartones"] = cs;

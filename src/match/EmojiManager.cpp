@@ -5,8 +5,6 @@
 #include "match/MatchLayout.h"
 #include "platform/Ui.h"
 
-EmojiManager* EmojiManager::instance = nullptr;
-
 namespace {
 
 using lm::Color;
@@ -67,10 +65,6 @@ void Ojo(Node* cara, const char* nombre, float x, float d, const char* glifo) {
 
 }  // namespace
 
-EmojiManager::~EmojiManager() {
-    if (instance == this) instance = nullptr;
-}
-
 EmojiManager* EmojiManager::Adjunta(lm::Scene& scene, GameManager& partida) {
     auto* emojis = scene.AddController<EmojiManager>();
     partida.hooks.lanzaEmojiUsuario = [emojis](Emoji e) { emojis->LanzaEmojiUsuario(e); };
@@ -79,7 +73,6 @@ EmojiManager* EmojiManager::Adjunta(lm::Scene& scene, GameManager& partida) {
 }
 
 void EmojiManager::Open() {
-    instance = this;
     // Each face sits on its side's anchor of the header; without anchors the faces go near the top.
     auto coloca = [this](const char* ancla, const char* nombre, Vec2 porDefecto) {
         Node* a = Find(ancla);

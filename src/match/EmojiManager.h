@@ -10,10 +10,7 @@ class GameManager;
 
 class EmojiManager : public lm::Controller {
 public:
-    static EmojiManager* instance;
-
     EmojiManager() = default;
-    ~EmojiManager() override;
 
     // Adds the faces to a match screen and fills the match controller's emoji hooks.
     static EmojiManager* Adjunta(lm::Scene& scene, GameManager& partida);

@@ -1,5 +1,7 @@
 #include "match/FinalScreen.h"
 
+#include "match/modelo/Resultado.h"
+
 #include <string>
 
 #include "backend/PreferenceKeys.h"
@@ -19,8 +21,6 @@
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
-FinalScreen* FinalScreen::instance = nullptr;
-
 namespace {
 
 using lm::Color;
@@ -28,8 +28,6 @@ using lm::Node;
 using lm::Vec2;
 namespace ui = lm::ui;
 
-constexpr int kPartidasJugadorNuevo = 5;
-constexpr int kMargenRescate = 75;
 constexpr int kPasoCuenta = 107;
 constexpr float kDesplazamientoFila = 120;
 
@@ -80,10 +78,6 @@ Node* Ciudad(Node* parent, const char* nombre, bool nieve) {
 
 }  // namespace
 
-FinalScreen::~FinalScreen() {
-    if (instance == this) instance = nullptr;
-}
-
 FinalScreen* FinalScreen::Adjunta(lm::Scene& scene, GameManager& partida) {
     auto* resumen = scene.AddController<FinalScreen>();
     partida.hooks.finalScreenInit = [resumen](const ResumenPartida& r) { resumen->Init(r); };
@@ -91,7 +85,6 @@ FinalScreen* FinalScreen::Adjunta(lm::Scene& scene, GameManager& partida) {
 }
 
 void FinalScreen::Open() {
-    instance = this;
     panel = Find("finalScreen");
     if (!panel) {
         panel = ui::Empty(Root(), "finalScreen", {}, {lm::Engine::kCanvasWidth, lm::Engine::kCanvasHeight});
@@ -302,25 +295,20 @@ void FinalScreen::SendScore() {
     if (auto* za = ZebAnalytics::instance) za->PartidaJugada();
     Services* s = Services::instance;
     if (s) s->SetTusPuntos(totalPuntos);
-    int rival = s ? s->Match().puntosRival : 0;
-    // New players win the first six completed matches the rival would have taken, by exactly 75 points.
-    if (pref::primeras5.Get() <= kPartidasJugadorNuevo && !salirPartida) {
-        pref::primeras5.Add(1);
-        if (totalPuntos < rival && rival > kMargenRescate) {
-            rival = totalPuntos - kMargenRescate;
-            if (s) s->SetPuntosRival(rival);
-        }
-    }
-    if (totalPuntos > rival) {
-        resultado = "1";
+    // The outcome by the rule the server applies too (the model's own function).
+    const int rivalFinal = s ? s->Match().puntosRival : 0;
+    const partida::Desenlace d =
+        partida::DecideResultado(totalPuntos, rivalFinal, salirPartida, pref::primeras5.Get());
+    if (d.cuentaJugadorNuevo) pref::primeras5.Add(1);
+    const int rival = d.puntosRival;
+    if (s && rival != rivalFinal) s->SetPuntosRival(rival);
+    resultado = d.resultado;
+    if (resultado == "1") {
         pref::partidaGanada.Set(pref::casinoElegido.Get(),
                                 pref::partidaGanada.Get(pref::casinoElegido.Get()) + 1);
         MuestraBanner(Ganado);
-    } else if (totalPuntos < rival) {
-        resultado = "0";
+    } else if (resultado == "0") {
         MuestraBanner(Perdido);
-    } else {
-        resultado = "2";
     }
     if (lm::Trace::Enabled())
         lm::Trace::Emit(

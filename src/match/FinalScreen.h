@@ -13,10 +13,7 @@ class GameManager;
 
 class FinalScreen : public lm::Controller {
 public:
-    static FinalScreen* instance;
-
     FinalScreen() = default;
-    ~FinalScreen() override;
 
     // Adds the summary to a match screen and fills the match controller's summary hook.
     static FinalScreen* Adjunta(lm::Scene& scene, GameManager& partida);

@@ -16,14 +16,16 @@
 #include "match/UsosBoosterComunes.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
-GameManager* GameManager::instance = nullptr;
+GameManager* PartidaDeEscena(const lm::Controller& controlador) {
+    lm::Scene* escena = controlador.GetScene();
+    return escena ? escena->GetController<GameManager>() : nullptr;
+}
 
 bool& GameManager::BanderasBingo::Bandera(Patron p) {
     switch (p) {
@@ -60,7 +62,6 @@ bool& GameManager::BanderasBingo::Bandera(Patron p) {
 GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 3) {}
 
 GameManager::~GameManager() {
-    if (instance == this) instance = nullptr;
     // A page left open must not freeze the next screen, nor the screen stay awake after the match.
     lm::Time::SetTimeScale(1);
     lm::Device::KeepScreenOn(false);
@@ -70,11 +71,10 @@ GameManager::~GameManager() {
 // Screen open and start
 
 void GameManager::Open() {
-    instance = this;
     lm::Device::KeepScreenOn(true);
     ConectaNodos();
     Services* s = Services::instance;
-    lm::Random::Shared().Seed(s ? s->Match().seed : 1);
+    generador.Seed(s ? s->Match().seed : 1);
     if (s && !s->Profile().userImage.empty() && imagenUsuario)
         imagenUsuario->Image().picture = s->Profile().userImage;
     if (s && !s->Match().rivalImage.empty() && imagenRival)
@@ -287,7 +287,8 @@ void GameManager::CreaCasillas() {
             for (int i = 0; columna && i < RepartoPartida::CeldasColumna(col); ++i) {
                 lm::Node* n = columna->Child(std::to_string(i));
                 if (!n) continue;
-                auto c = std::make_unique<Casilla>(n, this);
+                auto c = std::make_unique<Casilla>(n, true);
+                ConectaCasilla(*c);
                 c->carton = carton;
                 c->columna = col;
                 c->indice = i;
@@ -297,7 +298,8 @@ void GameManager::CreaCasillas() {
             }
         }
         if (lm::Node* centro = nodoCarton->Child("casillaEstrella")) {
-            auto c = std::make_unique<Casilla>(centro, this);
+            auto c = std::make_unique<Casilla>(centro, true);
+            ConectaCasilla(*c);
             c->carton = carton;
             c->columna = 2;
             c->letra = Bola::Letter::N;
@@ -313,7 +315,8 @@ void GameManager::CreaCasillas() {
     if (lm::Node* tablero = Find("cartonGrande")) {
         for (auto& hijo : tablero->Children()) {
             if (hijo->name.rfind("letra", 0) == 0) continue;
-            auto c = std::make_unique<Casilla>(hijo.get(), this);
+            auto c = std::make_unique<Casilla>(hijo.get(), true);
+            ConectaCasilla(*c);
             c->numero = static_cast<int>(casillasCartonGrande.size()) + 1;
             c->letra = Bola::LetraDe(c->numero);
             c->AbrirEnCartonGrande();
@@ -323,11 +326,31 @@ void GameManager::CreaCasillas() {
     }
 }
 
+void GameManager::ConectaCasilla(Casilla& c) {
+    c.alPulsar = [this](Casilla& pulsada) { PulsaCasilla(pulsada); };
+    c.alUnirseAOtroPatron = [this] { SumaMultiBingo(); };
+}
+
+void GameManager::PulsaCasilla(Casilla& c) {
+    if (gameEnded || !gameStarted) return;
+    if (ComprobarNumero(c)) {
+        c.MostrarMarca();
+        c.yaPulsada = true;
+        DaubCorrecto();
+        ComprobarBingo(true);
+    } else {
+        c.ParpadeoRojo();
+    }
+}
+
 void GameManager::CreaBolas() {
     bolas.clear();
     if (lm::Node* pool = Find("Rack/poolBolas"))
         for (auto& hijo : pool->Children())
-            bolas.push_back(std::make_unique<Bola>(hijo.get(), this));
+            bolas.push_back(std::make_unique<Bola>(
+                hijo.get(),
+                Bola::Reloj{[this] { return tiempoParado; }, [this] { return dobleVelocidadBolas; },
+                            [this](Bola& b) { BolaTerminada(b); }}));
 }
 
 std::vector<Casilla*>& GameManager::Columna(int carton, int columna) {
@@ -359,17 +382,17 @@ Casilla* GameManager::GetCasilla(Bola::Letter letra, int numero, int carton) {
 // Set-up draws
 
 void GameManager::GenerarListadoDeNumeros() {
-    listadoDeNumeros = RepartoPartida::GenerarListadoDeNumeros(lm::Random::Shared());
+    listadoDeNumeros = RepartoPartida::GenerarListadoDeNumeros(generador);
     numeroActual = 0;
 }
 
 void GameManager::GenerarListaDeBoosters() {
-    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(lm::Random::Shared(), pref::casinoElegido.Get());
+    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
 }
 
 static void LlenaCarton(GameManager& gm, int carton, std::vector<ParNumero>& numeros) {
     std::vector<int> enOrden;
-    NumerosCarton nums = RepartoPartida::LlenarCarton(lm::Random::Shared(), enOrden);
+    NumerosCarton nums = RepartoPartida::LlenarCarton(gm.Generador(), enOrden);
     for (int col = 0; col < 5; ++col) {
         std::vector<Casilla*>& celdas = gm.Columna(carton, col);
         for (size_t i = 0; i < celdas.size() && i < nums.columnas[col].size(); ++i) {
@@ -393,12 +416,12 @@ void GameManager::ReordenaNumeros() {
     std::vector<int> carton;
     for (const ParNumero& p : numerosCarton)
         carton.push_back(p.numero);
-    RepartoPartida::ReordenaNumeros(lm::Random::Shared(), listadoDeNumeros, carton);
+    RepartoPartida::ReordenaNumeros(generador, listadoDeNumeros, carton);
 }
 
 void GameManager::MarcarCasillaAleatoria() {
-    std::vector<MarcaPrevia> marcas = MarcarCasillasAleatorias(lm::Random::Shared(), pref::GamesPlayed.Get(),
-                                                               cartonesEnPantalla, CartonesEnJuego());
+    std::vector<MarcaPrevia> marcas =
+        MarcarCasillasAleatorias(generador, pref::GamesPlayed.Get(), cartonesEnPantalla, CartonesEnJuego());
     for (const MarcaPrevia& m : marcas) {
         std::vector<Casilla*>& col = Columna(m.carton, m.columna);
         if (m.indice >= static_cast<int>(col.size())) continue;
@@ -451,7 +474,7 @@ void GameManager::NextBall() {
     for (auto& b : bolas) {
         if (b->Activa()) continue;
         b->nodo->SetParent(pos0, false);
-        b->Activar();
+        b->Activar(TiempoDeBola());
         SeteaBola(*b);
         return;
     }
@@ -524,6 +547,20 @@ lm::Routine GameManager::DobleVelocidadBolas() {
     dobleVelocidadBolas = false;
 }
 
+float GameManager::TiempoDeBola() const {
+    float tiempo = 2;
+    if (modo3Cartones)
+        tiempo += 2;
+    else if (modo2Cartones)
+        tiempo += 1;
+    return dobleVelocidadBolas ? tiempo / 2 : tiempo;
+}
+
+void GameManager::BolaTerminada(Bola& bola) {
+    if (!bola.bolaTachada) AvisoNumeroPerdido();
+    NextBall();
+}
+
 void GameManager::AvisoNumeroPerdido() {
     StartRoutine(PistaNumeroPerdido(), "PistaNumeroPerdido");
 }
@@ -579,7 +616,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
         ++marcasCorrectas;
         if (casilla.TieneCofre()) {
             casilla.AbrirCofre();
-            int r = lm::Random::Shared().Range(0, 99);
+            int r = generador.Range(0, 99);
             Services* s = Services::instance;
             std::string clave;
             if (r >= 80) {
@@ -808,40 +845,11 @@ std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
     auto& O = Columna(carton, 4);
     Casilla* centro = Centro(carton);
     if (B.size() < 5 || I.size() < 5 || N.size() < 4 || G.size() < 5 || O.size() < 5 || !centro) return {};
-    auto fila = [&](int r) -> std::vector<Casilla*> {
-        if (r == 2) return {B[2], I[2], G[2], O[2], centro};
-        int n = r < 2 ? r : r - 1;
-        return {B[r], I[r], N[n], G[r], O[r]};
-    };
-    switch (patron) {
-        case Patron::ColumnaB:
-            return B;
-        case Patron::ColumnaI:
-            return I;
-        case Patron::ColumnaN:
-            return {N[0], N[1], N[2], N[3], centro};
-        case Patron::ColumnaG:
-            return G;
-        case Patron::ColumnaO:
-            return O;
-        case Patron::Linea1:
-            return fila(0);
-        case Patron::Linea2:
-            return fila(1);
-        case Patron::Linea3:
-            return fila(2);
-        case Patron::Linea4:
-            return fila(3);
-        case Patron::Linea5:
-            return fila(4);
-        case Patron::Diagonal1:
-            return {B[0], I[1], G[3], O[4], centro};
-        case Patron::Diagonal2:
-            return {B[4], I[3], G[1], O[0], centro};
-        case Patron::Esquinas:
-            return {B[0], B[4], O[0], O[4]};
-    }
-    return {};
+    // The model's table of pattern cells, in its order; the centre stands for index -1.
+    std::vector<Casilla*> celdasPatron;
+    for (auto [col, idx] : partida::Partida::CeldasDePatron(patron))
+        celdasPatron.push_back(idx < 0 ? centro : Columna(carton, col)[static_cast<size_t>(idx)]);
+    return celdasPatron;
 }
 
 bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica) {
@@ -860,12 +868,21 @@ bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAu
 }
 
 void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
-    if (gameEnded || tiempoParado || !gameStarted || !comprueba) return;
+    if (gameEnded || tiempoParado || !gameStarted) return;
+    if (!comprueba) {
+        // A press during the block after a check is kept and applied when the block ends.
+        if (!comprobacionAutomatica) reclamoEnEspera = true;
+        return;
+    }
     comprueba = false;
     StartRoutine(
         [](GameManager* gm) -> lm::Routine {
             co_await lm::WaitSeconds(1.0f);
             gm->comprueba = true;
+            if (gm->reclamoEnEspera) {
+                gm->reclamoEnEspera = false;
+                gm->ComprobarBingo(false);
+            }
         }(this),
         "Comprueba");
     int t = 0;

@@ -1,16 +1,18 @@
 #pragma once
 // The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Holds the cards and the
 // ball order, calls the balls, judges daubs and claims, runs the clock and the in-match boosters and
-// guides the first match. Reached through `GameManager::instance` while its screen lives.
+// guides the first match. The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Xoshiro128.h"
 #include "match/Bola.h"
 #include "match/Casilla.h"
 #include "match/MatchHooks.h"
 #include "match/RepartoPartida.h"
+#include "match/modelo/Partida.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 
@@ -21,27 +23,17 @@ class SeleccionBoosters;
 class BolaDeOroManager;
 class PauseManager;
 class LectorNumeros;
+class GameManager;
+
+// The match controller of the screen `controlador` belongs to (none outside a match screen).
+GameManager* PartidaDeEscena(const lm::Controller& controlador);
 
 class GameManager : public lm::Controller {
 public:
     using TipoBooster = ::TipoBooster;
-    // The 13 patterns of a card, in check order.
-    enum class Patron {
-        ColumnaB,
-        ColumnaI,
-        ColumnaN,
-        ColumnaG,
-        ColumnaO,
-        Linea1,
-        Linea2,
-        Linea3,
-        Linea4,
-        Linea5,
-        Diagonal1,
-        Diagonal2,
-        Esquinas
-    };
-    static constexpr int kPatrones = 13;
+    // The 13 patterns of a card, in check order (the model's).
+    using Patron = partida::Patron;
+    static constexpr int kPatrones = partida::kPatrones;
     // Once-only pattern flags of one card (card 2's `bingoB` is `bingoBCarton2`, and so on).
     struct BanderasBingo {
         bool bingoB = false, bingoI = false, bingoN = false, bingoG = false, bingoO = false;
@@ -49,8 +41,6 @@ public:
         bool bingoDiagonal1 = false, bingoDiagonal2 = false, bingoEsquinas = false;
         bool& Bandera(Patron p);
     };
-
-    static GameManager* instance;
 
     // `cartonesEnPantalla`: the card slots the screen holds (1 for "Game1Carton", 3 for "GameMulticarton").
     explicit GameManager(int cartonesEnPantalla);
@@ -62,6 +52,10 @@ public:
     bool OnKey(std::string_view key) override;
 
     MatchHooks hooks;
+
+    // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
+    // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.
+    lm::Xoshiro128& Generador() { return generador; }
 
     // ---- Match model and set-up ----
     std::vector<ParNumero> numerosUsadosBolas, numerosCarton, numerosCarton2, numerosCarton3;
@@ -112,6 +106,7 @@ public:
     // ---- Patterns ----
     std::array<BanderasBingo, 3> banderas;
     bool comprueba = true;
+    bool reclamoEnEspera = false;  // a claim pressed during the block, applied when it ends
     int multibingosSeguidos = 0;
     bool tutorialBingo = false;
     lm::Node *bingoButton = nullptr, *bingoButtonGold = nullptr, *bingoButtonLila = nullptr;
@@ -186,9 +181,12 @@ public:
     void MostrarOcultarBolas(bool muestra);
     lm::Routine DobleVelocidadBolas();
     void AvisoNumeroPerdido();
+    float TiempoDeBola() const;      // a called ball's countdown: by the cards in play and the speed
+    void BolaTerminada(Bola& bola);  // its countdown ran out: a hint if missed, then the next ball
     bool TodasLasBolasCantadas() const;
 
     // ---- Marking and scoring ----
+    void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
     bool ComprobarNumero(Casilla& casilla);
     int GetPuntosDeBola(Casilla& casilla);
     void AcumularPuntos(int puntos);
@@ -253,6 +251,7 @@ public:
     void BolaDeOroDoble();
     void MarcaLibre();
     void QuitarMarcaLibre();
+    bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
     void DobleExp();
@@ -294,6 +293,7 @@ public:
 private:
     void ConectaNodos();
     void CreaCasillas();
+    void ConectaCasilla(Casilla& c);
     void CreaBolas();
     void ArrancaPartida();  // the screen start; its body runs once per match
     void RemueveAcumulado(TipoBooster tipo);
@@ -325,6 +325,7 @@ private:
     void RestauraCartones();
 
     int cartonesEnPantalla = 1;
+    lm::Xoshiro128 generador;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started

@@ -10,7 +10,6 @@
 #include "match/PopUpBoosterRegalo.h"
 #include "match/TextosPartida.h"
 #include "match/UsosBoosterComunes.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "services/SoundManager.h"
@@ -217,7 +216,7 @@ void GameManager::RegaloConseguido() {
         ++callCounter;
         regalo = !(callCounter == 1 || callCounter % 4 == 0);
     } else {
-        int r = lm::Random::Shared().Range(0, 100);
+        int r = generador.Range(0, 100);
         if (numeroRegalos == 1)
             regalo = r < 50;
         else if (numeroRegalos == 2)
@@ -251,7 +250,7 @@ void GameManager::BoosterGratis() {
 
 void GameManager::RegaloGratis() {
     for (;;) {
-        int k = lm::Random::Shared().Range(0, 5);
+        int k = generador.Range(0, 5);
         if (popUpBoosterRegalo)
             popUpBoosterRegalo->InitRegalo(static_cast<PopUpBoosterRegalo::TipoRegalo>(k));
         if (k >= 2 && k <= 4) {
@@ -455,6 +454,16 @@ void GameManager::MarcaLibre() {
         marcaLibreRutina.Stop();
         marcaLibreRutina = StartRoutine(CuentaAtrasMarcaLibre(), "CuentaAtrasMarcaLibre");
     }
+    // With every cell daubed no tap can take it: it ends at once rather than hold the clock.
+    if (!HayCasillaLibre()) QuitarMarcaLibre();
+}
+
+bool GameManager::HayCasillaLibre() {
+    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
+        for (int col = 0; col < 5; ++col)
+            for (Casilla* c : Columna(carton, col))
+                if (!c->yaPulsada && !c->casillaEstrella) return true;
+    return false;
 }
 
 lm::Routine GameManager::CuentaAtrasMarcaLibre() {
@@ -466,7 +475,7 @@ lm::Routine GameManager::CuentaAtrasMarcaLibre() {
         timerMarcaLibre -= lm::Time::DeltaTime();
         if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(timerMarcaLibre))));
     }
-    if (pref::mostrarGato.Exists()) {
+    if (pref::mostrarGato.Exists() || !HayCasillaLibre()) {
         if (texto) texto->SetText("0");
         QuitarMarcaLibre();
     } else {

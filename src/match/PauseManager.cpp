@@ -124,7 +124,7 @@ void PauseManager::Ocultar(float fundido) {
 
 void PauseManager::Reanudar() {
     if (!Visible()) return;
-    if (GameManager* gm = GameManager::instance)
+    if (GameManager* gm = PartidaDeEscena(*this))
         gm->ReanudarJuego();
     else
         Ocultar(0.01f);
@@ -145,13 +145,13 @@ void PauseManager::Terminar() {
 }
 
 void PauseManager::AceptarTerminar() {
-    if (GameManager* gm = GameManager::instance) gm->FuerzaFinPartida();
+    if (GameManager* gm = PartidaDeEscena(*this)) gm->FuerzaFinPartida();
 }
 
 void PauseManager::ComoJugar() {
     if (!Visible()) return;
     Ocultar(0.3f);
-    if (GameManager* gm = GameManager::instance) gm->Tutorial();
+    if (GameManager* gm = PartidaDeEscena(*this)) gm->Tutorial();
     if (auto* za = ZebAnalytics::instance) za->TutorialSacado();
 }
 
@@ -170,7 +170,7 @@ void PauseManager::CambiaEfectos(float valor) {
     pref::volumenEfectos.Set(valor);
     if (auto* sm = SoundManager::instance) sm->CargaVolumenes();
     if (EnPartida())
-        if (GameManager* gm = GameManager::instance; gm && gm->lector) gm->lector->GetVolumen();
+        if (GameManager* gm = PartidaDeEscena(*this); gm && gm->lector) gm->lector->GetVolumen();
 }
 
 void PauseManager::CambiaIdioma(const std::string& idioma) {

@@ -16,7 +16,7 @@ const char* NombreTipoBooster(TipoBooster tipo) {
     return "bolaDeOro";
 }
 
-std::vector<int> RepartoPartida::GenerarListadoDeNumeros(lm::Random& rng) {
+std::vector<int> RepartoPartida::GenerarListadoDeNumeros(lm::Xoshiro128& rng) {
     std::vector<int> listado;
     std::array<bool, kNumeroBolas + 1> usado{};
     listado.reserve(kNumeroBolas);
@@ -30,7 +30,7 @@ std::vector<int> RepartoPartida::GenerarListadoDeNumeros(lm::Random& rng) {
     return listado;
 }
 
-std::vector<TipoBooster> RepartoPartida::GenerarListaDeBoosters(lm::Random& rng, int casinoElegido) {
+std::vector<TipoBooster> RepartoPartida::GenerarListaDeBoosters(lm::Xoshiro128& rng, int casinoElegido) {
     std::vector<TipoBooster> lista;
     int tiempos = 0;
     while (static_cast<int>(lista.size()) < kTamanoListaBoosters) {
@@ -51,7 +51,7 @@ std::vector<TipoBooster> RepartoPartida::GenerarListaDeBoosters(lm::Random& rng,
     return lista;
 }
 
-NumerosCarton RepartoPartida::LlenarCarton(lm::Random& rng, std::vector<int>& numerosEnOrden) {
+NumerosCarton RepartoPartida::LlenarCarton(lm::Xoshiro128& rng, std::vector<int>& numerosEnOrden) {
     // Numbers never repeat across columns (the ranges are disjoint), so "pair not yet on the card"
     // is "number not yet on the card".
     NumerosCarton carton;
@@ -69,7 +69,7 @@ NumerosCarton RepartoPartida::LlenarCarton(lm::Random& rng, std::vector<int>& nu
     return carton;
 }
 
-void RepartoPartida::ReordenaNumeros(lm::Random& rng, std::vector<int>& listadoDeNumeros,
+void RepartoPartida::ReordenaNumeros(lm::Xoshiro128& rng, std::vector<int>& listadoDeNumeros,
                                      const std::vector<int>& numerosCarton) {
     std::vector<int> adelantados;
     for (int indice = 0; indice <= 24; ++indice) {
@@ -91,7 +91,7 @@ int RepartoPartida::CiclosDeMarcas(int gamesPlayed) {
     return gamesPlayed <= 3 ? 1 : 2;
 }
 
-std::vector<MarcaPrevia> MarcarCasillasAleatorias(lm::Random& rng, int gamesPlayed, int cartonesConCeldas,
+std::vector<MarcaPrevia> MarcarCasillasAleatorias(lm::Xoshiro128& rng, int gamesPlayed, int cartonesConCeldas,
                                                   int cartonesVisibles) {
     std::vector<MarcaPrevia> marcas;
     // marcada[card][column][index]

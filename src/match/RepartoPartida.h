@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Random.h"
+#include "common/Xoshiro128.h"
 
 // Booster kinds of the booster list (values as GameManager::TipoBooster).
 enum class TipoBooster { bolaDeOro = 0, marcaLibre = 1, doblePuntos = 2, boosterTiempo = 3 };
@@ -31,13 +31,13 @@ public:
     static constexpr int kTamanoListaBoosters = 10;
 
     // Draw group 1: the ball order.
-    static std::vector<int> GenerarListadoDeNumeros(lm::Random& rng);
+    static std::vector<int> GenerarListadoDeNumeros(lm::Xoshiro128& rng);
     // Draw group 2: ten entries, newest first.
-    static std::vector<TipoBooster> GenerarListaDeBoosters(lm::Random& rng, int casinoElegido);
+    static std::vector<TipoBooster> GenerarListaDeBoosters(lm::Xoshiro128& rng, int casinoElegido);
     // Draw groups 3 to 5: one card; its numbers in fill order are appended to `numerosEnOrden`.
-    static NumerosCarton LlenarCarton(lm::Random& rng, std::vector<int>& numerosEnOrden);
+    static NumerosCarton LlenarCarton(lm::Xoshiro128& rng, std::vector<int>& numerosEnOrden);
     // Draw group 6: moves about three in ten of card 1's numbers into the first 24 balls.
-    static void ReordenaNumeros(lm::Random& rng, std::vector<int>& listadoDeNumeros,
+    static void ReordenaNumeros(lm::Xoshiro128& rng, std::vector<int>& listadoDeNumeros,
                                 const std::vector<int>& numerosCarton);
     // Cycles of pre-placement by the games-played count: 0, 1 or 2.
     static int CiclosDeMarcas(int gamesPlayed);
@@ -50,5 +50,5 @@ public:
 // Draw group 7 on plain data, with the same selection rule the screen uses on its cells.
 // `cartonesConCeldas`: how many cards exist in the screen (1, or 3 in the multi-card screen);
 // `cartonesVisibles`: how many are in play. Returns the marks given, in the order given.
-std::vector<MarcaPrevia> MarcarCasillasAleatorias(lm::Random& rng, int gamesPlayed, int cartonesConCeldas,
+std::vector<MarcaPrevia> MarcarCasillasAleatorias(lm::Xoshiro128& rng, int gamesPlayed, int cartonesConCeldas,
                                                   int cartonesVisibles);

@@ -219,5 +219,5 @@ void SeleccionBoosters::Cerrar() {
     }
     panel->SetActive(false);
     if (EnPartida())
-        if (GameManager* gm = GameManager::instance) gm->TerminadaSeleccionDeBoosters();
+        if (GameManager* gm = PartidaDeEscena(*this)) gm->TerminadaSeleccionDeBoosters();
 }

@@ -9,8 +9,6 @@
 #include "platform/Time.h"
 #include "platform/Trace.h"
 
-SimulacionRival* SimulacionRival::instance = nullptr;
-
 namespace {
 constexpr const char* kRivalPrimeraPartida = "Bingo Vuzar";
 constexpr float kEsperaInicial = 3.5f;  // the clock's own lead-in
@@ -20,10 +18,6 @@ constexpr int kPremioBingo = 1000;
 constexpr int kMargenJugadorNuevo = 75;
 constexpr int kPartidasJugadorNuevo = 5;
 }  // namespace
-
-SimulacionRival::~SimulacionRival() {
-    if (instance == this) instance = nullptr;
-}
 
 SimulacionRival* SimulacionRival::Adjunta(lm::Scene& scene, GameManager& partida) {
     auto* rival = scene.AddController<SimulacionRival>();
@@ -38,7 +32,6 @@ SimulacionRival* SimulacionRival::Adjunta(lm::Scene& scene, GameManager& partida
 }
 
 void SimulacionRival::Open() {
-    instance = this;
     if (!puntosRivalTxt) puntosRivalTxt = Find("Cabecera/puntosRivalTxt");
     if (!nombreRivalTxt) nombreRivalTxt = Find("Cabecera/nombreRival");
     Services* s = Services::instance;
@@ -87,9 +80,7 @@ lm::Routine SimulacionRival::Marcador(float time) {
 
 void SimulacionRival::SumaPuntosRival(int puntos) {
     if (puntosAcumulados + puntos > puntosRival) {
-        // The shown score reads the target; the simulated score, which decides, keeps its value.
-        sumarPuntos.Stop();
-        Muestra(puntosRival);
+        // The step is not taken: the shown score stays the simulated one, which the result uses.
         return;
     }
     puntosAcumulados += puntos;

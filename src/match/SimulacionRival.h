@@ -13,10 +13,7 @@ class GameManager;
 
 class SimulacionRival : public lm::Controller {
 public:
-    static SimulacionRival* instance;
-
     SimulacionRival() = default;
-    ~SimulacionRival() override;
 
     // Adds the rival to a match screen and fills the match controller's rival hooks.
     static SimulacionRival* Adjunta(lm::Scene& scene, GameManager& partida);

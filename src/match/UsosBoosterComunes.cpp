@@ -91,7 +91,7 @@ void UsosBoosterComunes::Start() {
 }
 
 GameManager* UsosBoosterComunes::Partida() const {
-    return GameManager::instance;
+    return PartidaDeEscena(*this);
 }
 
 void UsosBoosterComunes::Mostrar() {

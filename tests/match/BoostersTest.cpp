@@ -2,6 +2,8 @@
 #include <stdexcept>
 
 #include "MatchFixture.h"
+#include "backend/PreferenceKeys.h"
+#include "match/BotJugador.h"
 #include "match/BotonBooster.h"
 #include "match/SeleccionBoosters.h"
 #include "match/UsosBoosterComunes.h"
@@ -107,7 +109,7 @@ TEST_F(MatchTest, ABarRewardWithEveryBoxFreeGivesAnotherReward) {
     gm->boost2->MarcaBoosterGratis();
     gm->boost3->MarcaBoosterGratis();
     int antes = gm->numeroRegalos;
-    lm::Random::Shared().Seed(4);
+    gm->Generador().Seed(4);
     gm->BoosterGratis();
     EXPECT_GE(gm->numeroRegalos, antes + 1);
     EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
@@ -333,6 +335,42 @@ TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
     EXPECT_FALSE(oro->bolaDeOroactiva);
     EXPECT_FALSE(gm->tiempoParado);
     EXPECT_EQ(services->Boosters().usosBooster, usos);
+}
+
+TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
+    // The first free daub to run out would wait for a tap; with every cell daubed none can come.
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    pref::mostrarGato.Delete();
+    for (int col = 0; col < 5; ++col)
+        for (Casilla* c : gm->Columna(1, col))
+            c->yaPulsada = true;
+    gm->MarcaLibre();
+    Segundos(11);
+    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->tiempoParado);
+    const float reloj = gm->timer;
+    Segundos(1);
+    EXPECT_LT(gm->timer, reloj);
+}
+
+TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
+    // A claimed pattern's cells shine gold; the bot must not take them for the golden ball's marking.
+    GameManager* gm = AbreYEmpieza({.casino = 2});
+    for (int col = 0; col < 5; ++col)
+        gm->Columna(1, col)[0]->yaPulsada = true;
+    gm->ComprobarBingo(false);
+    ASSERT_EQ(gm->bingosTotales, 1);
+    BotJugador::Opciones o;
+    o.conduce = false;
+    o.imprimeResumen = false;
+    o.salirAlTerminar = false;
+    o.maxBoosters = 0;
+    BotJugador::Instala(o);
+    gm->MarcaLibre();
+    ASSERT_TRUE(gm->marcaLibreActiva);
+    Segundos(4);
+    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_EQ(gm->puntosAcumulados, 1000 + 150);
 }
 
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {

@@ -58,7 +58,7 @@ TEST_F(BuscarRivalTest, TheCardCountPicksTheMatchScreenThatShowsOnPlay) {
         EXPECT_TRUE(Nodo("tutorial")->ActiveSelf());  // the tip until the first search was seen
         ASSERT_TRUE(Nodo("continuar")->ActiveSelf());
         EXPECT_EQ(lm::SceneManager::Get().ActiveName(), "BuscarRival");  // loaded, held back
-        BuscarRivalManager::instance->Continuar();
+        lm::SceneManager::Get().FindController<BuscarRivalManager>()->Continuar();
         Frame();
         EXPECT_EQ(lm::SceneManager::Get().ActiveName(), c.escena);
         EXPECT_EQ(pref::buscarRival.Get(), 1);
@@ -81,8 +81,10 @@ TEST_F(BuscarRivalTest, PlayCountsAMatchOnlyWhileTheFirstMatchesFixedSeedsLast) 
         services->StateForTests().match.gameCount = c.jugadas;
         lm::SceneManager::Get().Load(BuscarRivalManager::kSceneName);
         Segundos(0.5f);
-        BuscarRivalManager::instance->Continuar();
-        BuscarRivalManager::instance->Continuar();  // a second press counts nothing more
+        lm::SceneManager::Get().FindController<BuscarRivalManager>()->Continuar();
+        lm::SceneManager::Get()
+            .FindController<BuscarRivalManager>()
+            ->Continuar();  // a second press counts nothing more
         EXPECT_EQ(pref::GamesPlayed.Get(), c.despues);
         EXPECT_EQ(services->Match().gameCount, c.despues);
     }
@@ -93,20 +95,20 @@ TEST_F(BuscarRivalTest, AMatchScreenGetsTheRivalTheFacesAndTheSummary) {
     services->StateForTests().match.puntosRival = 2700;
     pref::primeras5.Set(6);
     GameManager* gm = AbreYEmpieza({.cartones = 1}, &BuscarRivalManager::ExtiendePartida);
-    ASSERT_NE(SimulacionRival::instance, nullptr);
-    ASSERT_NE(EmojiManager::instance, nullptr);
-    ASSERT_NE(FinalScreen::instance, nullptr);
+    ASSERT_NE(lm::SceneManager::Get().FindController<SimulacionRival>(), nullptr);
+    ASSERT_NE(lm::SceneManager::Get().FindController<EmojiManager>(), nullptr);
+    ASSERT_NE(lm::SceneManager::Get().FindController<FinalScreen>(), nullptr);
     EXPECT_EQ(Nodo("Cabecera/nombreRival")->GetText(), "Nora");
     Segundos(5.6f);
     EXPECT_EQ(gm->PuntosRivalMostrados(), 150);
     EXPECT_EQ(Nodo("Cabecera/puntosRivalTxt")->GetText(), "150");
     gm->tiempoParado = true;  // a pause freezes the rival with the clock
     Segundos(10);
-    EXPECT_EQ(SimulacionRival::instance->GetPuntosAcumuladosRival(), 150);
+    EXPECT_EQ(lm::SceneManager::Get().FindController<SimulacionRival>()->GetPuntosAcumuladosRival(), 150);
     gm->tiempoParado = false;
     // A theft gift reaches the rival through the hook.
     gm->hooks.sumaPuntosRival(-100);
-    EXPECT_EQ(SimulacionRival::instance->GetPuntosAcumuladosRival(), 50);
+    EXPECT_EQ(lm::SceneManager::Get().FindController<SimulacionRival>()->GetPuntosAcumuladosRival(), 50);
     // The player's face reacts and fades away again.
     gm->EmojiUsuario(Emoji::riendo);
     lm::Node* cara = Nodo("Cabecera/anclaEmojiUsuario/usuario");

@@ -58,7 +58,7 @@ protected:
     FinalScreen* Abre() {
         lm::SceneManager::Get().Load("Partida");
         Frame();
-        FinalScreen* f = FinalScreen::instance;
+        FinalScreen* f = lm::SceneManager::Get().FindController<FinalScreen>();
         f->alEnviarPuntuacion = [this](const FinalScreen& fs) {
             hecho = {true,
                      fs.Resultado(),

@@ -69,7 +69,7 @@ protected:
         RegisterMatchScreens(std::move(extension));
         lm::SceneManager::Get().Load(p.cartones == 1 ? "Game1Carton" : "GameMulticarton");
         Frame();
-        return GameManager::instance;
+        return lm::SceneManager::Get().FindController<GameManager>();
     }
     // Opens a match and runs it past the 3.5 s lead-in, to the first ball.
     GameManager* AbreYEmpieza(const Partida& p, ExtensionPantallaPartida extension = {}) {

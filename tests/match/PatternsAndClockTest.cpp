@@ -81,19 +81,32 @@ TEST_F(MatchTest, DoublePointsDoublesTheScoreNotTheBingoCounter) {
     EXPECT_EQ(gm->bingosTotalesPuntos, 1000);
 }
 
-TEST_F(MatchTest, SilentCheckTurnsTheButtonGoldAndBlocksClaimsForOneSecond) {
+TEST_F(MatchTest, SilentCheckTurnsTheButtonGoldAndAClaimWithinItsSecondIsAppliedWhenTheSecondEnds) {
     GameManager* gm = AbreYEmpieza({});
     Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
     gm->ComprobarBingo(true);
     EXPECT_TRUE(gm->bingoButtonGold->ActiveSelf());
     EXPECT_EQ(gm->bingosTotales, 0);
-    gm->ComprobarBingo(false);  // within 1 s: ignored, no penalty
+    gm->ComprobarBingo(false);  // within 1 s: kept, not yet applied
+    gm->ComprobarBingo(false);  // a second press within the block is the same claim
     EXPECT_EQ(gm->bingosTotales, 0);
     EXPECT_EQ(gm->penalizaciones, 0);
     Segundos(1.05f);
-    gm->ComprobarBingo(false);
     EXPECT_EQ(gm->bingosTotales, 1);
     EXPECT_FALSE(gm->bingoButtonGold->ActiveSelf());
+    Segundos(1.05f);
+    EXPECT_EQ(gm->penalizaciones, 0);
+}
+
+TEST_F(MatchTest, AClaimWithinTheBlockIsDroppedWhenTheClockStopsBeforeItEnds) {
+    GameManager* gm = AbreYEmpieza({});
+    Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+    gm->ComprobarBingo(true);
+    gm->ComprobarBingo(false);
+    gm->PausePulsado();
+    Segundos(1.05f);
+    EXPECT_EQ(gm->bingosTotales, 0);
+    EXPECT_EQ(gm->penalizaciones, 0);
 }
 
 TEST_F(MatchTest, ClaimsAreRefusedWhileStoppedAndEmptyClaimsCostAPenalty) {

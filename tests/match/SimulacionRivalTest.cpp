@@ -49,7 +49,7 @@ protected:
         });
         lm::SceneManager::Get().Load("Rival");
         Frame();
-        return SimulacionRival::instance;
+        return lm::SceneManager::Get().FindController<SimulacionRival>();
     }
     static void Frame() { lm::Engine::Get().Frame(kDt); }
     static void Segundos(double s) {
@@ -92,12 +92,14 @@ TEST_F(RivalTest, ATargetOf2700ClimbsBy150EveryFiveSecondsWithAThousandEveryTent
     EXPECT_EQ(Mostrado(), "2500");
     Segundos(5);
     EXPECT_EQ(r->GetPuntosAcumuladosRival(), 2650);
-    Segundos(5);  // 2800 would pass the target: the shown score reads it, the simulated one stays
-    EXPECT_EQ(Mostrado(), "2700");
+    Segundos(5);  // 2800 would pass the target: the step is not taken, and the shown score is the one
+                  // the result uses
+    EXPECT_EQ(Mostrado(), "2650");
     EXPECT_EQ(r->GetPuntosAcumuladosRival(), 2650);
+    EXPECT_EQ(r->PuntosMostrados(), 2650);
     Segundos(120);  // it keeps trying for as long as the screen lasts, never past the target
     EXPECT_EQ(r->GetPuntosAcumuladosRival(), 2650);
-    EXPECT_EQ(Mostrado(), "2700");
+    EXPECT_EQ(Mostrado(), "2650");
 }
 
 TEST_F(RivalTest, ATargetOfZeroStaysAtZeroUntilATheftTakesItBelow) {

@@ -95,7 +95,8 @@ TEST_F(MatchTest, TapsAnywhereAtAnyTimeNeverCrashOrDoubleScore) {
         }
         Frame();
         if (lm::Time::TimeScale() == 0) gm->TutorialSiguiente();
-        if (!lm::SceneManager::Get().Active() || !GameManager::instance) break;
+        if (!lm::SceneManager::Get().Active() || !lm::SceneManager::Get().FindController<GameManager>())
+            break;
         ASSERT_GE(gm->puntosAcumulados, 0);
         int daubs = 0;
         for (int c = 1; c <= 3; ++c)
