@@ -203,6 +203,8 @@ inline constexpr IntPref misionModo2Cartones{"misionModo2Cartones", 0};
 inline constexpr IntPref misionModo3Cartones{"misionModo3Cartones", 0};
 inline constexpr IntPref misionBoostersGratisDiarios{"misionBoostersGratisDiarios", 0};
 inline constexpr StringPref LastLoginDate{"LastLoginDate", ""};  // "yyyy-MM-dd"
+inline constexpr StringPref misionFechaLastLoginDate{"misionFechaLastLoginDate",
+                                                     ""};  // today, as the daily check saw it
 
 // ---- Islands, home, daily missions and results ----
 inline constexpr IntPrefFamily primeraVezCasino{"primeraVezCasino", 0};        // + 3 .. 10
@@ -299,6 +301,7 @@ inline constexpr std::array kCatalogue{
     misionModo3Cartones.Info("0"),
     misionBoostersGratisDiarios.Info("0"),
     LastLoginDate.Info(""),
+    misionFechaLastLoginDate.Info(""),
     primeraVezCasino.Info("0"),
     islaTutorialInventario.Info("(presence)"),
     Tutorial2Cartones.Info("0"),
