@@ -838,6 +838,7 @@ void Services::SendMision(int type, int amount) {
 
 void Services::RecogerMisionCB(const Json& reply) {
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
+    if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) home->UpdateCoins();
 }
 
 void Services::SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, int gemasPremium) {

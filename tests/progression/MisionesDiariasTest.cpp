@@ -102,3 +102,60 @@ TEST(MisionesPremios, EveryBlockPaysARowOfTheSharedTable) {
 }
 
 }  // namespace
+
+#include "ProgressionFixture.h"
+#include "progression/PanelMisiones.h"
+
+namespace {
+
+class PanelMisionesTest : public ProgressionTest {
+protected:
+    PanelMisiones* Abre() {
+        PanelMisiones* panel = nullptr;
+        Open("Isla1_3D", [&panel](lm::Scene& escena, lm::Node* overlay, HomeIslandManager&) {
+            panel = PanelMisiones::AgregaAIsla(escena, overlay);
+        });
+        return panel;
+    }
+};
+
+TEST_F(PanelMisionesTest, DayOneThenDayTwoWithTheCollectRequestAndTheServersBalances) {
+    (*I18NDictionary::dicTranslator)["misionCompletada"] = "Completed!";
+    PanelMisiones* p = Abre();
+    ASSERT_NE(p, nullptr);
+    p->Rellena("2026-05-10");
+    pref::misionBingosDiarios.Set(2);
+    pref::misionBoosterUsadoDiario.Set(1);
+    pref::misionPartidasJugadasDiarias.Set(5);
+    p->Rellena("2026-05-10");
+    EXPECT_EQ(p->dia, 1);
+    EXPECT_TRUE(p->dias[0]->ActiveSelf());
+    EXPECT_FALSE(p->dias[3]->ActiveSelf());
+    EXPECT_TRUE(p->badgeMissiones->ActiveSelf());
+    for (int b = 1; b <= 3; ++b) {
+        ASSERT_TRUE(p->botonRecoger[b - 1]->ActiveSelf()) << b;
+        p->botonRecoger[b - 1]->button->onClick();
+        EXPECT_FALSE(p->botonRecoger[b - 1]->ActiveSelf());
+    }
+    EXPECT_EQ(services->Wallet().userCoins, 1000 + 500);  // shown at once
+    EXPECT_EQ(http->Count("daily-mission"), 3);
+    EXPECT_FALSE(p->badgeMissiones->ActiveSelf());
+    lm::Json user = {{"coins", 1400}, {"gems", 9}, {"booster_uses", 4}, {"boosters", lm::Json::array()}};
+    services->RecogerMisionCB(lm::Json{{"user", user}});
+    EXPECT_EQ(services->Wallet().userCoins, 1400);  // the server's balance replaces it
+
+    // The next day: day 2, with four wins and a 1200-point match.
+    p->Rellena("2026-05-11");
+    EXPECT_EQ(p->dia, 2);
+    pref::misionPartidasGanadasDiarias.Set(4);
+    pref::misionPuntosPorPartida.Set(1200);
+    p->Rellena("2026-05-11");
+    EXPECT_TRUE(p->dias[1]->ActiveSelf());
+    EXPECT_FALSE(p->bloques[0]->ActiveSelf());
+    EXPECT_EQ(p->progresoBloque[3]->GetText(), "4/5");
+    EXPECT_EQ(p->progresoBloque[4]->GetText(), "Completed!");
+    EXPECT_TRUE(p->botonRecoger[4]->ActiveSelf());
+    EXPECT_FALSE(p->botonRecoger[3]->ActiveSelf());
+}
+
+}  // namespace
