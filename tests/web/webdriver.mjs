@@ -33,7 +33,7 @@ export function chromiumArgs(profile, {width, height, ratio}) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
                 '--window-size=' + width + ',' + height, '--force-device-scale-factor=' + ratio,
-                '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars'];
+                '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars', '--disable-dev-shm-usage'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return args;
 }
@@ -57,7 +57,7 @@ export class Browser {
   static async startDriver() {
     for (let attempt = 0; attempt < 5; ++attempt) {
       const port = await freePort();
-      const driver = spawn('chromedriver', ['--port=' + port, '--allowed-ips=127.0.0.1'], {stdio: 'ignore'});
+      const driver = spawn('chromedriver', ['--port=' + port, '--allowed-ips=127.0.0.1'], {stdio: ['ignore', 'ignore', 'inherit']});
       let exited = false;
       driver.on('exit', () => (exited = true));
       const browser = new Browser(driver, 'http://127.0.0.1:' + port);
