@@ -3,7 +3,10 @@
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
 #include "match/BuscarRivalManager.h"
+#include "progression/PanelMisiones.h"
+#include "progression/PremioRanking.h"
 #include "progression/ProgressionScreens.h"
+#include "ranking/RankingScreens.h"
 
 namespace lm::app {
 
@@ -11,8 +14,14 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    RegisterProgressionScreens();             // the islands, the card choice, the results
-    // The shop, rankings, social screen, wheel and mini-game register here as they land; until then
+    // The islands, the card choice, the results; the ranking prize popup and the daily missions join the
+    // island overlay.
+    RegisterProgressionScreens([](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
+        PremioRanking::AgregaAIsla(escena, overlay, home);
+        PanelMisiones::AgregaAIsla(escena, overlay);
+    });
+    RegisterRankingScreens();  // "Ranking", "Ranking_home"
+    // The shop, social screen, wheel and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
 

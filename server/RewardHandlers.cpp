@@ -1,5 +1,6 @@
 #include "server/RewardHandlers.h"
 
+#include "common/DailyMissions.h"
 #include "common/Signatures.h"
 #include "server/ApiError.h"
 #include "server/GameServer.h"
@@ -135,7 +136,7 @@ json RewardHandlers::DailyMissionCollect(Call& call) {
         signature);
     if (type < 1 || type > 3) throw ApiError(status::kInvalid, "invalid_type", "reward_type is 1, 2 or 3");
     const int64_t ceiling = rules["max_amount"].value(std::to_string(type), int64_t{0});
-    if (amount < 1 || amount > ceiling) {
+    if (amount < 1 || amount > ceiling || !lm::missions::IsMissionPrize(type, amount)) {
         throw ApiError(status::kInvalid, "impossible_amount", "no mission pays that amount");
     }
     if (account.missionsDay != context_.Today()) {

@@ -838,6 +838,7 @@ void Services::SendMision(int type, int amount) {
 
 void Services::RecogerMisionCB(const Json& reply) {
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
+    if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) home->UpdateCoins();
 }
 
 void Services::SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, int gemasPremium) {
@@ -941,6 +942,7 @@ void Services::RankingHomeCB(const Json& reply) {
         home->SetUserDataCB(reply::Int64Or(reply::Field(rankings[0], "end_time"), 0));
     }
     if (auto* layout = FindReplyTarget<HomeLayoutReplyTarget>()) layout->SetRankingData();
+    if (auto* rankings = FindReplyTarget<RankingReplyTarget>()) rankings->RankingRecibido();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -80,10 +80,13 @@ TEST_F(RewardEndpoints, DailyBonusMissionsAndRouletteAreBoundedPerDay) {
     EXPECT_EQ(mission(1, 100, "WrongSecret0123456789abcdefABCDE").status, 403);
     EXPECT_EQ(mission(1, 1000000).status, 422);
     EXPECT_EQ(mission(1, -5).status, 422);
+    // Under the cap but not what any mission pays: refused, and not counted against the day's three.
+    EXPECT_EQ(mission(1, 1999).status, 422);
+    EXPECT_EQ(mission(3, 2).status, 422);
     EXPECT_EQ(mission(2, 5).body["user"]["gems"], 35);
-    EXPECT_EQ(mission(3, 2).status, 200);
-    EXPECT_EQ(mission(1, 100).status, 200);
-    EXPECT_EQ(mission(1, 100).status, 409);
+    EXPECT_EQ(mission(3, 3).status, 200);
+    EXPECT_EQ(mission(1, 2000).status, 200);
+    EXPECT_EQ(mission(1, 500).status, 409);
 
     auto spin = [&](int64_t gems, int64_t premiumGems, int64_t coins, int64_t premiumCoins) {
         now_ += 1;
