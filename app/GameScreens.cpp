@@ -2,6 +2,7 @@
 
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
+#include "economy/EconomyScreens.h"
 #include "match/BuscarRivalManager.h"
 #include "progression/ProgressionScreens.h"
 
@@ -12,6 +13,7 @@ void RegisterGameScreens() {
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
     RegisterProgressionScreens();             // the islands, the card choice, the results
+    RegisterEconomyScreens();                 // the prize wheel
     // The shop, rankings, social screen, wheel and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
