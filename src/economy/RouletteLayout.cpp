@@ -121,7 +121,6 @@ void PonIcono(Node* nodo, const std::string& icono) {
     const bool coins = icono == RouletteManager::kIconoCoins, gemas = icono == RouletteManager::kIconoGemas;
     nodo->SetText(lm::IconText(coins ? lm::Icon::Coin : gemas ? lm::Icon::Gem : lm::Icon::Booster));
     nodo->text->color = coins ? pal::kGold : gemas ? pal::kGem : pal::kButtonSecondary;
-    nodo->name = "icono";
     nodo->text->outlineWidth = 3;
     nodo->text->outlineColor = pal::kTextOutline;
 }
@@ -178,7 +177,6 @@ void Construye(lm::Scene& escena) {
     girar->text->bold = true;
     girar->text->autoFit = true;
 
-    Gato(raiz);
     Node* chat1 = Bocadillo(raiz, "chatbox1");
     Node* texto1 =
         SinToques(ui::Label(chat1, "Text", {10, 0}, {540, 170}, I18NDictionary::GetText("ruletaBocadillo"),
@@ -191,27 +189,36 @@ void Construye(lm::Scene& escena) {
         Node* n = ui::Box(raiz, capa, {}, {1080, 1920}, Color::Hex(0x0B0618, 0.45f));
         n->SetActive(false);
     }
-    Node* fondo = SinToques(ui::Circle(raiz, "fondo", {0, -250}, 560, Color::Hex(0xFFD54A, 0.25f)));
-    fondo->image->outlineWidth = 14;
-    fondo->image->outlineColor = Color::Hex(0xFFD54A, 0.6f);
+    // The prize is shown on a disc over the dimmed wheels: the sector's label, then its amount and icon.
+    Node* fondo = SinToques(ui::Circle(raiz, "fondo", {0, kPremioY}, 580, pal::kPanelDark));
+    fondo->image->outlineWidth = 16;
+    fondo->image->outlineColor = pal::kBingoGoldBottom;
+    fondo->image->shadowSize = 40;
+    SinToques(ui::Ring(fondo, "brillo", {}, 510, 10, Color::Hex(0xFFD54A, 0.35f)));
     fondo->SetActive(false);
     for (const char* spot : {"reward_spotf", "reward_spotp"}) {
-        Node* n = SinToques(ui::Empty(raiz, spot, {0, -250}, {400, 400}));
+        Node* n = SinToques(ui::Empty(raiz, spot, {0, kPremioY}, {400, 400}));
         n->SetActive(false);
     }
-    Node* quantity = SinToques(ui::Label(raiz, "quantity", {-40, 110}, {420, 120}, "", 96, pal::kTextGold));
+    Node* quantity = SinToques(ui::Label(raiz, "quantity", {-90, kPremioY + 150}, {300, 120}, "", 96,
+                                         pal::kTextGold, lm::HAlign::Right));
     quantity->text->bold = true;
     quantity->text->outlineWidth = 6;
     quantity->text->outlineColor = pal::kTextOutline;
     quantity->text->autoFit = true;
     quantity->SetActive(false);
-    Node* currency = ui::IconLabel(raiz, "currency", {210, 110}, 110, lm::Icon::Coin, pal::kGold);
+    Node* currency = ui::IconLabel(raiz, "currency", {125, kPremioY + 150}, 110, lm::Icon::Coin, pal::kGold);
     currency->SetActive(false);
-    Node* tap = SinToques(ui::Label(raiz, "tap", {0, 230}, {900, 70}, I18NDictionary::GetText("ruletaToca"),
-                                    40, pal::kTextLight, lm::HAlign::Centre, lm::FontFace::Text));
+    Node* tap = SinToques(ui::Label(raiz, "tap", {0, kPremioY + 330}, {900, 70},
+                                    I18NDictionary::GetText("ruletaToca"), 42, pal::kTextLight,
+                                    lm::HAlign::Centre, lm::FontFace::Text));
     tap->text->autoFit = true;
+    tap->text->outlineWidth = 3;
+    tap->text->outlineColor = pal::kTextOutline;
     tap->SetActive(false);
 
+    // The mascot stays bright over the dimmed wheels while it tells the prize.
+    Gato(raiz);
     Node* chat2 = Bocadillo(raiz, "chatbox2");
     Node* texto2 =
         SinToques(ui::Label(chat2, "Text", {10, -45}, {540, 70}, I18NDictionary::GetText("ruletaGanaste"), 38,

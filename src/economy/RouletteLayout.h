@@ -22,5 +22,6 @@ inline constexpr float kDiametroF = 960;  // first (outer) wheel
 inline constexpr float kDiametroS = 560;  // second (inner) wheel
 inline constexpr float kRadioEtiquetaF = 380;
 inline constexpr float kRadioEtiquetaS = 205;
+inline constexpr float kPremioY = -40;  // the prize disc's centre
 
 }  // namespace roulette_layout

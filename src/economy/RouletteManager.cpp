@@ -171,7 +171,7 @@ lm::Routine RouletteManager::Presentacion(bool primera, int sector) {
         co_await lm::WaitUntil([this] { return recogido; });
         // Collected before this prize was shown: it was not sent, so it is not shown as won either.
         if (enviado) co_return;
-        CopiaEtiqueta(Nodo("reward_spotp"), premio, {0, 152});
+        CopiaEtiqueta(Nodo("reward_spotp"), premio, {0, -84});
         Mostrar(Nodo("reward_spotp"), true);
         Mostrar(Nodo("reward_spotf"), false);
     }
