@@ -57,6 +57,8 @@ void RemoteConfig::Apply(const lm::Json& reply) {
     const lm::Json& ruleta = reply::Field(reply, "roulette");
     ruletaF = LeeRueda(reply::Field(ruleta, "first"), "first");
     ruletaS = LeeRueda(reply::Field(ruleta, "second"), "second");
+    verificaPartidas = lm::JsonHas(reply, "match_verification") &&
+                       lm::JsonToBool(reply["match_verification"], "match_verification");
 }
 
 }  // namespace player
