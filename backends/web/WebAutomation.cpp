@@ -39,9 +39,15 @@ json Describe(const Node& n) {
     return out;
 }
 
+// The match on the screen now showing, if any.
+GameManager* ActiveMatch() {
+    Scene* active = SceneManager::Get().Active();
+    return active ? active->GetController<GameManager>() : nullptr;
+}
+
 json Daubable() {
     json cells = json::array();
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = ActiveMatch();
     if (!gm || gm->GetGameEnded()) return cells;
     for (const ParNumero& called : gm->numerosUsadosBolas) {
         const int column = Bola::Columna(called.letra);
@@ -55,7 +61,7 @@ json Daubable() {
 
 // Cells daubed so far on the cards in play.
 int Daubed() {
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = ActiveMatch();
     int count = 0;
     if (!gm) return 0;
     for (int card = 1; card <= gm->CartonesEnJuego(); ++card)

@@ -76,8 +76,9 @@ struct GameOptions {
     double dt = 0.1;
     bool bot = false;
     double httpTimeoutSeconds = 5;
-    bool signingSecret = true;  // false: the game is given no signing secret (the server still checks)
-    double boundSeconds = 60;   // real seconds the run may take before it counts as hung
+    bool signingSecret = true;       // false: the game is given no signing secret (the server still checks)
+    std::string otherSigningSecret;  // given in place of the server's own: every signature is wrong
+    double boundSeconds = 60;        // real seconds the run may take before it counts as hung
 };
 
 struct GameRun {

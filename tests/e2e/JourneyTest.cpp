@@ -395,14 +395,28 @@ TEST_F(Journey, TheWheelPaysWhatItShowedOnceADay) {
     ExpectBooksBalance();
 }
 
-TEST_F(Journey, WithoutASigningSecretTheRefusedScoreIsShownAsNotCountedWithNoPrize) {
+TEST_F(Journey, WithoutASigningSecretTheGameWarnsAndSignsWithItsAccountsOwn) {
     GameOptions o = Options("first_match.script");
     o.signingSecret = false;
     GameRun run = RunGame(o, "unsigned");
     ASSERT_FALSE(run.child.timedOut);
     EXPECT_EQ(run.child.status, 0) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("servers that check signatures will refuse"), std::string::npos)
+    EXPECT_NE(run.stderrText.find("servers that check signatures but give no such secret will refuse"),
+              std::string::npos)
         << run.stderrText;
+    // This server hands each account a secret of its own at sign-in, so the score still counts here.
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].status, 200);
+    EXPECT_FALSE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
+}
+
+TEST_F(Journey, AScoreTheServerRefusesIsShownAsNotCountedWithNoPrize) {
+    GameOptions o = Options("first_match.script");
+    o.otherSigningSecret = "not-this-servers-secret";
+    GameRun run = RunGame(o, "wrongly-signed");
+    ASSERT_FALSE(run.child.timedOut);
+    EXPECT_EQ(run.child.status, 0) << run.stderrText;
     auto posts = ScorePosts(run);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].status, 403);
@@ -420,9 +434,9 @@ TEST_F(Journey, WithoutASigningSecretTheRefusedScoreIsShownAsNotCountedWithNoPri
 
     // The bot's summary says so too.
     GameOptions bot = Options("");
-    bot.signingSecret = false;
+    bot.otherSigningSecret = "not-this-servers-secret";
     bot.bot = true;
-    GameRun botRun = RunGame(bot, "unsigned-bot");
+    GameRun botRun = RunGame(bot, "wrongly-signed-bot");
     ASSERT_FALSE(botRun.child.timedOut);
     EXPECT_EQ(botRun.child.status, 0) << botRun.stderrText;
     EXPECT_NE(botRun.stdoutText.find("Score: not counted, the server refused it (HTTP 403)"),

@@ -37,7 +37,7 @@ protected:
         balancer_.reset();
         instances_.clear();
         storage_.reset();
-        if (!HasFailure()) std::filesystem::remove_all(dir_);
+        std::filesystem::remove_all(dir_);
     }
 
     // Starts count instances, and HAProxy in front of them when asked.
