@@ -2,6 +2,7 @@
 
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
+#include "economy/EconomyScreens.h"
 #include "match/BuscarRivalManager.h"
 #include "progression/PanelMisiones.h"
 #include "progression/PremioRanking.h"
@@ -21,7 +22,8 @@ void RegisterGameScreens() {
         PanelMisiones::AgregaAIsla(escena, overlay);
     });
     RegisterRankingScreens();  // "Ranking", "Ranking_home"
-    // The shop, social screen, wheel and mini-game register here as they land; until then
+    RegisterEconomyScreens();  // the prize wheel
+    // The shop, social screen and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
 

@@ -171,6 +171,10 @@ json RewardHandlers::RoulettePrize(Call& call) {
                                           premiumCoins, secret);
         },
         signature);
+    if (!context_.Rules().OnRouletteWheel("first", coins, gems) ||
+        !context_.Rules().OnRouletteWheel("second", premiumCoins, premiumGems)) {
+        throw ApiError(status::kInvalid, "not_on_wheel", "the prize is not a sector of the wheel");
+    }
     if (account.rouletteLastDay == context_.Today()) {
         throw ApiError(status::kConflict, "already_spun", "the wheel was already spun today");
     }

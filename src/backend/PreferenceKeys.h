@@ -196,6 +196,7 @@ inline constexpr IntPref tutorialBoostersObligatorios{"tutorialBoostersObligator
 inline constexpr IntPref primerBingo{"primerBingo", 0};
 inline constexpr IntPref primeras5{"primeras5", 0};
 inline constexpr IntPref misionBingosDiarios{"misionBingosDiarios", 0};
+inline constexpr IntPref misionRuletaDiaria{"misionRuletaDiaria", 0};  // visits to the wheel
 inline constexpr IntPref misionBoosterUsadoDiario{"misionBoosterUsadoDiario", 0};
 inline constexpr IntPref misionPartidasJugadasDiarias{"misionPartidasJugadasDiarias", 0};
 inline constexpr IntPref misionPuntosPorPartida{"misionPuntosPorPartida", 0};
@@ -294,6 +295,7 @@ inline constexpr std::array kCatalogue{
     primerBingo.Info("0"),
     primeras5.Info("0"),
     misionBingosDiarios.Info("0"),
+    misionRuletaDiaria.Info("0"),
     misionBoosterUsadoDiario.Info("0"),
     misionPartidasJugadasDiarias.Info("0"),
     misionPuntosPorPartida.Info("0"),

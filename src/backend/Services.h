@@ -95,6 +95,11 @@ public:
     // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
     // booster code whose stock gave the use, or 0.
     int GastaUsoDeBooster() { return state.boosters.GastaUnUso(); }
+    // The wheel's prize was sent: the daily bonus is over for today (the home hides its daily button).
+    void TerminaBonoDiario() { state.profile.dailyBonusActive = false; }
+    // Leaving the wheel: the island focuses its casino unless the player has been shown it, and the
+    // daily bonus pop-up is not offered again this run.
+    void SaleDeLaRuleta();
 
     // ---- Request builders ----
     void GetService(const std::string& service, const std::string& operation, Form form,
@@ -178,6 +183,8 @@ public:
     void RecogerMisionCB(const lm::Json& reply);
     void SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, int gemasPremium);
     void SendRuletaCB(const lm::Json& reply);
+    // The prize post failed or was refused (no reply handler runs for it).
+    void SendRuletaFailed();
     void CompraCaja(const std::string& chest_id);
     void CompraCajaCB(const lm::Json& reply);
     void PostComprarCoinsPorGemas(const std::string& item_id);
@@ -247,7 +254,8 @@ private:
     struct Sent {
         bool registration = false;  // the start-up's guest registration
         bool login = false;
-        bool score = false;  // the score post
+        bool score = false;     // the score post
+        bool roulette = false;  // the wheel's prize post
     };
     lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback);
     // Posts the match's record (signed like the score), then `then` whatever the answer.
