@@ -80,13 +80,6 @@ public:
     void SumaPuntos(int puntos) { state.match.tusPuntos += puntos; }
     void SetPuntosRival(int puntos) { state.match.puntosRival = puntos; }
     void SetRankingDesdeJugar(bool value) { state.match.rankingDesdeJugar = value; }
-    // A prize collected on the device (1 coins, 2 gems, 3 booster uses), shown at once; the server's reply
-    // to the collect request then replaces the balances with its own.
-    void AnticipaPremio(int tipo, int cantidad) {
-        if (tipo == 1) state.wallet.userCoins += cantidad;
-        if (tipo == 2) state.wallet.usergems += cantidad;
-        if (tipo == 3) state.boosters.usosBooster += cantidad;
-    }
     // The ranking prize popup has been set up with that period's won prize.
     void PremioRankingMostrado(bool semanal) {
         (semanal ? state.ranking.premioSemanalPendiente : state.ranking.premioMensualPendiente) = false;

@@ -150,7 +150,6 @@ void PanelMisiones::Recoger(int bloque) {
     const int cantidad = static_cast<int>(premio.amount);
     if (SoundManager::instance) SoundManager::instance->PlayButton();
     if (Services* s = Services::instance) {
-        s->AnticipaPremio(premio.rewardType, cantidad);
         if (premio.rewardType == 1) s->RecogerMisionCoins(cantidad);
         if (premio.rewardType == 2) s->RecogerMisionGemas(cantidad);
         if (premio.rewardType == 3) s->RecogerMisionBoosters(cantidad);

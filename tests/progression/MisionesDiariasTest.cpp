@@ -137,7 +137,7 @@ TEST_F(PanelMisionesTest, DayOneThenDayTwoWithTheCollectRequestAndTheServersBala
         p->botonRecoger[b - 1]->button->onClick();
         EXPECT_FALSE(p->botonRecoger[b - 1]->ActiveSelf());
     }
-    EXPECT_EQ(services->Wallet().userCoins, 1000 + 500);  // shown at once
+    EXPECT_EQ(services->Wallet().userCoins, 1000);  // nothing is shown before the server pays it
     EXPECT_EQ(http->Count("daily-mission"), 3);
     EXPECT_FALSE(p->badgeMissiones->ActiveSelf());
     lm::Json user = {{"coins", 1400}, {"gems", 9}, {"booster_uses", 4}, {"boosters", lm::Json::array()}};
