@@ -11,6 +11,7 @@
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
 #include "platform/Device.h"
+#include "platform/Icons.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "services/I18NDictionary.h"
@@ -24,24 +25,41 @@ lm::Node* PauseManager::Construye(lm::Node* root) {
     velo->SetActive(false);
     velo->opacity = 0;
     lm::Node* p = match_layout::Panel(velo, "panel", {}, {940, 1500}, Traduce("pausa"));
+    ui::IconLabel(p, "iconoMusica", {-400, -520}, 44, lm::Icon::Music, colores::kBlanco);
     ui::Label(p, "etiquetaMusica", {-250, -520}, {400, 60}, Traduce("musica"), 40, colores::kBlanco,
               lm::HAlign::Left);
     ui::Slider(p, "musica", {-40, -440}, {640, 60}, 1, {});
     ui::Label(p, "valueMusica", {360, -440}, {120, 60}, "100", 40, colores::kOro);
+    ui::IconLabel(p, "iconoEfectos", {-400, -340}, 44, lm::Icon::Sound, colores::kBlanco);
     ui::Label(p, "etiquetaEfectos", {-250, -340}, {400, 60}, Traduce("efectos"), 40, colores::kBlanco,
               lm::HAlign::Left);
     ui::Slider(p, "efectos", {-40, -260}, {640, 60}, 1, {});
     ui::Label(p, "valueEfectos", {360, -260}, {120, 60}, "100", 40, colores::kOro);
-    ui::Button(p, "reanudar", {0, -120}, {560, 120}, colores::kColumna[3], Traduce("reanudar"), {}, 40);
-    ui::Button(p, "terminar", {0, 20}, {560, 120}, colores::kColumna[1], Traduce("terminarPartida"), {}, 40);
-    ui::Button(p, "salir", {0, 20}, {560, 120}, colores::kLila, Traduce("cerrar"), {}, 40);
-    ui::Button(p, "comoJugar", {0, 160}, {560, 120}, colores::kPanel, Traduce("comoJugar"), {}, 40);
-    ui::Button(p, "privacidad", {-300, 320}, {280, 90}, colores::kPanel, Traduce("privacidad"), {}, 30);
-    ui::Button(p, "terminos", {0, 320}, {280, 90}, colores::kPanel, Traduce("terminos"), {}, 30);
-    ui::Button(p, "licencias", {300, 320}, {280, 90}, colores::kPanel, Traduce("licencias"), {}, 30);
-    ui::Button(p, "Spanish", {-300, 460}, {260, 90}, colores::kPanelClaro, "ES", {}, 30);
-    ui::Button(p, "English", {0, 460}, {260, 90}, colores::kPanelClaro, "EN", {}, 30);
-    ui::Button(p, "French", {300, 460}, {260, 90}, colores::kPanelClaro, "FR", {}, 30);
+    ui::AddIcon(
+        ui::Button(p, "reanudar", {0, -120}, {560, 120}, colores::kColumna[3], Traduce("reanudar"), {}, 40),
+        lm::Icon::Play);
+    ui::AddIcon(ui::Button(p, "terminar", {0, 20}, {560, 120}, colores::kColumna[1],
+                           Traduce("terminarPartida"), {}, 40),
+                lm::Icon::Exit);
+    ui::AddIcon(ui::Button(p, "salir", {0, 20}, {560, 120}, colores::kLila, Traduce("cerrar"), {}, 40),
+                lm::Icon::Close);
+    ui::AddIcon(
+        ui::Button(p, "comoJugar", {0, 160}, {560, 120}, colores::kPanel, Traduce("comoJugar"), {}, 40),
+        lm::Icon::Info);
+    ui::AddIcon(
+        ui::Button(p, "privacidad", {-300, 320}, {280, 90}, colores::kPanel, Traduce("privacidad"), {}, 30),
+        lm::Icon::Privacy);
+    ui::AddIcon(ui::Button(p, "terminos", {0, 320}, {280, 90}, colores::kPanel, Traduce("terminos"), {}, 30),
+                lm::Icon::Terms);
+    ui::AddIcon(
+        ui::Button(p, "licencias", {300, 320}, {280, 90}, colores::kPanel, Traduce("licencias"), {}, 30),
+        lm::Icon::Info);
+    ui::AddIcon(ui::Button(p, "Spanish", {-300, 460}, {260, 90}, colores::kPanelClaro, "ES", {}, 30),
+                lm::Icon::Language);
+    ui::AddIcon(ui::Button(p, "English", {0, 460}, {260, 90}, colores::kPanelClaro, "EN", {}, 30),
+                lm::Icon::Language);
+    ui::AddIcon(ui::Button(p, "French", {300, 460}, {260, 90}, colores::kPanelClaro, "FR", {}, 30),
+                lm::Icon::Language);
     ui::Label(p, "versionText", {0, 650}, {600, 50}, "", 30, colores::kLetraSinBoost);
     return velo;
 }

@@ -166,6 +166,11 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
                 Seconds(t == 1.0f ? 1.0f : t / 2);
                 anota(i + " match " + std::to_string(cartones) + " cards at " + std::to_string(t) + " s");
             }
+            if (lm::Node* pausa = Node("pauseManager")) {  // the pause menu, every button of it
+                MuestraTodo(pausa);
+                pausa->opacity = 1;
+                anota(i + " pause menu on " + std::to_string(cartones) + " cards");
+            }
         }
     }
     EXPECT_TRUE(fallos.empty()) << [&] {
