@@ -4,6 +4,7 @@
 #include "backend/BackendScreens.h"
 #include "match/BuscarRivalManager.h"
 #include "progression/ProgressionScreens.h"
+#include "social/SocialScreens.h"
 
 namespace lm::app {
 
@@ -11,7 +12,9 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    RegisterProgressionScreens();             // the islands, the card choice, the results
+    // The islands, the card choice, the results; the islands' home carries the social windows.
+    RegisterProgressionScreens(AgregaVentanasSocialesIsla);
+    RegisterSocialScreens();  // "Social"
     // The shop, rankings, social screen, wheel and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }

@@ -77,6 +77,16 @@ void Services::SetRetoDesde(bool ranking, bool home) {
     state.match.retoDesdeHome = home;
 }
 
+void Services::AceptaReto(const std::string& challengeId, int semilla, int puntosRetador,
+                          const std::string& retador) {
+    state.match.partidaReto = true;
+    state.match.challenge_id = challengeId;
+    state.match.seed = semilla;
+    state.match.puntosRival = puntosRetador;
+    state.match.rival = retador;
+    pref::numeroCartones.Set(1);
+}
+
 void Services::StartCounters() {
     if (pref::sesion.Add(1) == 1) {
         pref::misionVolverARecoger1.Set(0);

@@ -81,6 +81,12 @@ public:
     void SetPuntosRival(int puntos) { state.match.puntosRival = puntos; }
     void SetRankingDesdeJugar(bool value) { state.match.rankingDesdeJugar = value; }
     void SetRetoDesde(bool ranking, bool home);
+    // A received challenge is taken up: the next match is its one-card match on the challenger's seed,
+    // against the challenger's score.
+    void AceptaReto(const std::string& challengeId, int semilla, int puntosRetador,
+                    const std::string& retador);
+    // The home pop-up was declined (or used): it stays away for the rest of the run.
+    void RechazaRetoHome() { state.match.rechazarRetoHome = true; }
     // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
     // booster code whose stock gave the use, or 0.
     int GastaUsoDeBooster() { return state.boosters.GastaUnUso(); }
