@@ -34,7 +34,7 @@ VentanaRetar::VentanaRetar(lm::Node* raiz) {
     for (int i = 0; i < kNiveles; ++i) {
         const lm::Vec2 pos{(i % 2 == 0 ? -200.f : 200.f), i < 2 ? 50.f : 180.f};
         niveles[i] = ui::Button(
-            panel, "BotonReward" + std::to_string(i + 1), pos, {360, 110}, pal::kButtonSecondary, "",
+            panel, "BotonReward" + std::to_string(i + 1), pos, {360, 110}, pal::kButtonSecondary, "-",
             [this, i] { BotonReward(i + 1); }, 30);
         niveles[i]->Child("Text")->text->autoFit = true;
     }
