@@ -1,11 +1,17 @@
 #include "social/FilasAmigos.h"
 
 #include <algorithm>
+#include <cctype>
 
 FilasAmigos::FilasAmigos(lm::Node* listaNode) : lista(listaNode), content(listaNode->Child("Content")) {}
 
-Amigo& FilasAmigos::Nueva(const Amigo::Acciones& acciones) {
-    filas.push_back(std::make_unique<Amigo>(content, "amigo" + std::to_string(creadas++), 0.f));
+Amigo& FilasAmigos::Nueva(const Amigo::Acciones& acciones, const std::string& clave) {
+    std::string nombre = "amigo_";
+    for (char c : clave.substr(0, 40))
+        nombre += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    if (clave.empty()) nombre += std::to_string(creadas);
+    ++creadas;
+    filas.push_back(std::make_unique<Amigo>(content, nombre, 0.f));
     filas.back()->Conecta(acciones);
     return *filas.back();
 }

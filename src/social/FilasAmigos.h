@@ -14,7 +14,9 @@ public:
     // `lista` is a scroll list (ui::ScrollList) whose "Content" child holds the rows.
     explicit FilasAmigos(lm::Node* lista);
 
-    Amigo& Nueva(const Amigo::Acciones& acciones);
+    // A new row, its node named "amigo_" + `clave` (the person's id, letters and digits kept) so that a
+    // row can be found by path; a row without a key is numbered.
+    Amigo& Nueva(const Amigo::Acciones& acciones, const std::string& clave);
     void Quita(const Amigo* fila);
     void Limpia();
     // Lays the shown rows out again; call after rows were added, removed, shown or hidden.

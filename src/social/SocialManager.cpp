@@ -215,7 +215,7 @@ void SocialManager::ConstruyeRanking() {
     rankingGlobal.clear();
     const std::string yo = MiId();
     for (const social::Persona& p : social::RankingDe(Services::instance->Ranking().rankingParaSocial)) {
-        Amigo& fila = ranking->Nueva(Acciones());
+        Amigo& fila = ranking->Nueva(Acciones(), p.id);
         fila.id = fila.userID = p.id;
         fila.SetDatos(p.nombre, p.puntos);
         if (p.id == yo) fila.DesactivarRetos();
@@ -243,16 +243,16 @@ void SocialManager::ObtenerListaDeAmigosCB() {
     amigosRegalosRecibir.clear();
 
     for (const social::Persona& p : social::AmigosDe(s->Social().listaDeAmigos)) {
-        Amigo& fila = amigos->Nueva(Acciones());
+        Amigo& fila = amigos->Nueva(Acciones(), p.id);
         fila.id = fila.userID = p.id;
         fila.SetDatos(p.nombre, p.puntos);
         listaAmigos.push_back(&fila);
-        Amigo& enviar = regalosEnviar->Nueva(Acciones());
+        Amigo& enviar = regalosEnviar->Nueva(Acciones(), p.id);
         enviar.id = enviar.userID = p.id;
         enviar.SetDatos(p.nombre, p.puntos);
         enviar.SetPersonaRegalo();
         amigosRegalos.push_back(&enviar);
-        Amigo& recibir = regalosRecibir->Nueva(Acciones());
+        Amigo& recibir = regalosRecibir->Nueva(Acciones(), p.id);
         recibir.id = recibir.userID = p.id;
         recibir.SetDatos(p.nombre, p.puntos);
         recibir.SetPersonaRegalo();
@@ -277,7 +277,7 @@ void SocialManager::ConstruyeSugerencias() {
         amigosPersonas.push_back({f->userID, f->nombre, f->puntos});
     for (const social::Persona& p : social::Sugerencias(
              rankingPersonas, amigosPersonas, MiId(), s->Social().retosHechos, s->Social().retosRecibidos)) {
-        Amigo& fila = amigos->Nueva(Acciones());
+        Amigo& fila = amigos->Nueva(Acciones(), p.id);
         fila.userID = p.id;
         fila.SetDatos(p.nombre, p.puntos);
         fila.PersonaSugerencia();
@@ -350,7 +350,7 @@ void SocialManager::MuestraRevanchas() {
         for (const Json& r : reply::ArrayOrEmpty(s->Social().retosPuntos))
             if (reply::Text(reply::Field(reply::Field(r, "user"), "id")) == id)
                 puntos = reply::Text(reply::Field(r, "points"));
-        Amigo& a = revancha->Nueva(Acciones());
+        Amigo& a = revancha->Nueva(Acciones(), id);
         a.id = a.userID = id;
         a.SetDatos(reply::Text(reply::Field(user, "name")), puntos.empty() ? "0" : puntos);
         lista.push_back(&a);
@@ -532,7 +532,7 @@ void SocialManager::AmigosRedSocial(const std::string& respuesta) {
     for (const Json& e : reply::ArrayOrEmpty(root ? reply::Field(*root, "data") : reply::Null())) {
         const std::string id = reply::Text(reply::Field(e, "id"));
         if (id.empty() || amigos->PorId(id)) continue;
-        Amigo& fila = amigos->Nueva(Acciones());
+        Amigo& fila = amigos->Nueva(Acciones(), "red" + id);
         fila.id = id;
         fila.SetDatos(reply::Text(reply::Field(e, "name")), "");
         // Not yet known as a player: nothing to challenge until the server names the account.

@@ -16,6 +16,9 @@ VentanaResultadosRetos::VentanaResultadosRetos(lm::Node* raiz) {
     marcador = ui::Label(panel, "marcador", {0, -170}, {760, 80}, "", 60, pal::kTextDark);
     icono = ui::IconLabel(panel, "icono", {-90, 20}, 130, lm::Icon::Coin, pal::kGold);
     cantidadText = ui::Label(panel, "cantidadText", {80, 20}, {260, 110}, "", 70, pal::kTextDark);
+    animo = ui::Label(panel, "animo", {0, 20}, {720, 120}, social::T("animoPerder"), 40, pal::kTextMuted,
+                      lm::HAlign::Centre, lm::FontFace::Text);
+    animo->text->wrap = true;
     ui::Button(
         panel, "aceptar", {0, 260}, {420, 120}, pal::kButtonPrimary, social::T("aceptar"),
         [this] {
@@ -35,6 +38,7 @@ void VentanaResultadosRetos::Init(bool ganado, int tipoReward, const std::string
     // The prize went to the winner: a lost challenge shows the scores only.
     icono->SetActive(ganado);
     cantidadText->SetActive(ganado);
+    animo->SetActive(!ganado);
     ventana->SetActive(true);
     ventana->SetAsLastSibling();
 }

@@ -16,5 +16,5 @@ public:
 
 private:
     lm::Node *ventana = nullptr, *titulo = nullptr, *icono = nullptr, *cantidadText = nullptr,
-             *marcador = nullptr;
+             *marcador = nullptr, *animo = nullptr;
 };
