@@ -229,7 +229,9 @@ int LumoraApp::StartGameServer() {
         if (config.SigningSecret().empty())
             Log::Warning("no signing secret is set for ", config.ServerUrl(), " (LUMORA_SIGNING_SECRET, or ",
                          config.backend.release ? "secretRELEASE" : "secretDEV",
-                         " in the configuration file): servers that check signatures will refuse the "
+                         " in the configuration file): the game signs with the secret its account is given "
+                         "at sign-in, "
+                         "and servers that check signatures but give no such secret will refuse the "
                          "signed requests, so scores will not count and video prizes will not pay");
         return kExitOk;
     }

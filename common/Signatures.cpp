@@ -56,6 +56,21 @@ std::string DailyMissionSignatureInput(std::string_view accountId, int32_t times
     return InputBuilder().Add(accountId).Add(timestamp).Add(rewardType).Add(rewardAmount).Add(secret).Take();
 }
 
+std::string MatchInputsSignatureInput(std::string_view accountId, int32_t timestamp, int64_t seed,
+                                      int64_t casino, int64_t cards, std::string_view setup,
+                                      std::string_view inputs, std::string_view secret) {
+    return InputBuilder()
+        .Add(accountId)
+        .Add(timestamp)
+        .Add(seed)
+        .Add(casino)
+        .Add(cards)
+        .Add(setup)
+        .Add(inputs)
+        .Add(secret)
+        .Take();
+}
+
 std::string RouletteSignatureInput(std::string_view accountId, int32_t timestamp, int64_t gems,
                                    int64_t premiumGems, int64_t coins, int64_t premiumCoins,
                                    std::string_view secret) {

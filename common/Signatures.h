@@ -42,6 +42,11 @@ std::string RouletteSignatureInput(std::string_view accountId, int32_t timestamp
                                    int64_t premiumGems, int64_t coins, int64_t premiumCoins,
                                    std::string_view secret);
 
+// id:timestamp:seed:casino:cards:set-up:inputs:secret — a match's recorded inputs ("match/inputs").
+std::string MatchInputsSignatureInput(std::string_view accountId, int32_t timestamp, int64_t seed,
+                                      int64_t casino, int64_t cards, std::string_view setup,
+                                      std::string_view inputs, std::string_view secret);
+
 // The "signature" value of an input text: lower-case hex MD5 of its ASCII form.
 std::string SignatureOf(std::string_view input);
 

@@ -24,6 +24,9 @@ struct Call {
     std::optional<Account> account;    // set on routes that need a session
     std::string contentType = "application/json";
     std::string rawBody;  // replies that are not JSON (pictures)
+    // A refusal whose writes still commit (a refused score is recorded as such): its status; the handler
+    // returns the refusal's body.
+    int status = 200;
 
     StorageTransaction& Tx() { return *tx; }
     Account& Player() { return *account; }

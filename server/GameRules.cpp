@@ -26,6 +26,13 @@ int64_t RequireInt(const Json& object, const char* key, const std::string& where
     return value.get<int64_t>();
 }
 
+bool RequireBool(const Json& object, const char* key, const std::string& where) {
+    const Json& value = Require(object, key, where);
+    if (!value.is_boolean())
+        throw std::runtime_error("rules: " + where + "." + key + " must be true or false");
+    return value.get<bool>();
+}
+
 const Json& RequireArray(const Json& object, const char* key, const std::string& where, size_t minimum) {
     const Json& value = Require(object, key, where);
     if (!value.is_array() || value.size() < minimum) {
@@ -136,7 +143,8 @@ GameRules::GameRules(const Json& document) : document_(document) {
     RequireInt(match, "lifetime_seconds", "match", 1);
     RequireInt(match, "signature_window_seconds", "match", 1);
     RequireInt(match, "new_player_matches", "match");
-    RequireInt(match, "new_player_margin", "match");
+    RequireBool(match, "verify_matches", "match");
+    RequireBool(match, "accept_unverified_scores", "match");
     RequireArray(match, "client_seed_schedule", "match", 0);
     RequireArray(match, "rival_first_names", "match", 1);
     const Json& ads = Require(document_, "ads", "rules");
@@ -226,7 +234,8 @@ Json GameRules::ClientConfig() const {
                 {"gem_shop_items", document_["gem_shop_items"]},
                 {"challenge_prizes", document_["challenge_prizes"]},
                 {"presents", document_["presents"]},
-                {"config", document_["config"]}};
+                {"config", document_["config"]},
+                {"match_verification", document_["match"]["verify_matches"]}};
 }
 
 std::optional<Reward> GameRules::UnlockReward(int casino) const {

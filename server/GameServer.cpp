@@ -93,6 +93,7 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
     rankings_->Register(*this);
     social_->Register(*this);
     imageSearch_->Register(*this);
+    site_ = std::make_unique<StaticFiles>(StaticFiles::RootFromEnvironment());
     http_ = std::make_unique<HttpServer>(LimitsOf(context_.Settings()),
                                          [this](HttpRequest& request) { return Dispatch(request); });
 }
@@ -199,8 +200,15 @@ HttpResponse GameServer::Dispatch(HttpRequest& request) {
             request.pathMatches.push_back(part.str());
         return Handle(request, candidate.route);
     }
+    if (site_->Enabled() && request.method == "GET") return ServeWebGame(request);
     return JsonResponse(status::kNotFound,
                         ApiError(status::kNotFound, "no_such_endpoint", "request refused").Body());
+}
+
+HttpResponse GameServer::ServeWebGame(const HttpRequest& request) const {
+    StaticReply reply =
+        site_->Serve(request.target, request.Header("Accept-Encoding"), request.Header("If-None-Match"));
+    return HttpResponse{reply.status, reply.contentType, std::move(reply.body), std::move(reply.headers)};
 }
 
 json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler) {
@@ -285,6 +293,8 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
         } else {
             reply = RunWriting(call, access, record, route.handler);
         }
+        code = call.status;
+        if (code != 200) record.error = reply.value("error", std::string());
     } catch (const ApiError& refusal) {
         code = refusal.status;
         reply = refusal.Body();

@@ -13,6 +13,7 @@
 #include "server/HttpServer.h"
 #include "server/RateLimiter.h"
 #include "server/ServerContext.h"
+#include "server/StaticFiles.h"
 
 namespace lm::server {
 
@@ -55,6 +56,8 @@ private:
     };
 
     HttpResponse Dispatch(HttpRequest& request);
+    // The web game's files, when LUMORA_WEB_ROOT names their folder: a GET no API route answers.
+    HttpResponse ServeWebGame(const HttpRequest& request) const;
     HttpResponse Handle(const HttpRequest& request, const RouteEntry& route);
     // Authenticates when the route needs a session, runs the handler and commits.
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
@@ -69,6 +72,7 @@ private:
     // The storage's state, looked at no more than once a second however often it is asked.
     nlohmann::json Health(int* status);
     static double SteadySeconds();
+    void ServeWebGame();
 
     ServerContext context_;
     RateLimiter accountLimiter_;
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<RankingHandlers> rankings_;
     std::unique_ptr<SocialHandlers> social_;
     std::unique_ptr<ImageSearch> imageSearch_;
+    std::unique_ptr<StaticFiles> site_;
     std::unique_ptr<HttpServer> http_;  // last: it stops, and its workers end, before the handlers go
 };
 

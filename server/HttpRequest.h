@@ -37,6 +37,7 @@ struct HttpResponse {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // beside the type and the length
 };
 
 }  // namespace lm::server

@@ -203,6 +203,8 @@ private:
         response_.version(version_);
         response_.result(static_cast<unsigned>(response.status));
         response_.set(http::field::content_type, response.contentType);
+        for (const auto& [name, value] : response.headers)
+            response_.set(name, value);
         response_.body() = std::move(response.body);
         response_.keep_alive(keepAlive_ && !server_.draining);
         response_.prepare_payload();

@@ -1,11 +1,16 @@
 #include "server/MatchHandlers.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <set>
 
 #include "common/Signatures.h"
+#include "match/modelo/ConfiguracionDeclarada.h"
+#include "match/modelo/Registro.h"
 #include "server/ApiError.h"
 #include "server/GameServer.h"
+#include "server/MatchReferee.h"
 #include "server/RankingHandlers.h"
 
 namespace lm::server {
@@ -41,6 +46,7 @@ json MatchRef(const std::optional<int64_t>& points, int64_t seed) {
 void MatchHandlers::Register(GameServer& server) {
     server.Route("GET", "/match", Access::kSession, [this](Call& c) { return NewMatch(c); });
     server.Route("POST", "/match", Access::kSession, [this](Call& c) { return PostScore(c); });
+    server.Route("POST", "/match/inputs", Access::kSession, [this](Call& c) { return PostInputs(c); });
     server.Route("GET", "/match/challenge", Access::kSession, [this](Call& c) { return ListChallenges(c); });
     server.Route("POST", "/match/challenge", Access::kSession, [this](Call& c) { return NewChallenge(c); });
     server.Route("GET", "/match/challenge/rematch", Access::kSession,
@@ -176,40 +182,60 @@ void MatchHandlers::SpendBoosters(Call& call, int64_t count, const std::string& 
         context_.Credit(call.Tx(), call.Player(), LedgerEntry{"match_boosters", 0, 0, -spent, reference});
 }
 
-json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
-    Account& account = call.Player();
+int64_t MatchHandlers::CountedMatches(const Account& account) const {
+    // Past the rule's matches the player is counted as seasoned for good.
+    const int64_t covered = context_.Rules()["match"]["new_player_matches"].get<int64_t>();
+    return account.matchesScored < covered ? account.matchesScored : std::numeric_limits<int64_t>::max();
+}
+
+PendingMatch MatchHandlers::OpenMatchFor(Call& call, int casino, int cards, int64_t seed) {
     const json& rules = context_.Rules()["match"];
-    const auto pending = call.Tx().PendingMatchOf(account.id, 0);
+    const auto pending = call.Tx().PendingMatchOf(call.Player().id, 0);
     if (!pending || context_.Now() - pending->issuedAt > rules["lifetime_seconds"].get<int64_t>()) {
         throw ApiError(status::kConflict, "no_pending_match", "there is no open match to score");
     }
-    if (pending->casino != score.casino || pending->cards != score.cards) {
+    if (pending->casino != casino || pending->cards != cards) {
         throw ApiError(status::kConflict, "wrong_match",
                        "the casino or card count differs from the open match");
     }
-    if (!SeedAccepted(*pending, score.seed)) {
+    if (!SeedAccepted(*pending, seed)) {
         throw ApiError(status::kConflict, "wrong_seed", "this seed is not the open match's");
     }
-    CheckPlausible(*pending, score.points);
-    const MatchConfig config = *context_.Rules().Match(pending->casino, pending->cards);
-    // The server decides the outcome, with the client's rule that lets a new player beat a strong rival.
-    std::string result = score.points > pending->rivalPoints   ? "1"
-                         : score.points < pending->rivalPoints ? "0"
-                                                               : "2";
-    const bool newPlayer = account.matchesScored < rules["new_player_matches"].get<int64_t>();
-    if (result == "0" && newPlayer && pending->rivalPoints > rules["new_player_margin"].get<int64_t>())
-        result = "1";
+    return *pending;
+}
 
-    const std::string reference = std::to_string(pending->id);
-    if (result == "1") {
+json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
+    Account& account = call.Player();
+    const PendingMatch pending = OpenMatchFor(call, score.casino, score.cards, score.seed);
+    CheckPlausible(pending, score.points);
+    const MatchConfig config = *context_.Rules().Match(pending.casino, pending.cards);
+    const int64_t counted = CountedMatches(account);
+    MatchVerdict verdict;
+    if (!pending.inputs.empty()) {
+        verdict = pending.inputsSeed == score.seed
+                      ? MatchReferee::Replayed(pending, score.points, counted)
+                      : MatchVerdict{true, true, "the inputs were played on another seed"};
+    } else {
+        verdict = MatchReferee::Unverified(pending, score.points, score.result, counted);
+        if (!context_.Rules()["match"]["accept_unverified_scores"].get<bool>()) {
+            verdict.refused = true;
+            verdict.reason = "the score came without the match's inputs";
+        }
+    }
+    const std::string reference = std::to_string(pending.id);
+    const std::string& result = verdict.outcome.resultado;
+    // A refused score is a lost match that earns nothing: the entry is kept, no prize, trophies or place.
+    if (result == "1" && !verdict.refused) {
         context_.Credit(call.Tx(), account, LedgerEntry{"match_prize", config.coinsPrize, 0, 0, reference});
     }
-    if (result != "2") {
+    if (result != "2" || verdict.refused) {
         context_.Credit(call.Tx(), account, LedgerEntry{"match_entry", -config.coinsToPlay, 0, 0, reference});
     }
     SpendBoosters(call, score.boostersSpent, reference);
+    if (verdict.refused) return RefuseScore(call, pending, score, verdict.reason);
+
     json reply = json::object();
-    ++account.matchesScored;
+    if (verdict.outcome.cuentaJugadorNuevo) ++account.matchesScored;
     if (result == "1") {
         ++account.matchesWon;
         RankingHandlers::AddTrophies(context_, call.Tx(), account, config.pointsPrize);
@@ -225,9 +251,84 @@ json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
         }
     }
     call.Tx().SaveAccountState(account);
-    call.Tx().CloseMatch(pending->id, score.points, result, context_.Now());
+    call.Tx().CloseMatch(pending.id, score.points, result, context_.Now());
     reply["result"] = result;
+    reply["rival_points"] = verdict.outcome.puntosRival;
+    reply["verified"] = verdict.replayed;
     return reply;
+}
+
+json MatchHandlers::RefuseScore(Call& call, const PendingMatch& match, const Score& score,
+                                const std::string& reason) {
+    // Kept with the match's ledger: why this score earned nothing.
+    constexpr size_t kMaxReason = 240;
+    context_.Note(call.Tx(), call.Player(), "match_refused",
+                  std::to_string(match.id) + ": " + reason.substr(0, kMaxReason));
+    call.Tx().CloseMatch(match.id, score.points, "refused", context_.Now());
+    call.status = status::kConflict;
+    return ApiError(status::kConflict, "score_refused", "the score does not count: " + reason).Body();
+}
+
+json MatchHandlers::PostInputs(Call& call) {
+    const json& rules = context_.Rules()["match"];
+    if (!rules["verify_matches"].get<bool>()) {
+        throw ApiError(status::kNotFound, "not_verifying", "this server does not verify matches");
+    }
+    const RequestFields& f = call.fields;
+    // The list's own cap comes first: a huge list is refused before anything else is read.
+    const std::string inputs = f.Text("inputs", std::numeric_limits<size_t>::max());
+    if (inputs.size() > partida::kMaxTextoRegistro) {
+        throw ApiError(status::kTooLarge, "too_many_inputs", "the input list is larger than any match makes");
+    }
+    const int64_t seed = f.Integer("seed", kInt32Min, kInt32Max);
+    const int casino = static_cast<int>(f.Integer("casino_id", 0, 1000));
+    const int cards = static_cast<int>(f.Integer("cards", 0, 1000));
+    const std::string setup = f.Text("setup", 256);
+    const int64_t timestamp = f.Integer("timestamp", kInt32Min, kInt32Max);
+    const std::string signature = f.Text("signature", 64);
+    const std::string accountId = std::to_string(call.Player().id);
+    context_.CheckSignature(
+        call.Tx(), call.Player(), timestamp,
+        [&](const std::string& secret) {
+            return MatchInputsSignatureInput(accountId, static_cast<int32_t>(timestamp), seed, casino, cards,
+                                             setup, inputs, secret);
+        },
+        signature);
+    const PendingMatch pending = OpenMatchFor(call, casino, cards, seed);
+    if (!pending.inputs.empty()) {
+        throw ApiError(status::kConflict, "inputs_already_sent", "this match's inputs were already sent");
+    }
+    partida::Configuracion declared;
+    std::string why;
+    if (!partida::LeeDeclaracion(setup, declared, &why)) {
+        throw ApiError(status::kInvalid, "invalid_setup", "the set-up cannot be read: " + why);
+    }
+    CheckDeclaredSetup(call, declared);
+    std::vector<partida::Entrada> entradas;
+    if (!partida::DecodificaEntradasTexto(inputs, entradas, &why)) {
+        throw ApiError(status::kInvalid, "invalid_inputs", "the input list cannot be read: " + why);
+    }
+    call.Tx().SaveMatchInputs(pending.id, seed, setup, inputs);
+    return json{{"ok", true}, {"inputs", entradas.size()}};
+}
+
+void MatchHandlers::CheckDeclaredSetup(Call& call, const partida::Configuracion& declared) {
+    const Account& account = call.Player();
+    // Games played count the matches started, so they never pass the matches this server handed out.
+    const int64_t issued = call.Tx().MatchesIssuedSince(account.id, 0);
+    const int64_t played = call.Tx().PlayedMatches(account.id);
+    auto refuse = [](const std::string& what) {
+        throw ApiError(status::kInvalid, "setup_not_held", "the set-up does not match the account: " + what);
+    };
+    if (declared.partidasJugadas > issued) refuse("more games played than the server has seen");
+    if (declared.primeraPartida && played > 0) refuse("the guided first match was already played");
+    if (declared.usosBooster > account.boosterUses) refuse("more booster uses than the account holds");
+    std::array<int64_t, 10> held{};
+    for (const BoosterStock& b : call.Tx().Boosters(account.id))
+        if (b.id >= 1 && b.id <= 9) held[static_cast<size_t>(b.id)] = b.uses;
+    for (size_t k = 1; k < held.size(); ++k)
+        if (declared.stockBoosters[k] > held[k])
+            refuse("more of booster " + std::to_string(k) + " than held");
 }
 
 json MatchHandlers::ScoreChallenge(Call& call, const Score& score) {

@@ -1,7 +1,9 @@
 #pragma once
-// Matches and challenges: a match is issued with a rival and a seed, its signed score is checked against
-// the pending match and paid; a challenge pairs two players on one seed and settles the stake once both
+// Matches and challenges: a match is issued with a rival and a seed, its recorded inputs may follow, its
+// signed score is checked against the pending match (replayed from those inputs) and decided by the client's
+// own rule, then paid; a challenge pairs two players on one seed and settles the stake once both
 // have played.
+#include "match/modelo/Partida.h"
 #include "server/Call.h"
 #include "server/ServerContext.h"
 
@@ -29,6 +31,16 @@ private:
     nlohmann::json PostScore(Call& call);
     nlohmann::json ScoreNormal(Call& call, const Score& score);
     nlohmann::json ScoreChallenge(Call& call, const Score& score);
+    // The recorded inputs of the open match, kept until its score arrives.
+    nlohmann::json PostInputs(Call& call);
+    void CheckDeclaredSetup(Call& call, const partida::Configuracion& declared);
+    // Records a score that does not count and answers with the refusal (its writes are kept).
+    nlohmann::json RefuseScore(Call& call, const PendingMatch& match, const Score& score,
+                               const std::string& reason);
+    // The open normal match these values belong to; refused when there is none or they differ.
+    PendingMatch OpenMatchFor(Call& call, int casino, int cards, int64_t seed);
+    // The player's matches as the new-player rule counts them.
+    int64_t CountedMatches(const Account& account) const;
     nlohmann::json NewChallenge(Call& call);
     nlohmann::json ListChallenges(Call& call);
     nlohmann::json ListRematches(Call& call);

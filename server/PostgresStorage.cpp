@@ -181,6 +181,12 @@ ALTER TABLE accounts ADD COLUMN device_hashed BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE metrics ADD COLUMN device_hashed BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX matches_issued ON matches(account_id, issued_at);
 )sql",
+    // The inputs a client recorded for a match, replayed when its score arrives.
+    R"sql(
+ALTER TABLE matches ADD COLUMN inputs_seed BIGINT;
+ALTER TABLE matches ADD COLUMN setup TEXT;
+ALTER TABLE matches ADD COLUMN inputs TEXT;
+)sql",
 };
 
 // Keys of the advisory locks the server takes (the first half names the server, the second the lock).
@@ -385,6 +391,17 @@ public:
               {Param(accountId)});
         return LedgerTotals{r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3)};
     }
+    std::vector<LedgerEntry> LedgerOf(int64_t accountId, const std::string& kind) override {
+        const PostgresResult r = Q(
+            "SELECT kind, coins, gems, booster_uses, reference, created_at FROM ledger WHERE account_id = $1 "
+            "AND kind = $2 ORDER BY id",
+            {Param(accountId), Param(kind)});
+        std::vector<LedgerEntry> entries;
+        for (int row = 0; row < r.Rows(); ++row)
+            entries.push_back(LedgerEntry{r.Text(row, 0), r.Int(row, 1), r.Int(row, 2), r.Int(row, 3),
+                                          r.Text(row, 4), r.Int(row, 5)});
+        return entries;
+    }
     int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
                         int64_t since) override {
         return Q("SELECT COUNT(*) FROM ledger WHERE account_id = $1 AND kind = $2 AND reference = $3 AND "
@@ -454,8 +471,10 @@ public:
     }
     std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) override {
         const PostgresResult r = Q(
-            "SELECT id, account_id, casino, cards, seed, rival_name, rival_points, challenge_id, issued_at "
-            "FROM matches WHERE account_id = $1 AND challenge_id = $2 AND open = 1 ORDER BY id DESC LIMIT 1",
+            "SELECT id, account_id, casino, cards, seed, rival_name, rival_points, challenge_id, issued_at, "
+            "inputs_seed, setup, inputs FROM matches WHERE account_id = $1 AND challenge_id = $2 AND open = "
+            "1 "
+            "ORDER BY id DESC LIMIT 1",
             {Param(accountId), Param(challengeId)});
         if (r.Rows() == 0) return std::nullopt;
         PendingMatch m;
@@ -468,11 +487,19 @@ public:
         m.rivalPoints = r.Int(0, 6);
         m.challengeId = r.Int(0, 7);
         m.issuedAt = r.Int(0, 8);
+        m.inputsSeed = r.OptionalInt(0, 9).value_or(0);
+        m.setup = r.Text(0, 10);
+        m.inputs = r.Text(0, 11);
         return m;
     }
     void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) override {
         Q("UPDATE matches SET open = 0, points = $1, result = $2, closed_at = $3 WHERE id = $4",
           {Param(points), Param(result), Param(at), Param(matchId)});
+    }
+    void SaveMatchInputs(int64_t matchId, int64_t seed, const std::string& setup,
+                         const std::string& inputs) override {
+        Q("UPDATE matches SET inputs_seed = $1, setup = $2, inputs = $3 WHERE id = $4",
+          {Param(seed), Param(setup), Param(inputs), Param(matchId)});
     }
     int64_t PlayedMatches(int64_t accountId) override {
         return Q("SELECT COUNT(*) FROM matches WHERE account_id = $1 AND points IS NOT NULL",

@@ -137,6 +137,8 @@ void ServerContext::CheckSignature(StorageTransaction& tx, const Account& accoun
     bool matched = false;
     for (const std::string& secret : settings_.signingSecrets) {
         matched = SignaturesEqual(SignatureOf(input(secret)), signature) || matched;
+        matched = SignaturesEqual(SignatureOf(input(AccountSigningSecret(secret, account.id))), signature) ||
+                  matched;
     }
     if (!matched) throw ApiError(status::kForbidden, "bad_signature", "the signature does not match");
     if (now - lastSignaturePrune_ > window) {
@@ -164,6 +166,13 @@ void ServerContext::Credit(StorageTransaction& tx, Account& account, const Ledge
     account.coins += entry.coins;
     account.gems += entry.gems;
     account.boosterUses += entry.boosterUses;
+}
+
+void ServerContext::Note(StorageTransaction& tx, const Account& account, const std::string& kind,
+                         const std::string& reference) {
+    LedgerEntry entry{kind, 0, 0, 0, reference};
+    entry.at = Now();
+    tx.ApplyLedger(account.id, entry);
 }
 
 void ServerContext::Pay(StorageTransaction& tx, Account& account, const Reward& reward,
@@ -228,6 +237,22 @@ Reward ServerContext::DailyBonusOffer(const Account& account, int64_t* seriesDay
     return Reward{1, schedule[static_cast<size_t>(day - 1)].get<int64_t>()};
 }
 
+std::string ServerContext::AccountSigningSecret(const std::string& serverSecret, int64_t accountId) {
+    const std::string message = "account-signing-secret:" + std::to_string(accountId);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), serverSecret.data(), static_cast<int>(serverSecret.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length))
+        throw std::runtime_error("HMAC unavailable");
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < 16 && i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0x0f];
+    }
+    return out;
+}
+
 json ServerContext::ProfileReply(StorageTransaction& tx, Account& account, const std::string& session,
                                  bool signIn) {
     int64_t seriesDay = 0;
@@ -238,6 +263,8 @@ json ServerContext::ProfileReply(StorageTransaction& tx, Account& account, const
         {"show_roulette", account.rouletteLastDay != Today()},
         {"daily_bonus", seriesDay == 0 ? json(false) : json{{"coins", bonus.amount}, {"day", seriesDay}}},
         {"daily_video_reward", DailyVideoJson(account)}};
+    if (!settings_.signingSecrets.empty())
+        reply["signing_secret"] = AccountSigningSecret(settings_.signingSecrets.front(), account.id);
     if (signIn) reply["daily_match_timer"] = account.dailyMatchLastDay == Today() ? SecondsToMidnight() : 0;
     return reply;
 }

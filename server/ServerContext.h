@@ -46,7 +46,13 @@ public:
     // is refused as an expired session, so that device signs in as itself.
     void CheckSessionDevice(const Account& account, const std::string& deviceHash) const;
 
-    // Accepts a signature made over input(secret) with one of the secrets, at a timestamp inside the window,
+    // The signing secret of one account, derived from a server secret: what a client that must not hold
+    // the server's own secret (the browser build) signs with. It is handed out only in that account's
+    // sign-in replies, so it cannot sign for any other account.
+    static std::string AccountSigningSecret(const std::string& serverSecret, int64_t accountId);
+
+    // Accepts a signature made over input(secret) with one of the secrets (or the account's own secret
+    // derived from one), at a timestamp inside the window,
     // seen for the first time; throws ApiError otherwise.
     void CheckSignature(StorageTransaction& tx, const Account& account, int64_t timestamp,
                         const std::function<std::string(const std::string& secret)>& input,
@@ -57,6 +63,9 @@ public:
     void Credit(StorageTransaction& tx, Account& account, const LedgerEntry& entry);
     void Pay(StorageTransaction& tx, Account& account, const Reward& reward, const std::string& kind,
              const std::string& reference);
+    // A ledger entry that moves nothing, kept for the record (why a score earned nothing).
+    void Note(StorageTransaction& tx, const Account& account, const std::string& kind,
+              const std::string& reference);
 
     nlohmann::json UserJson(StorageTransaction& tx, const Account& account);
     nlohmann::json ProfileReply(StorageTransaction& tx, Account& account, const std::string& session,

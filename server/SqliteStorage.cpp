@@ -188,6 +188,12 @@ ALTER TABLE accounts ADD COLUMN device_hashed INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE metrics ADD COLUMN device_hashed INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX matches_issued ON matches(account_id, issued_at);
 )sql",
+    // The inputs a client recorded for a match, replayed when its score arrives.
+    R"sql(
+ALTER TABLE matches ADD COLUMN inputs_seed INTEGER;
+ALTER TABLE matches ADD COLUMN setup TEXT;
+ALTER TABLE matches ADD COLUMN inputs TEXT;
+)sql",
 };
 
 class Statement {
@@ -456,6 +462,16 @@ public:
         s.Step();
         return LedgerTotals{s.Int(0), s.Int(1), s.Int(2), s.Int(3)};
     }
+    std::vector<LedgerEntry> LedgerOf(int64_t accountId, const std::string& kind) override {
+        Statement s(connection_,
+                    "SELECT kind, coins, gems, booster_uses, reference, created_at FROM ledger WHERE "
+                    "account_id = ? AND kind = ? ORDER BY id");
+        s.Bind(accountId).Bind(kind);
+        std::vector<LedgerEntry> entries;
+        while (s.Step())
+            entries.push_back(LedgerEntry{s.Text(0), s.Int(1), s.Int(2), s.Int(3), s.Text(4), s.Int(5)});
+        return entries;
+    }
     int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
                         int64_t since) override {
         Statement s(connection_,
@@ -528,8 +544,9 @@ public:
     std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) override {
         Statement s(
             connection_,
-            "SELECT id, account_id, casino, cards, seed, rival_name, rival_points, challenge_id, issued_at "
-            "FROM matches WHERE account_id = ? AND challenge_id = ? AND open = 1 ORDER BY id DESC LIMIT 1");
+            "SELECT id, account_id, casino, cards, seed, rival_name, rival_points, challenge_id, issued_at, "
+            "inputs_seed, setup, inputs FROM matches WHERE account_id = ? AND challenge_id = ? AND open = 1 "
+            "ORDER BY id DESC LIMIT 1");
         s.Bind(accountId).Bind(challengeId);
         if (!s.Step()) return std::nullopt;
         PendingMatch m;
@@ -542,12 +559,20 @@ public:
         m.rivalPoints = s.Int(6);
         m.challengeId = s.Int(7);
         m.issuedAt = s.Int(8);
+        m.inputsSeed = s.Int(9);
+        m.setup = s.Text(10);
+        m.inputs = s.Text(11);
         return m;
     }
     void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) override {
         Statement s(connection_,
                     "UPDATE matches SET open = 0, points = ?, result = ?, closed_at = ? WHERE id = ?");
         s.Bind(points).Bind(result).Bind(at).Bind(matchId).Run();
+    }
+    void SaveMatchInputs(int64_t matchId, int64_t seed, const std::string& setup,
+                         const std::string& inputs) override {
+        Statement s(connection_, "UPDATE matches SET inputs_seed = ?, setup = ?, inputs = ? WHERE id = ?");
+        s.Bind(seed).Bind(setup).Bind(inputs).Bind(matchId).Run();
     }
     int64_t PlayedMatches(int64_t accountId) override {
         Statement s(connection_, "SELECT COUNT(*) FROM matches WHERE account_id = ? AND points IS NOT NULL");

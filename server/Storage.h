@@ -32,7 +32,7 @@ struct Account {
     int64_t dailyMatchLastDay = -1;
     int64_t missionsDay = -1;
     int64_t missionsCollected = 0;  // daily mission prizes collected on missionsDay
-    int64_t matchesScored = 0;
+    int64_t matchesScored = 0;      // completed matches the new-player rule counted (it stops past them)
     int64_t matchesWon = 0;
 };
 
@@ -68,6 +68,11 @@ struct PendingMatch {
     int64_t rivalPoints = 0;
     int64_t challengeId = 0;  // 0 outside a challenge
     int64_t issuedAt = 0;
+    // The recorded inputs the client sent for this match (empty: none yet) and the set-up it declared
+    // with them, kept until the score arrives and the match is replayed.
+    int64_t inputsSeed = 0;  // the seed the inputs were played on (a new player's come from the client)
+    std::string setup;
+    std::string inputs;
 };
 
 struct RankingRow {
@@ -132,6 +137,8 @@ public:
     virtual void SaveAccountState(const Account& account) = 0;
     virtual void ApplyLedger(int64_t accountId, const LedgerEntry& entry) = 0;
     virtual LedgerTotals LedgerTotalsOf(int64_t accountId) = 0;
+    // The account's entries of one kind, oldest first (why scores were refused, for operators and audits).
+    virtual std::vector<LedgerEntry> LedgerOf(int64_t accountId, const std::string& kind) = 0;
     // Entries of this kind and reference recorded at or after since.
     virtual int64_t CountLedger(int64_t accountId, const std::string& kind, const std::string& reference,
                                 int64_t since) = 0;
@@ -151,6 +158,8 @@ public:
     virtual int64_t SavePendingMatch(const PendingMatch& match) = 0;  // replaces the open normal match
     virtual std::optional<PendingMatch> PendingMatchOf(int64_t accountId, int64_t challengeId) = 0;
     virtual void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) = 0;
+    virtual void SaveMatchInputs(int64_t matchId, int64_t seed, const std::string& setup,
+                                 const std::string& inputs) = 0;
     virtual int64_t PlayedMatches(int64_t accountId) = 0;
     // Matches of any kind handed out to the account at or after since, played or not.
     virtual int64_t MatchesIssuedSince(int64_t accountId, int64_t since) = 0;

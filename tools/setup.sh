@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
   espeak-ng sox xvfb xauth jq
   fonts-dejavu-core fonts-comfortaa fonts-materialdesignicons-webfont
+  emscripten nodejs chromium chromium-driver
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi

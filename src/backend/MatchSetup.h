@@ -24,6 +24,9 @@ struct MatchSetup {
     // The HTTP status with which the server refused the last score post (any 4xx reply to it): that
     // score did not count and paid nothing. 0 while the post is unanswered, and once it was counted.
     int puntuacionRechazada = 0;
+    // The finished match's record for a server that verifies: the set-up the client declares and the
+    // inputs, as the match model writes them. Empty when the match left none; sent once, then cleared.
+    std::string registroDeclaracion, registroEntradas;
     bool retoDesdeRanking = false, retoDesdeHome = false, rechazarRetoHome = false, rankingDesdeJugar = false;
 };
 

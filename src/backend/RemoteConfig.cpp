@@ -26,6 +26,8 @@ void RemoteConfig::Apply(const lm::Json& reply) {
     placementGems = reply::Text(reply::Field(reply::At(free_gems, 0), "name"));
     gem_shop_items = reply::Field(reply, "gem_shop_items");
     config = reply::Field(reply, "config");
+    verificaPartidas = lm::JsonHas(reply, "match_verification") &&
+                       lm::JsonToBool(reply["match_verification"], "match_verification");
 }
 
 }  // namespace player

@@ -13,6 +13,8 @@ struct RemoteConfig {
     std::string placementBoosters, placementGems;
     bool homeActive = false, lostActive = false, shopActive = false, dailyActive = false;
     int coinsDailyVideo = 0;
+    // The server replays each match from its recorded inputs ("match_verification"); only then are they sent.
+    bool verificaPartidas = false;
 
     lm::Json chests = lm::Json::array();
     lm::Json gem_shop_items = lm::Json::array();

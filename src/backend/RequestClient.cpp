@@ -157,7 +157,8 @@ bool RequestClient::TooLarge(const lm::HttpResponse& response) const {
 }
 
 const std::string& RequestClient::SigningSecret() const {
-    return settings.release ? settings.secretRELEASE : settings.secretDEV;
+    const std::string& configured = settings.release ? settings.secretRELEASE : settings.secretDEV;
+    return configured.empty() ? accountSigningSecret : configured;
 }
 
 int32_t RequestClient::Timestamp() const {

@@ -69,8 +69,10 @@ public:
     const std::string& LastResponse() const { return lastResponse; }
 
     // ---- Signing ----
-    // The secret of the server `release` selects; never logged.
+    // The secret of the server `release` selects, or, when none is configured (the browser build), the
+    // account's own secret from the last sign-in reply; never logged.
     const std::string& SigningSecret() const;
+    void SetAccountSigningSecret(std::string secret) { accountSigningSecret = std::move(secret); }
     // Unix seconds from the device clock; tests may pin it.
     int32_t Timestamp() const;
     void SetClock(std::function<int64_t()> unixSeconds) { clock = std::move(unixSeconds); }
@@ -88,6 +90,7 @@ private:
     std::function<int64_t()> clock;
     std::string urlService;
     std::string session;
+    std::string accountSigningSecret;
     mutable std::string lastRequest;  // URL only
     std::string lastResponse;
     int pending = 0;

@@ -202,8 +202,12 @@ void Services::RunHandler(const std::string& what, const ReplyCallback& callback
 lm::Routine Services::DirectRequest(std::string method, std::string url, std::string body,
                                     std::string contentType,
                                     std::function<void(const lm::HttpResponse&)> done) {
-    std::shared_ptr<Outcome> outcome = client.Start(
-        client.Direct(std::move(method), std::move(url), std::move(body), std::move(contentType)));
+    return Await(client.Direct(std::move(method), std::move(url), std::move(body), std::move(contentType)),
+                 std::move(done));
+}
+
+lm::Routine Services::Await(lm::HttpRequest request, std::function<void(const lm::HttpResponse&)> done) {
+    std::shared_ptr<Outcome> outcome = client.Start(std::move(request));
     // The frame keeps the outcome alive; the wait only looks at it (g++ 12 mishandles temporaries that
     // own resources inside a co_await expression).
     const Outcome* waited = outcome.get();
@@ -416,6 +420,8 @@ void Services::RegisterNewUserFacebookCB(const Json& reply) {
 void Services::ReadProfile(const Json& reply) {
     std::string token = reply::Text(reply::Field(reply, "session"));
     if (!token.empty()) client.SetSession(token);
+    if (const Json& own = reply::Field(reply, "signing_secret"); reply::HasText(own))
+        client.SetAccountSigningSecret(reply::Text(own));
     const Json& u = reply::Field(reply, "user");
     state.profile.user = reply::Text(reply::Field(u, "name"));
     state.profile.id = reply::Text(reply::Field(u, "id"));
@@ -569,6 +575,7 @@ void Services::GetMatch() {
 }
 
 void Services::GetMatchCB(const Json& reply) {
+    GuardaRegistroPartida({}, {});  // a record belongs to the match it was made in
     state.match.rival = reply::Text(reply::Field(reply, "user"));
     state.match.puntosRival = lm::JsonToInt(reply::Field(reply, "points"), "points");
     if (!pref::Tutorial1.Exists()) {
@@ -612,12 +619,56 @@ void Services::GetMatchChallengeCB(const Json& reply) {
     screens::Load(screens::kGame1Carton);
 }
 
+void Services::GuardaRegistroPartida(std::string declaracion, std::string entradas) {
+    state.match.registroDeclaracion = std::move(declaracion);
+    state.match.registroEntradas = std::move(entradas);
+}
+
 void Services::SendScore(int tuscore, const std::string& won) {
     Log::Debug("!!!! - SendScore");
     state.match.ganado = won;
     state.match.tusPuntos = tuscore;
     state.flags.scoreCall = true;
     state.match.puntuacionRechazada = 0;
+    // Challenges are settled between the two players' scores and are not replayed.
+    if (state.remote.verificaPartidas && !state.match.registroEntradas.empty() && !state.match.partidaReto) {
+        SendMatchInputs([this] { PostScore(); });
+        return;
+    }
+    PostScore();
+}
+
+void Services::SendMatchInputs(std::function<void()> then) {
+    Log::Debug("!!!! - SendMatchInputs");
+    const std::string declaracion = std::exchange(state.match.registroDeclaracion, {});
+    const std::string entradas = std::exchange(state.match.registroEntradas, {});
+    const int32_t timestamp = Timestamp();
+    const int casino = pref::casinoElegido.Get();
+    const int cards = pref::numeroCartones.Get();
+    const std::string signature =
+        lm::SignatureOf(lm::MatchInputsSignatureInput(state.profile.id, timestamp, state.match.seed, casino,
+                                                      cards, declaracion, entradas, SigningSecret()));
+    Form form{{"seed", std::to_string(state.match.seed)},
+              {"casino_id", std::to_string(casino)},
+              {"cards", std::to_string(cards)},
+              {"setup", declaracion},
+              {"inputs", entradas},
+              {"timestamp", std::to_string(timestamp)},
+              {"signature", signature}};
+    // The score goes whatever came of this: unverified, it is handled as it always was.
+    StartRoutine(Await(client.SignedPost("match", "inputs", std::move(form)),
+                       [then = std::move(then)](const lm::HttpResponse& response) {
+                           if (!response.Ok())
+                               Log::Warning("the server did not take the match's inputs (HTTP ",
+                                            response.status, "); the score goes without them");
+                           then();
+                       }),
+                 "SendMatchInputs");
+}
+
+void Services::PostScore() {
+    const int tuscore = state.match.tusPuntos;
+    const std::string& won = state.match.ganado;
     int32_t timestamp = Timestamp();
     lm::ScoreSignatureFields in;
     in.accountId = state.profile.id;

@@ -150,6 +150,8 @@ public:
     void GetMatchCB(const lm::Json& reply);
     void GetMatchChallenge(const std::string& user_to_challenge_id, const std::string& challenge_prize_id);
     void GetMatchChallengeCB(const lm::Json& reply);
+    // The match end hands over its record; a server that verifies gets it just before the score.
+    void GuardaRegistroPartida(std::string declaracion, std::string entradas);
     void SendScore(int tuscore, const std::string& won);
     void SendScoreCB(const lm::Json& reply);
     // The server answered the score post with a refusal of this status.
@@ -243,6 +245,12 @@ private:
         bool score = false;  // the score post
     };
     lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback);
+    // Posts the match's record (signed like the score), then `then` whatever the answer.
+    void SendMatchInputs(std::function<void()> then);
+    // The score post itself, from the match state.
+    void PostScore();
+    // Waits for a prepared request and hands over its response, whatever its status.
+    lm::Routine Await(lm::HttpRequest request, std::function<void(const lm::HttpResponse&)> done);
     lm::Routine DirectRequest(std::string method, std::string url, std::string body, std::string contentType,
                               std::function<void(const lm::HttpResponse&)> done);
     lm::Routine EsperaTokenFCM();

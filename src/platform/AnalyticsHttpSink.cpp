@@ -6,7 +6,10 @@
 #include <ctime>
 #include <fstream>
 
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define LUMORA_HAVE_ZLIB 1
+#endif
 
 #include "platform/Device.h"
 #include "platform/Http.h"
@@ -190,6 +193,12 @@ void AnalyticsHttpSink::SendBatch() {
 }
 
 bool AnalyticsHttpSink::Gzip(const std::string& in, std::string& out) {
+#ifndef LUMORA_HAVE_ZLIB
+    // The browser build has no zlib: its batches go uncompressed.
+    (void)in;
+    (void)out;
+    return false;
+#else
     z_stream z{};
     // 15 window bits plus 16: a gzip wrapper rather than a bare zlib stream.
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -203,6 +212,7 @@ bool AnalyticsHttpSink::Gzip(const std::string& in, std::string& out) {
     out.resize(z.total_out);
     deflateEnd(&z);
     return result == Z_STREAM_END;
+#endif
 }
 
 void AnalyticsHttpSink::BatchDone(long status, bool ok) {

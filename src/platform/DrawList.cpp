@@ -1,6 +1,6 @@
 #include "platform/DrawList.h"
 
-#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace lm {
@@ -15,7 +15,11 @@ public:
         state = (state ^ word) * 0x9E3779B97F4A7C15ull;
         state ^= state >> 29;
     }
-    void Add(float value) { Add(std::bit_cast<uint32_t>(value)); }
+    void Add(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);  // std::bit_cast, which the browser build's library lacks
+        Add(bits);
+    }
     void Add(int value) { Add(uint32_t(value)); }
     void Add(bool value) { Add(uint32_t(value ? 1 : 0)); }
     void Add(Vec2 v) {

@@ -3,11 +3,28 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <version>
 
 namespace lm {
 
 namespace {
+
+// The whole of [begin, end) as a decimal number.
+bool ParseDouble(const char* begin, const char* end, double& out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    auto [stop, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && stop == end;
+#else
+    // The browser build's library has no floating-point from_chars; its strtod runs in the C locale.
+    if (begin == end || std::isspace(static_cast<unsigned char>(*begin))) return false;
+    std::string copy(begin, end);
+    char* stop = nullptr;
+    out = std::strtod(copy.c_str(), &stop);
+    return stop == copy.c_str() + copy.size();
+#endif
+}
 
 std::string Describe(const Json& value) {
     std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -83,8 +100,7 @@ float JsonToFloat(const Json& value, std::string_view what) {
         const char* begin = text.data();
         const char* end = text.data() + text.size();
         if (!text.empty() && *begin == '+') ++begin;
-        auto [stop, ec] = std::from_chars(begin, end, out);
-        if (!text.empty() && ec == std::errc() && stop == end && std::isfinite(out))
+        if (!text.empty() && ParseDouble(begin, end, out) && std::isfinite(out))
             return static_cast<float>(out);
     }
     Fail(what, "a number", value);

@@ -178,6 +178,18 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::string PreferenceStore::ToText() const {
+    return Serialise(values);
+}
+
+bool PreferenceStore::FromText(const std::string& text, std::string& why) {
+    std::map<std::string, Value, std::less<>> parsed;
+    if (!ParseStore(text, parsed, why)) return false;
+    values = std::move(parsed);
+    dirty = false;
+    return true;
+}
+
 FilePreferenceStore::FilePreferenceStore(std::string path_) : path(std::move(path_)) {}
 
 FilePreferenceStore::LoadResult FilePreferenceStore::Load() {

@@ -30,6 +30,10 @@ public:
     }
     bool Dirty() const { return dirty; }
     const std::map<std::string, Value, std::less<>>& All() const { return values; }
+    // The values as a preferences file holds them, and back: a store that is not a file (the browser's
+    // storage) keeps the same text. FromText leaves the store unchanged and says why when the text is bad.
+    std::string ToText() const;
+    bool FromText(const std::string& text, std::string& why);
 
 protected:
     void Put(std::string_view key, Value value);

@@ -1,6 +1,7 @@
 // Match requests, the schedule of fixed seeds, challenge matches and the score reply.
 #include "BackendFixture.h"
 #include "backend/ReplyTargets.h"
+#include "common/Signatures.h"
 
 using lm::Json;
 
@@ -166,5 +167,73 @@ TEST_F(MatchTest, OnlyARefusalReplyMarksTheScoreAsNotCounted) {
             EXPECT_EQ(s.Match().milestoneType, 0) << "a refused score pays no milestone";
             EXPECT_EQ(s.Match().milestoneReward, 0);
         }
+    }
+}
+
+TEST_F(MatchTest, AVerifyingServerGetsTheMatchsInputsJustBeforeItsUnchangedScore) {
+    struct Case {
+        const char* name;
+        bool verifies;  // the configuration said so
+        int inputsStatus;
+    } cases[] = {
+        {"taken", true, 200},
+        {"refused", true, 409},
+        {"unreachable", true, 503},
+        {"a server that does not verify", false, 200},
+    };
+    Services& s = Start();
+    s.StateForTests().profile.id = "42";
+    s.StateForTests().match.seed = 40127;
+    pref::casinoElegido.Set(3);
+    pref::numeroCartones.Set(2);
+    const std::string setup = "0,1,2,0,5,0,0,0,0,0,0,0,0,0,0,1,1,0";
+    const std::string inputs = "TE0BAQAAAA";
+    // The score post a server that never verifies gets, to the byte.
+    s.StateForTests().remote.verificaPartidas = false;
+    s.SendScore(700, "1");
+    ASSERT_TRUE(Settle());
+    const std::string plainScore = server.RequestsTo("POST", "/match").back().body;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Replace("POST", "/match/inputs", c.inputsStatus, "{}");
+        const size_t scoresBefore = server.RequestsTo("POST", "/match").size();
+        const size_t inputsBefore = server.RequestsTo("POST", "/match/inputs").size();
+        s.StateForTests().remote.verificaPartidas = c.verifies;
+        s.GuardaRegistroPartida(setup, inputs);
+        s.SendScore(700, "1");
+        ASSERT_TRUE(Settle());
+        const auto posted = server.RequestsTo("POST", "/match/inputs");
+        ASSERT_EQ(posted.size(), inputsBefore + (c.verifies ? 1 : 0));
+        const auto scores = server.RequestsTo("POST", "/match");
+        ASSERT_EQ(scores.size(), scoresBefore + 1) << "the score goes whatever came of the inputs";
+        EXPECT_EQ(scores.back().body, plainScore);
+        if (!c.verifies) continue;
+        const std::string& body = posted.back().body;
+        EXPECT_EQ(FieldNames(body), (std::vector<std::string>{"seed", "casino_id", "cards", "setup", "inputs",
+                                                              "timestamp", "signature"}));
+        EXPECT_EQ(Field(body, "setup"), lm::FormEncode(setup));
+        EXPECT_EQ(Field(body, "inputs"), inputs);
+        EXPECT_EQ(Field(body, "signature"),
+                  lm::SignatureOf(lm::MatchInputsSignatureInput("42", static_cast<int32_t>(now), 40127, 3, 2,
+                                                                setup, inputs, kSecretDev)));
+        EXPECT_TRUE(s.Match().registroEntradas.empty()) << "a record is sent once";
+    }
+}
+
+TEST_F(MatchTest, OnlyAConfigurationThatSaysSoMakesTheClientSendInputs) {
+    const std::string base =
+        R"({"ads":{"free_coins":[{"name":"a","active":true},{"name":"b","active":true},{"name":"c","active":true},
+            {"name":"d","active":true,"coins":40}],"free_gems":[{"name":"g"}],"free_booster_uses":[{"name":"u"}],
+            "daily_video_rewards":[]},"chests":[],"challenge_prizes":[],"presents":[],"gem_shop_items":[],
+            "config":{})";
+    struct Case {
+        const char* tail;
+        bool verifies;
+    } cases[] = {
+        {"}", false}, {R"(,"match_verification":true})", true}, {R"(,"match_verification":false})", false}};
+    for (const Case& c : cases) {
+        player::RemoteConfig remote;
+        remote.Apply(Json::parse(base + c.tail));
+        EXPECT_EQ(remote.verificaPartidas, c.verifies) << c.tail;
     }
 }

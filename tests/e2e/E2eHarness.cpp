@@ -173,7 +173,8 @@ pid_t StartGame(const GameOptions& o, const std::string& name) {
     std::map<std::string, std::string> env{{"LUMORA_HTTP_TIMEOUT", timeout.str()},
                                            {"XDG_CONFIG_HOME", o.workDir + "/config"},
                                            {"LUMORA_CONFIG", o.workDir + "/config/none.json"}};
-    if (o.signingSecret) env["LUMORA_SIGNING_SECRET"] = kSecret;
+    if (o.signingSecret)
+        env["LUMORA_SIGNING_SECRET"] = o.otherSigningSecret.empty() ? kSecret : o.otherSigningSecret;
     fs::create_directories(o.workDir + "/config");
     if (!fs::exists(o.workDir + "/config/none.json"))
         std::ofstream(o.workDir + "/config/none.json") << "{}\n";

@@ -77,8 +77,9 @@ struct GameOptions {
     bool bot = false;
     bool botDaubs = false;  // the bot plays the matches the script leads to
     double httpTimeoutSeconds = 5;
-    bool signingSecret = true;  // false: the game is given no signing secret (the server still checks)
-    double boundSeconds = 60;   // real seconds the run may take before it counts as hung
+    bool signingSecret = true;       // false: the game is given no signing secret (the server still checks)
+    std::string otherSigningSecret;  // given in place of the server's own: every signature is wrong
+    double boundSeconds = 60;        // real seconds the run may take before it counts as hung
 };
 
 struct GameRun {

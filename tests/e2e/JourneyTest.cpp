@@ -134,6 +134,25 @@ protected:
                             "Isla1_3D/HomeIsland/barraSuperior/coinsUsuarioPill/coinsUsuario");
     }
 
+    // For each match of the run, the result the results screen showed is the one the server recorded
+    // and paid by; returns the results in order.
+    std::vector<std::string> ExpectShownResultsRecorded(const GameRun& run) const {
+        std::vector<std::string> shown;
+        for (const Json& e : run.Events("summary"))
+            shown.push_back(e.value("result", ""));
+        Database db(serverProcess->DatabasePath());
+        const long long closed = db.Scalar("SELECT COUNT(*) FROM matches WHERE result IS NOT NULL");
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const std::string nth = std::to_string(closed - static_cast<long long>(shown.size() - k));
+            EXPECT_EQ(db.Scalar("SELECT CAST(result AS INTEGER) FROM matches WHERE result IS NOT NULL "
+                                "ORDER BY id LIMIT 1 OFFSET " +
+                                nth),
+                      std::stoll(shown[k]))
+                << "match " << k + 1 << " of the run";
+        }
+        return shown;
+    }
+
     void PlayFirstMatch() {
         GameRun first = Play("first_match.script", "first");
         ASSERT_EQ(ScorePosts(first).size(), 1u);
@@ -160,6 +179,28 @@ class SeasonedJourney : public Journey {
 protected:
     std::string RulesFile() override {
         return ChangedRules([](Json& rules) { rules["match"]["new_player_matches"] = 0; });
+    }
+};
+
+// Past the first matches, on a server whose one-card rival in casino 1 is named a target of 125: its
+// simulated score never takes a step (a point a second never reaches 150), so it ends the match at 0.
+class LowRivalJourney : public Journey {
+protected:
+    std::string RulesFile() override {
+        return ChangedRules([](Json& rules) {
+            rules["match"]["new_player_matches"] = 0;
+            Json& oneCard = rules["islands"][0]["casinos"][0]["match_config_items"][0];
+            oneCard["rival_median"] = 125;
+            oneCard["rival_spread"] = 0;
+        });
+    }
+};
+
+// A server that counts no score without the match's inputs.
+class InputsRequiredJourney : public Journey {
+protected:
+    std::string RulesFile() override {
+        return ChangedRules([](Json& rules) { rules["match"]["accept_unverified_scores"] = false; });
     }
 };
 
@@ -319,14 +360,28 @@ TEST_F(Journey, NewDeviceThroughTheGuidedFirstMatchToTheIsland) {
     EXPECT_EQ(IslandCoins(island), std::to_string(db.Scalar("SELECT coins FROM accounts")));
 }
 
-TEST_F(Journey, WithoutASigningSecretTheRefusedScoreIsShownAsNotCountedWithNoPrize) {
+TEST_F(Journey, WithoutASigningSecretTheGameWarnsAndSignsWithItsAccountsOwn) {
     GameOptions o = Options("first_match.script");
     o.signingSecret = false;
     GameRun run = RunGame(o, "unsigned");
     ASSERT_FALSE(run.child.timedOut);
     EXPECT_EQ(run.child.status, 0) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("servers that check signatures will refuse"), std::string::npos)
+    EXPECT_NE(run.stderrText.find("servers that check signatures but give no such secret will refuse"),
+              std::string::npos)
         << run.stderrText;
+    // This server hands each account a secret of its own at sign-in, so the score still counts here.
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].status, 200);
+    EXPECT_FALSE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
+}
+
+TEST_F(Journey, AScoreTheServerRefusesIsShownAsNotCountedWithNoPrize) {
+    GameOptions o = Options("first_match.script");
+    o.otherSigningSecret = "not-this-servers-secret";
+    GameRun run = RunGame(o, "wrongly-signed");
+    ASSERT_FALSE(run.child.timedOut);
+    EXPECT_EQ(run.child.status, 0) << run.stderrText;
     auto posts = ScorePosts(run);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].status, 403);
@@ -344,9 +399,9 @@ TEST_F(Journey, WithoutASigningSecretTheRefusedScoreIsShownAsNotCountedWithNoPri
 
     // The bot's summary says so too.
     GameOptions bot = Options("");
-    bot.signingSecret = false;
+    bot.otherSigningSecret = "not-this-servers-secret";
     bot.bot = true;
-    GameRun botRun = RunGame(bot, "unsigned-bot");
+    GameRun botRun = RunGame(bot, "wrongly-signed-bot");
     ASSERT_FALSE(botRun.child.timedOut);
     EXPECT_EQ(botRun.child.status, 0) << botRun.stderrText;
     EXPECT_NE(botRun.stdoutText.find("Score: not counted, the server refused it (HTTP 403)"),
@@ -373,6 +428,7 @@ TEST_F(Journey, FurtherMatchesDealTheModifiedSeedsWithThreeCardsAndBoosters) {
         EXPECT_EQ(Field(posts[0].body, "cards"), "3");
         EXPECT_EQ(posts[0].status, 200);
         ExpectBotDaubedAndUsedBoosters(run);
+        EXPECT_EQ(ExpectShownResultsRecorded(run).size(), 1u);
         auto starts = run.Events("match");
         ASSERT_FALSE(starts.empty());
         EXPECT_EQ(starts.front().value("cards", 0), 3);
@@ -610,6 +666,52 @@ TEST_F(BoosterJourney, TwoAndThreeCardsWithBoostersAndTheGoldenBall) {
         ExpectBooksBalance();
     }
     EXPECT_TRUE(std::filesystem::exists(Shots() + "/golden-ball.png"));
+}
+
+TEST_F(LowRivalJourney, TheResultShownIsTheResultPaidOnANormalEndAndAfterAQuit) {
+    PlayFirstMatch();
+    Database before(serverProcess->DatabasePath());
+    const long long start = before.Scalar("SELECT coins FROM accounts");
+
+    // 100 points at the end of the clock, against a rival that stayed at 0 under its target of 125: won
+    // (by the target alone it would have been lost).
+    GameRun normal = Play("one_daub_normal_end.script", "normal");
+    ExpectAnswered(normal);
+    ASSERT_EQ(ScorePosts(normal).size(), 1u);
+    EXPECT_EQ(Field(ScorePosts(normal)[0].body, "points"), "100");
+    EXPECT_EQ(ExpectShownResultsRecorded(normal), std::vector<std::string>{"1"});
+    EXPECT_TRUE(normal.TreeActive(0, "ResultadosNew/GanarObject"));
+    Database afterWin(serverProcess->DatabasePath());
+    EXPECT_EQ(afterWin.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_prize'"), 1);
+    const long long won = afterWin.Scalar("SELECT coins FROM accounts");
+    EXPECT_GT(won, start) << "the prize paid";
+
+    // The same 100 points, quit while ahead of the rival's shown 0: a quit compares with the target.
+    GameRun quit = Play("one_daub_quit.script", "quit");
+    ExpectAnswered(quit);
+    ASSERT_EQ(ScorePosts(quit).size(), 1u);
+    EXPECT_EQ(Field(ScorePosts(quit)[0].body, "points"), "100");
+    EXPECT_EQ(ExpectShownResultsRecorded(quit), std::vector<std::string>{"0"});
+    EXPECT_TRUE(quit.TreeActive(0, "ResultadosNew/PerderObject"));
+    Database afterQuit(serverProcess->DatabasePath());
+    EXPECT_EQ(afterQuit.Scalar("SELECT coins FROM accounts"), won - 50)
+        << "the entry only: no prize no screen showed";
+    EXPECT_EQ(afterQuit.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_prize'"), 1);
+    ExpectBooksBalance();
+}
+
+TEST_F(InputsRequiredJourney, AScoreWithoutItsInputsIsRefusedShownAsNotCountedAndRecorded) {
+    GameRun run = Play("first_match.script", "first");
+    auto posts = ScorePosts(run);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].status, 409);
+    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind IN ('match_prize', 'milestone')"), 0);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused' AND reference LIKE "
+                        "'%without the match''s inputs'"),
+              1);
+    ExpectBooksBalance();
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST_F(LumoraCommand, AServerWithoutASigningSecretIsWarnedAboutAtStart) {
     Outcome unsigned_ = Run(args, "-u LUMORA_SIGNING_SECRET");
     EXPECT_EQ(unsigned_.status, 0) << unsigned_.err;
     EXPECT_NE(unsigned_.err.find("no signing secret"), std::string::npos) << unsigned_.err;
-    EXPECT_NE(unsigned_.err.find("servers that check signatures will refuse"), std::string::npos)
+    EXPECT_NE(unsigned_.err.find("servers that check signatures but give no such secret will refuse"),
+              std::string::npos)
         << unsigned_.err;
 
     Outcome signed_ = Run(args, "LUMORA_SIGNING_SECRET=s3cr3t-for-the-test");

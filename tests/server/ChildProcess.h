@@ -66,7 +66,9 @@ public:
                 dup2(log, 1);
             }
             if (stdoutFd >= 0) dup2(stdoutFd, 1);
-            if (as.drop && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0))
+            // The test's own folder may be closed to that user (a checkout under /root): start from /.
+            if (as.drop &&
+                (chdir("/") != 0 || setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0))
                 _exit(126);
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(125);

@@ -1,5 +1,7 @@
 // Several lumora-server instances on one PostgreSQL database, reached directly and through HAProxy: the
 // rules that must hold across instances, and what play survives when an instance or the database fails.
+#include <sqlite3.h>
+
 #include <latch>
 #include <map>
 #include <mutex>
@@ -35,7 +37,7 @@ protected:
         balancer_.reset();
         instances_.clear();
         storage_.reset();
-        if (!HasFailure()) std::filesystem::remove_all(dir_);
+        std::filesystem::remove_all(dir_);
     }
 
     // Starts count instances, and HAProxy in front of them when asked.
@@ -423,6 +425,25 @@ struct Finished {
     std::string output;
 };
 
+// Waits for the child up to the bound, then stops it; its exit status (128 and more when it was killed).
+int WaitBounded(ChildProcess& child, std::chrono::seconds bound) {
+    const auto deadline = Clock::now() + bound;
+    for (;;) {
+        int raw = 0;
+        if (waitpid(child.Pid(), &raw, WNOHANG) == child.Pid()) {
+            child = ChildProcess();
+            return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        }
+        if (Clock::now() > deadline) return 128 + child.Stop(SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 Finished RunServer(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     const auto log = dir / "run.log";
     std::filesystem::remove(log);
@@ -433,22 +454,47 @@ Finished RunServer(const std::filesystem::path& dir, const std::vector<std::stri
         env.push_back(std::string("PGPASSFILE=") + passFile);
     ChildProcess child = ChildProcess::Start(argv, env, log.string());
     // A run that unexpectedly serves is stopped after a while rather than waited for forever.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const int status = WaitBounded(child, std::chrono::seconds(20));
+    return Finished{status, ReadText(log)};
+}
+
+// The game itself, headless, playing one of the journeys' scripts against a server with the device's data
+// folder; its exit status (0: the script held) and its trace.
+struct GameRun {
     int status = -1;
-    while (status < 0) {
-        int raw = 0;
-        const pid_t done = waitpid(child.Pid(), &raw, WNOHANG);
-        if (done == child.Pid()) {
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-            child = ChildProcess();
-        } else if (Clock::now() > deadline) {
-            status = 128 + child.Stop(SIGKILL);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<json> trace;
+    int Status(const std::string& path) const {  // of the first reply to that path, -1 when none
+        for (const json& e : trace) {
+            if (e.value("ev", "") == "http" && e.value("dir", "") != "request" &&
+                e.value("url", "").find(path) != std::string::npos)
+                return e.value("status", -1);
         }
+        return -1;
     }
-    std::ifstream in(log);
-    return Finished{status, std::string(std::istreambuf_iterator<char>(in), {})};
+};
+
+GameRun PlayGame(const std::filesystem::path& work, const std::string& data, int port,
+                 const std::string& script, const std::string& name) {
+    std::filesystem::create_directories(work / "config");
+    std::ofstream(work / "config" / "none.json") << "{}\n";
+    const auto trace = work / (name + ".jsonl");
+    ChildProcess game =
+        ChildProcess::Start({LUMORA_BINARY, "--headless", "--trace", trace.string(), "--data", data,
+                             "--server", "http://127.0.0.1:" + std::to_string(port), "--dt", "0.1",
+                             "--screenshots", (work / "screenshots").string(), "--screenshot-size", "270x480",
+                             "--script", std::string(LUMORA_JOURNEYS) + "/" + script},
+                            {"LUMORA_SIGNING_SECRET=" + kSecret, "LUMORA_HTTP_TIMEOUT=5",
+                             "HOME=" + work.string(), "XDG_CONFIG_HOME=" + (work / "config").string(),
+                             "LUMORA_CONFIG=" + (work / "config" / "none.json").string()},
+                            (work / (name + ".log")).string());
+    GameRun run;
+    run.status = WaitBounded(game, std::chrono::seconds(120));
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        json event = json::parse(line, nullptr, false);
+        if (!event.is_discarded()) run.trace.push_back(std::move(event));
+    }
+    return run;
 }
 
 TEST_F(Cluster, BadDatabaseAddressesAndUnusableDatabasesStopTheServerWithOneLine) {
@@ -521,12 +567,16 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
         }
         for (const Player& p : players)
             before.push_back(Send(single.port, p, "GET", "/ranking?cards=1&casino_id=1").body["user"]);
+        // And one player of the game itself, through its guided first match.
+        const GameRun first =
+            PlayGame(dir_, (dir_ / "device").string(), single.port, "first_match.script", "first");
+        ASSERT_EQ(first.status, 0) << ReadText(dir_ / "first.log");
         single.process.Stop(SIGTERM);
     }
 
     const Finished copied = RunServer(dir_, {"copy", "--from", sqlite, "--to", db_});
     ASSERT_EQ(copied.status, 0) << copied.output;
-    EXPECT_NE(copied.output.find("accounts: 40 rows"), std::string::npos) << copied.output;
+    EXPECT_NE(copied.output.find("accounts: 41 rows"), std::string::npos) << copied.output;
     EXPECT_NE(copied.output.find("balances match their ledgers"), std::string::npos) << copied.output;
 
     // The same players, signing in on instances of the new database, find what they had; new rows follow.
@@ -539,6 +589,35 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
         // The session issued before the move still serves.
         EXPECT_EQ(Send(Port(i % 2), players[i], "GET", "/island?cards=1&casino_id=1").status, 200);
     }
+    // The game, pointed at the balancer, signs its player in (a device the servers did not know would be
+    // answered 400 and registered anew) and lands on the island of its last unlocked casino.
+    const GameRun returning =
+        PlayGame(dir_, (dir_ / "device").string(), balancer_->Port(), "island.script", "again");
+    EXPECT_EQ(returning.status, 0) << ReadText(dir_ / "again.log");
+    EXPECT_EQ(returning.Status("/user/login"), 200);
+    EXPECT_EQ(returning.Status("/user/register"), -1);
+    {
+        // Every balance as it was in the SQLite file.
+        sqlite3* source = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(sqlite.c_str(), &source, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(source, "SELECT id, coins, gems, booster_uses FROM accounts ORDER BY id", -1,
+                           &stmt, nullptr);
+        PostgresConnection target(db_);
+        int compared = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const PostgresResult row =
+                target.Execute("SELECT coins, gems, booster_uses FROM accounts WHERE id = " +
+                               std::to_string(sqlite3_column_int64(stmt, 0)));
+            ASSERT_EQ(row.Rows(), 1);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(row.Int(0, c), sqlite3_column_int64(stmt, c + 1));
+            ++compared;
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(source);
+        EXPECT_EQ(compared, kPlayers + 1);
+    }
     const Player newcomer = Register(balancer_->Port(), "c-copy-new");
     EXPECT_GT(std::stoll(newcomer.id), std::stoll(players.back().id));
     const Reply presents = Send(Port(0), players[0], "GET", "/social/presents?cards=1&casino_id=1");
@@ -550,7 +629,7 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
     EXPECT_NE(again.output.find("not empty"), std::string::npos) << again.output;
     EXPECT_EQ(std::count(again.output.begin(), again.output.end(), '\n'), 1) << again.output;
     PostgresConnection check(db_);
-    EXPECT_EQ(check.Execute("SELECT COUNT(*) FROM accounts").Int(0, 0), kPlayers + 1);
+    EXPECT_EQ(check.Execute("SELECT COUNT(*) FROM accounts").Int(0, 0), kPlayers + 2);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ protected:
     }
 
     virtual void Configure(ServerSettings&) {}
+    // The rules the server starts with: the built-in ones, changed by `ChangeRules`.
+    virtual void ChangeRules(json&) {}
 
     void StartServer() {
         ServerSettings settings;
@@ -115,7 +117,9 @@ protected:
         settings.randomSeed = 7;
         Configure(settings);
         storage_ = OpenStorage(DatabaseAddress::Parse(settings.databasePath), settings.databasePoolSize);
-        server_ = std::make_unique<GameServer>(settings, GameRules::Defaults(), *storage_);
+        json rules = GameRules::Defaults().Document();
+        ChangeRules(rules);
+        server_ = std::make_unique<GameServer>(settings, GameRules(rules), *storage_);
         port_ = server_->Bind();
         thread_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);

@@ -213,12 +213,28 @@ std::string PrimeraDiferencia(const Resumen& a, const Resumen& b) {
 }
 }  // namespace
 
-Repeticion VerificaPartida(const Configuracion& config, std::string_view datosTexto,
-                           const Resumen& declarado) {
+namespace {
+Repeticion Repite(const Configuracion& config, std::string_view datosTexto) {
     Repeticion r;
     std::vector<Entrada> entradas;
     if (!DecodificaEntradasTexto(datosTexto, entradas, &r.motivo)) return r;
-    r = RepitePartida(config, entradas);
+    return RepitePartida(config, entradas);
+}
+}  // namespace
+
+Repeticion VerificaPuntos(const Configuracion& config, std::string_view datosTexto, int puntos) {
+    Repeticion r = Repite(config, datosTexto);
+    if (r.aceptada && r.resumen.puntosAcumulados != puntos) {
+        r.aceptada = false;
+        r.motivo = "score: the inputs give " + std::to_string(r.resumen.puntosAcumulados) + ", not " +
+                   std::to_string(puntos);
+    }
+    return r;
+}
+
+Repeticion VerificaPartida(const Configuracion& config, std::string_view datosTexto,
+                           const Resumen& declarado) {
+    Repeticion r = Repite(config, datosTexto);
     if (!r.aceptada) return r;
     if (std::string diferencia = PrimeraDiferencia(r.resumen, declarado); !diferencia.empty()) {
         r.aceptada = false;

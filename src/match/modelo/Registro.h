@@ -44,5 +44,7 @@ Repeticion RepitePartida(const Configuracion& config, const std::vector<Entrada>
 // Decodes `datos` (text form), replays it and compares the score lines with `declarado`, line by line.
 Repeticion VerificaPartida(const Configuracion& config, std::string_view datosTexto,
                            const Resumen& declarado);
+// The same against a posted score alone (the score post carries no lines).
+Repeticion VerificaPuntos(const Configuracion& config, std::string_view datosTexto, int puntos);
 
 }  // namespace partida

@@ -84,6 +84,14 @@ TEST(ModeloPartida, ReplayGivesTheSameScoreLineByLine) {
             // Through the text encoding, as the server receives it.
             Repeticion v = VerificaPartida(g.config, CodificaEntradasTexto(g.entradas), g.resumen);
             EXPECT_TRUE(v.aceptada) << v.motivo;
+            EXPECT_TRUE(
+                VerificaPuntos(g.config, CodificaEntradasTexto(g.entradas), g.resumen.puntosAcumulados)
+                    .aceptada);
+            // A client that posts more than its inputs give is refused.
+            Repeticion mas =
+                VerificaPuntos(g.config, CodificaEntradasTexto(g.entradas), g.resumen.puntosAcumulados + 150);
+            EXPECT_FALSE(mas.aceptada);
+            EXPECT_NE(mas.motivo.find("score"), std::string::npos);
         }
 }
 

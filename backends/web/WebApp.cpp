@@ -1,0 +1,111 @@
+#include "backends/web/WebApp.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/GameScreens.h"
+#include "backend/BackendScreens.h"
+#include "platform/AdsServices.h"
+#include "platform/AnalyticsLocalServices.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/ImageSearch.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+
+// The page's address ("http://host:port"): the game server that served the page is the one it plays on.
+// The bodies are JavaScript, kept as written.
+// clang-format off
+EM_JS(char*, lumora_js_origin, (), { return allocateUTF8(location.origin); });
+// The browser's language as a locale ("es-ES" -> "es_ES").
+EM_JS(char*, lumora_js_language, (),
+      { return allocateUTF8((navigator.language || "en").replace("-", "_")); });
+// This browser's device identifier, made once and kept in its storage (a fresh one each run when
+// storage is off).
+EM_JS(char*, lumora_js_device_id, (), { return allocateUTF8(LumoraPage.deviceId()); });
+EM_JS(char*, lumora_js_model, (), { return allocateUTF8("Browser " + navigator.platform); });
+EM_JS(double, lumora_js_random_seed, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
+// clang-format on
+
+namespace lm::web {
+
+namespace {
+
+std::string TakeString(char* text) {
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+}  // namespace
+
+WebApp::WebApp() = default;
+
+WebApp::~WebApp() {
+    Engine::Get().Shutdown();
+    AnalyticsServices::Set(nullptr);
+    HttpClient::Set(nullptr);
+    Audio::SetBackend(nullptr);
+    Device::SetBackend(nullptr);
+    Prefs::SetStore(nullptr);
+    Engine::Get().SetFontMetrics(nullptr);
+}
+
+void WebApp::Start() {
+    InstallDevice();
+    // The page's files sit in the module's file system under /assets (translations) and /data.
+    Paths::SetDataFolder("/data");
+    Paths::SetAssetRoots({"/assets"});
+    OpenPreferences();
+    Engine::Get().SetFontMetrics(&metrics);
+    Audio::SetBackend(&audio);
+    Random::Shared().Seed(static_cast<int32_t>(uint32_t(lumora_js_random_seed())));
+    InstallServices();
+    app::RegisterGameScreens();
+    SceneManager::Get().Load(app::FirstScreen());
+}
+
+void WebApp::InstallDevice() {
+    setenv("LANG", TakeString(lumora_js_language()).c_str(), 1);
+    Device::SetUniqueIdentifier(TakeString(lumora_js_device_id()));
+    Device::SetModel(TakeString(lumora_js_model()));
+    Device::SetBackend(&device);
+}
+
+void WebApp::OpenPreferences() {
+    preferences.Load();
+    Prefs::SetStore(&preferences);
+}
+
+void WebApp::InstallServices() {
+    BackendConfig config;
+    config.urlDEV = TakeString(lumora_js_origin());
+    config.release = false;
+    FetchHttpClient::Settings settings;
+    settings.timeoutSeconds = config.httpTimeoutSeconds;
+    settings.maxReplyBytes = config.maxReplyBytes;
+    http = std::make_unique<FetchHttpClient>(settings);
+    HttpClient::Set(http.get());
+    SetBackendConfig(config);
+    // The game server's own stand-in of the picture search checks that a key is given, not which one.
+    ImageSearchSettings search;
+    search.key = "lumora-stand-in";
+    ImageSearch::Configure(search);
+    auto local = std::make_unique<AnalyticsLocalServices>();
+    local->AddStandardSinks();
+    analytics = std::move(local);
+    AnalyticsServices::Set(analytics.get());
+}
+
+void WebApp::Frame(double realDelta) {
+    Engine& engine = Engine::Get();
+    engine.Frame(realDelta);
+    canvas.Present(engine.BuildDrawList());
+}
+
+}  // namespace lm::web

@@ -1,0 +1,510 @@
+// The page around the game: the canvas and its letter-boxing, the drawing of each frame's draw list,
+// text measures, pointer and keyboard input, fetch, storage and the notices. The game (lumora.js and
+// lumora.wasm) calls in through LumoraPage; this file calls the game through Module._lumora_*.
+'use strict';
+
+const LumoraPage = (() => {
+  const CANVAS_W = 1080;
+  const CANVAS_H = 1920;
+  const FAMILIES = ['LumoraDisplay', 'LumoraText'];  // FontFace::Display, FontFace::Text
+  const SHAPE_RECT = 1, SHAPE_ELLIPSE = 2, SHAPE_RING = 3;
+  const FILL_HORIZONTAL = 1, FILL_VERTICAL = 2, FILL_RADIAL = 3;
+  const GRADIENT_VERTICAL = 1, GRADIENT_HORIZONTAL = 2;
+  const RADIAL_STARTS = [-90, 0, 90, 180];  // top, right, bottom, left
+
+  let canvas = null, ctx = null;
+  let view = {scale: 1, ox: 0, oy: 0, width: 1, height: 1};
+  const measure = document.createElement('canvas').getContext('2d');
+  const fontMetrics = [null, null];
+  const pictures = new Map();  // picture name -> HTMLImageElement (or null while loading / missing)
+
+  function fontCss(face, bold, size) {
+    return (bold ? '700 ' : '400 ') + size + 'px ' + (FAMILIES[face] || FAMILIES[0]);
+  }
+
+  function rgba(n, i) {
+    const a = Math.max(0, Math.min(1, n[i + 3]));
+    return 'rgba(' + Math.round(n[i] * 255) + ',' + Math.round(n[i + 1] * 255) + ',' + Math.round(n[i + 2] * 255) +
+           ',' + a.toFixed(3) + ')';
+  }
+
+  // ---- canvas and letter-boxing -------------------------------------------------------------
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const h = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    const scale = Math.min(w / CANVAS_W, h / CANVAS_H);
+    view = {scale, ox: Math.round((w - CANVAS_W * scale) / 2), oy: Math.round((h - CANVAS_H * scale) / 2),
+            width: w, height: h};
+  }
+
+  function toCanvas(clientX, clientY) {
+    const box = canvas.getBoundingClientRect();
+    const ratio = canvas.width / Math.max(1, box.width);
+    return [((clientX - box.left) * ratio - view.ox) / view.scale, ((clientY - box.top) * ratio - view.oy) / view.scale];
+  }
+
+  // The command's own box (centred on 0,0) to device pixels.
+  function setTransform(n, i) {
+    const s = view.scale;
+    ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
+  }
+
+  // ---- drawing one frame --------------------------------------------------------------------
+
+  let lastFrame = null;  // what the last frame drew, for tests
+  function drawFrame(n, texts) {
+    fit();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = rgba(n, 0);
+    ctx.fillRect(0, 0, view.width, view.height);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
+    ctx.clip();
+    ctx.fillStyle = rgba(n, 4);
+    ctx.fillRect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
+    let i = 8, commands = 0;
+    while (i < n.length) {
+      const code = n[i];
+      if (code === 1 || code === 2) i = drawShape(n, i + 1, texts, code === 2);
+      else if (code === 3) i = drawText(n, i + 1, texts);
+      else if (code === 4) i = pushClip(n, i + 1);
+      else if (code === 5) {
+        ctx.restore();
+        i += 1;
+      } else {
+        console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
+        break;
+      }
+      ++commands;
+    }
+    ctx.restore();
+    lastFrame = {commands, numbers: n.length};
+  }
+
+  function pushClip(n, i) {
+    ctx.save();
+    ctx.setTransform(view.scale, 0, 0, view.scale, view.ox, view.oy);
+    ctx.beginPath();
+    ctx.rect(n[i], n[i + 1], n[i + 2], n[i + 3]);
+    ctx.clip();
+    return i + 4;
+  }
+
+  function shapePath(shape, w, h, radius, ring) {
+    ctx.beginPath();
+    if (shape === SHAPE_RECT) {
+      const r = Math.max(0, Math.min(radius, w / 2, h / 2));
+      if (r > 0) ctx.roundRect(-w / 2, -h / 2, w, h, r);
+      else ctx.rect(-w / 2, -h / 2, w, h);
+    } else if (shape === SHAPE_ELLIPSE || shape === SHAPE_RING) {
+      ctx.ellipse(0, 0, Math.max(0, w / 2), Math.max(0, h / 2), 0, 0, 2 * Math.PI);
+      if (shape === SHAPE_RING) {
+        const rx = Math.max(0, w / 2 - ring), ry = Math.max(0, h / 2 - ring);
+        ctx.moveTo(rx, 0);
+        ctx.ellipse(0, 0, rx, ry, 0, 0, 2 * Math.PI, true);
+      }
+    }
+  }
+
+  // The part of the box a fill amount leaves visible.
+  function fillMask(method, amount, origin, clockwise, w, h) {
+    const a = Math.max(0, Math.min(1, amount));
+    ctx.beginPath();
+    if (method === FILL_HORIZONTAL) {
+      if (origin === 1) ctx.rect(w / 2 - a * w, -h / 2, a * w, h);
+      else ctx.rect(-w / 2, -h / 2, a * w, h);
+    } else if (method === FILL_VERTICAL) {
+      if (origin === 1) ctx.rect(-w / 2, -h / 2, w, a * h);
+      else ctx.rect(-w / 2, h / 2 - a * h, w, a * h);
+    } else {
+      const start = RADIAL_STARTS[Math.max(0, Math.min(3, origin))] * Math.PI / 180;
+      const sweep = 2 * Math.PI * a * (clockwise ? 1 : -1);
+      const r = w + h;
+      ctx.moveTo(0, 0);
+      ctx.arc(0, 0, r, start, start + sweep, !clockwise);
+      ctx.closePath();
+    }
+    ctx.clip();
+  }
+
+  function fillStyle(n, i, gradient, w, h) {
+    if (gradient !== GRADIENT_VERTICAL && gradient !== GRADIENT_HORIZONTAL) return rgba(n, i);
+    const g = gradient === GRADIENT_VERTICAL ? ctx.createLinearGradient(0, -h / 2, 0, h / 2)
+                                             : ctx.createLinearGradient(-w / 2, 0, w / 2, 0);
+    g.addColorStop(0, rgba(n, i));
+    g.addColorStop(1, rgba(n, i + 4));
+    return g;
+  }
+
+  // Layout of a shape or picture command: see WebCanvas::EncodeShape.
+  function drawShape(n, i, texts, isPicture) {
+    const w = n[i + 6], h = n[i + 7], shape = n[i + 8];
+    const gradient = n[i + 17], radius = n[i + 18], ring = n[i + 19];
+    const outline = n[i + 20], shadow = n[i + 25];
+    const fillMethod = n[i + 32], fillAmount = n[i + 33], fillOrigin = n[i + 34], clockwise = n[i + 35] > 0;
+    const picture = n[i + 36], preserveAspect = n[i + 37] > 0;
+    const next = i + 38;
+    const masked = fillMethod > 0 && fillAmount < 1;
+    if (masked && fillAmount <= 0) return next;
+    ctx.save();
+    setTransform(n, i);
+    if (masked) fillMask(fillMethod, fillAmount, fillOrigin, clockwise, w, h);
+    if (!masked && shadow > 0 && n[i + 31] > 0) {
+      // Canvas shadows are given in device pixels, whatever the transform.
+      const m = ctx.getTransform();
+      ctx.shadowColor = rgba(n, i + 28);
+      ctx.shadowBlur = shadow * Math.hypot(m.a, m.b);
+      ctx.shadowOffsetX = m.a * n[i + 26] + m.c * n[i + 27];
+      ctx.shadowOffsetY = m.b * n[i + 26] + m.d * n[i + 27];
+    }
+    if (isPicture) drawPicture(texts[picture], n, i, w, h, preserveAspect);
+    else if (shape > 0) {
+      shapePath(shape, w, h, radius, ring);
+      ctx.fillStyle = fillStyle(n, i + 9, gradient, w, h);
+      ctx.fill(shape === SHAPE_RING ? 'evenodd' : 'nonzero');
+    }
+    ctx.shadowColor = 'transparent';
+    if (outline > 0 && n[i + 24] > 0 && shape > 0) {
+      shapePath(shape, w, h, radius, ring);
+      ctx.lineWidth = outline;
+      ctx.strokeStyle = rgba(n, i + 21);
+      ctx.stroke();
+    }
+    ctx.restore();
+    return next;
+  }
+
+  function drawPicture(name, n, i, w, h, preserveAspect) {
+    if (!name) return;
+    let image = pictures.get(name);
+    if (image === undefined) {
+      image = null;
+      pictures.set(name, null);
+      const img = new Image();
+      img.onload = () => pictures.set(name, img);
+      img.src = /^(https?:|data:|blob:|\/)/.test(name) ? name : 'pictures/' + name;
+    }
+    if (!image) return;  // drawn once it has arrived
+    let dw = w, dh = h;
+    if (preserveAspect && image.naturalWidth > 0) {
+      const s = Math.min(w / image.naturalWidth, h / image.naturalHeight);
+      dw = image.naturalWidth * s;
+      dh = image.naturalHeight * s;
+    }
+    ctx.globalAlpha = Math.max(0, Math.min(1, n[i + 12]));
+    ctx.drawImage(image, -dw / 2, -dh / 2, dw, dh);
+    ctx.globalAlpha = 1;
+  }
+
+  // Layout of a text command: see WebCanvas::EncodeText.
+  function drawText(n, i, texts) {
+    const w = n[i + 6], h = n[i + 7], face = n[i + 8], size = n[i + 9];
+    const outline = n[i + 14], lineCount = n[i + 19];
+    let k = i + 20;
+    if (size <= 0) return k + lineCount * 6;
+    setTransform(n, i);
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'alphabetic';
+    ctx.lineJoin = 'round';
+    const fill = rgba(n, i + 10), stroke = rgba(n, i + 15);
+    const m = faceMetrics(face);
+    const ascent = m.ascent * size, extent = (m.ascent + m.descent) * size;
+    for (let line = 0; line < lineCount; ++line, k += 6) {
+      const text = texts[n[k]];
+      if (!text) continue;
+      const bold = n[k + 4] > 0;
+      const lineHeight = n[k + 5] > 0 ? n[k + 5] : m.lineHeight * size;
+      // Centred on the span the layout measured, as the desktop draws it.
+      const x = -w / 2 + n[k + 1] + n[k + 3] / 2;
+      const y = -h / 2 + n[k + 2] + (lineHeight - extent) / 2 + ascent;
+      ctx.font = fontCss(face, bold, size);
+      if (outline > 0) {
+        ctx.lineWidth = 2 * outline;
+        ctx.strokeStyle = stroke;
+        ctx.strokeText(text, x, y);
+      }
+      ctx.fillStyle = fill;
+      ctx.fillText(text, x, y);
+    }
+    return k;
+  }
+
+  // ---- text measures ------------------------------------------------------------------------
+
+  // Ascent, descent and line height of a face, per pixel of font size.
+  function faceMetrics(face) {
+    if (!fontMetrics[face]) {
+      measure.font = fontCss(face, false, 100);
+      const m = measure.measureText('Hg');
+      const ascent = (m.fontBoundingBoxAscent || 80) / 100, descent = (m.fontBoundingBoxDescent || 20) / 100;
+      fontMetrics[face] = {ascent, descent, lineHeight: ascent + descent};
+    }
+    return fontMetrics[face];
+  }
+
+  function textWidth(face, bold, size, text) {
+    measure.font = fontCss(face, !!bold, size);
+    return measure.measureText(text).width;
+  }
+
+  function lineHeight(face, size) { return faceMetrics(face).lineHeight * size; }
+
+  // ---- input --------------------------------------------------------------------------------
+
+  let pointerId = null;
+  let keyboard = null;  // a hidden text field that brings up the on-screen keyboard
+
+  function pointer(kind, event) {
+    const [x, y] = toCanvas(event.clientX, event.clientY);
+    Module._lumora_pointer(kind, x, y);
+  }
+
+  function installInput() {
+    canvas.addEventListener('pointerdown', (e) => {
+      LumoraAudio.unlock();  // browsers start sound only inside a touch or a click
+      if (pointerId !== null || !e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0)) return;
+      pointerId = e.pointerId;
+      canvas.setPointerCapture(e.pointerId);
+      pointer(0, e);
+      e.preventDefault();
+    });
+    canvas.addEventListener('pointermove', (e) => {
+      if (e.pointerId === pointerId) pointer(1, e);
+    });
+    const up = (e) => {
+      if (e.pointerId !== pointerId) return;
+      pointerId = null;
+      pointer(2, e);
+      // Delivered now, inside the touch, so a text field it focused may open the keyboard.
+      syncKeyboard(Module._lumora_dispatch_input() !== 0);
+      e.preventDefault();
+    };
+    canvas.addEventListener('pointerup', up);
+    canvas.addEventListener('pointercancel', up);
+    canvas.addEventListener('wheel', (e) => {
+      const [x, y] = toCanvas(e.clientX, e.clientY);
+      const lines = e.deltaMode === 0 ? e.deltaY / 100 : e.deltaY / 3;
+      if (lines !== 0) Module._lumora_wheel(x, y, -lines);
+      e.preventDefault();
+    }, {passive: false});
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+    keyboard = document.getElementById('keyboard');
+    keyboard.addEventListener('input', () => {
+      if (keyboard.value) callWithText('_lumora_text', keyboard.value);
+      keyboard.value = '';
+    });
+    window.addEventListener('keydown', (e) => {
+      const names = {Escape: 'Escape', Enter: 'Enter', Backspace: 'Backspace', F11: 'F11'};
+      if (!names[e.key]) return;
+      callWithText('_lumora_key', names[e.key]);
+      if (e.key === 'Enter' && document.activeElement === keyboard) keyboard.blur();
+      if (e.key === 'F11') e.preventDefault();
+    });
+  }
+
+  function syncKeyboard(focused) {
+    if (focused && document.activeElement !== keyboard) keyboard.focus({preventScroll: true});
+    else if (!focused && document.activeElement === keyboard) keyboard.blur();
+  }
+
+  function callWithText(fn, text) {
+    const bytes = new TextEncoder().encode(text);
+    const p = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, p);
+    Module.HEAPU8[p + bytes.length] = 0;
+    Module[fn](p);
+    Module._free(p);
+  }
+
+  // ---- fetch --------------------------------------------------------------------------------
+
+  const transfers = new Map();  // id -> AbortController
+
+  function writeBytes(bytes) {
+    const p = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, p);
+    Module.HEAPU8[p + bytes.length] = 0;
+    return p;
+  }
+
+  function finishFetch(id, status, error, body, headers) {
+    if (!transfers.delete(id)) return;  // cancelled
+    const e = writeBytes(new TextEncoder().encode(error));
+    const b = writeBytes(body);
+    const h = writeBytes(new TextEncoder().encode(JSON.stringify(headers)));
+    Module._lumora_http_finished(id, status, e, b, body.length, h);
+    Module._free(e);
+    Module._free(b);
+    Module._free(h);
+  }
+
+  function startFetch(id, method, url, headers, body, timeoutMs, maxBytes) {
+    const control = new AbortController();
+    transfers.set(id, control);
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      control.abort();
+    }, timeoutMs);
+    const sent = new Headers();
+    for (const [name, value] of headers) {
+      // The browser sets its own User-Agent; the game names its platform in its own headers.
+      if (name.toLowerCase() !== 'user-agent') sent.append(name, value);
+    }
+    fetch(url, {method, headers: sent, body: method === 'GET' ? undefined : body, signal: control.signal,
+                cache: 'no-store', credentials: 'same-origin', redirect: 'follow'})
+        .then(async (reply) => {
+          const bytes = new Uint8Array(await reply.arrayBuffer());
+          clearTimeout(timer);
+          const pairs = [];
+          reply.headers.forEach((value, name) => pairs.push([name, value]));
+          if (bytes.length > maxBytes) finishFetch(id, 0, 'reply larger than ' + maxBytes + ' bytes', new Uint8Array(0), []);
+          else finishFetch(id, reply.status, '', bytes, pairs);
+        })
+        .catch((err) => {
+          clearTimeout(timer);
+          const why = timedOut ? 'Timeout was reached' : 'Could not connect to server (' + (err && err.message) + ')';
+          finishFetch(id, 0, why, new Uint8Array(0), []);
+        });
+  }
+
+  function cancelFetch(id) {
+    const control = transfers.get(id);
+    transfers.delete(id);
+    if (control) control.abort();
+  }
+
+  // ---- storage, device, notices -------------------------------------------------------------
+
+  // undefined when storage cannot be used at all, null when the item is absent.
+  function storageGet(key) {
+    try {
+      return window.localStorage.getItem(key);
+    } catch (e) {
+      return undefined;
+    }
+  }
+
+  function storageSet(key, text) {
+    try {
+      window.localStorage.setItem(key, text);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  let sessionDevice = null;
+  function deviceId() {
+    const stored = storageGet('lumora.device');
+    if (stored && /^[0-9a-f]{32}$/.test(stored)) return stored;
+    if (!sessionDevice) {
+      const words = crypto.getRandomValues(new Uint32Array(4));
+      sessionDevice = Array.from(words, (w) => w.toString(16).padStart(8, '0')).join('');
+    }
+    storageSet('lumora.device', sessionDevice);
+    return sessionDevice;
+  }
+
+  function notice(id) {
+    const el = document.getElementById(id);
+    if (el) el.hidden = false;
+  }
+
+  function openUrl(url) {
+    if (/^https?:\/\//.test(url)) window.open(url, '_blank', 'noopener');
+  }
+
+  function copyText(text) {
+    if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+  }
+
+  // ---- start --------------------------------------------------------------------------------
+
+  let last = 0;
+  let started = false;
+  // "?manual-clock": frames advance only when step() is called, for tests that need the same virtual time
+  // as a headless run.
+  const manualClock = new URLSearchParams(location.search).has('manual-clock');
+  function loop(now) {
+    const dt = last ? Math.min((now - last) / 1000, 0.25) : 1 / 60;
+    last = now;
+    if (!manualClock) Module._lumora_frame(dt);
+    requestAnimationFrame(loop);
+  }
+
+  // Advances `frames` frames of `dt` seconds, stopping early (and returning the frames run) once `scene`
+  // is the active screen, when one is given.
+  function step(frames, dt, scene) {
+    for (let i = 0; i < frames; ++i) {
+      if (scene && ask({q: 'scene'}).scene === scene) return i;
+      Module._lumora_frame(dt);
+    }
+    return frames;
+  }
+
+  async function loadFonts() {
+    const faces = [['LumoraDisplay', 'fonts/Comfortaa-Regular.ttf', '400'],
+                   ['LumoraDisplay', 'fonts/Comfortaa-Bold.ttf', '700'],
+                   ['LumoraText', 'fonts/DejaVuSans.ttf', '400'], ['LumoraText', 'fonts/DejaVuSans-Bold.ttf', '700']];
+    await Promise.all(faces.map(async ([family, url, weight]) => {
+      const face = new FontFace(family, 'url(' + url + ')', {weight});
+      document.fonts.add(await face.load());
+    }));
+  }
+
+  // Called by the game's module once it is ready: fonts first, since the first layout measures text.
+  async function start() {
+    canvas = document.getElementById('game');
+    ctx = canvas.getContext('2d', {alpha: false});
+    fit();
+    window.addEventListener('resize', fit);
+    installInput();
+    await Promise.all([loadFonts(), LumoraAudio.loadTable()]);
+    Module.callMain([]);
+    started = true;
+    requestAnimationFrame(loop);
+  }
+
+  // A question to the running game (see WebAutomation.h), answered as an object.
+  function ask(question) {
+    const bytes = new TextEncoder().encode(JSON.stringify(question));
+    const p = writeBytes(bytes);
+    const answer = Module._lumora_automation(p);
+    Module._free(p);
+    let end = answer;
+    while (Module.HEAPU8[end]) ++end;
+    const text = new TextDecoder().decode(Module.HEAPU8.subarray(answer, end));
+    Module._free(answer);
+    return JSON.parse(text);
+  }
+
+  // Canvas coordinates to the page's CSS pixels, where a touch lands.
+  function toPage(x, y) {
+    const box = canvas.getBoundingClientRect();
+    const ratio = Math.max(1e-6, canvas.width / Math.max(1, box.width));
+    return [box.left + (x * view.scale + view.ox) / ratio, box.top + (y * view.scale + view.oy) / ratio];
+  }
+
+  return {
+    start, ask, toPage, step, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    progressNotKept: () => notice('unkept'), openUrl, copyText,
+    pixelWidth: () => view.width, pixelHeight: () => view.height,
+    view: () => view,
+  };
+})();
+
+var Module = {
+  noInitialRun: true,
+  onRuntimeInitialized: () => LumoraPage.start(),
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
