@@ -17,6 +17,10 @@ public:
 
     void Abrir();
     void BotonInvitar();
+    // The share sheet with the invitation: general, social network (no picture) and messenger.
+    void Compartir();
+    void CompartirFacebook();
+    void CompartirWhatsapp();
     // The friend code's outcome: 0 added, 1 wrong code, 2 already friends.
     void MuestraResultado(int resultado);
     // Paints the steps reached by Services::Social().premiosInvitar and collects that step's prize.
@@ -28,6 +32,7 @@ public:
 
 private:
     lm::Routine OcultaResultado(bool cerrarInvitar);
+    void Comparte(const std::string& texto, bool conImagen);
     lm::Node *ventana = nullptr, *codigo = nullptr, *entrada = nullptr, *numInvitados = nullptr;
     lm::Node *ventanaCodigoAmigo = nullptr, *textoCorrecto = nullptr, *textoFallo = nullptr,
              *textoYaAgregado = nullptr;

@@ -1,8 +1,10 @@
 // The social screen on the real runtime: rows built from the server's lists, their states, friend codes,
 // challenges and presents. Replies are handed to Services' handlers directly; requests are recorded.
 #include "ProgressionFixture.h"
+#include "platform/ShareSheet.h"
 #include "platform/Ui.h"
 #include "social/Amigo.h"
+#include "social/ReglasSociales.h"
 #include "social/SocialManager.h"
 #include "social/SocialScreens.h"
 #include "social/VentanaInvitarAmigos.h"
@@ -253,6 +255,38 @@ TEST_F(SocialScreenTest, SendingAPresentOffersTheFirstTwoAndDisablesTheRow) {
     Tap(Node("VentanaEnviarRegalos/panel/boton2"));
     EXPECT_EQ(http->Count("receiving_user_id=5&present_config_id=6"), 1);
     EXPECT_FALSE(Shown("VentanaEnviarRegalos"));
+}
+
+class HojaGrabada : public lm::ShareSheet {
+public:
+    HojaGrabada() { lm::ShareSheet::Set(this); }
+    ~HojaGrabada() override { lm::ShareSheet::Set(nullptr); }
+    void Clear() override { subject.clear(), text.clear(), files.clear(); }
+    void SetSubject(const std::string& s) override { subject = s; }
+    void SetText(const std::string& t) override { text = t; }
+    void AddFile(const std::string& name, const std::string&) override { files.push_back(name); }
+    void Share() override { ++shares; }
+    std::string subject, text;
+    std::vector<std::string> files;
+    int shares = 0;
+};
+
+TEST_F(SocialScreenTest, SharingSendsTheInvitationInTheStoredLanguage) {
+    HojaGrabada hoja;
+    pref::language.Set("Catalan");
+    AbreSocial();
+    Tap(Node("scrollViewFriends/invitarButton"));
+    Tap(Node("VentanaInvitarAmigos/panel/Compartir"));
+    EXPECT_EQ(hoja.shares, 1);
+    EXPECT_EQ(hoja.subject, "Bingo Lumora");
+    const BackendConfig& c = services->Config();
+    EXPECT_EQ(hoja.text, social::TextoInvitacion(
+                             "Spanish", "ANA123",
+                             social::EnlaceInvitacion(c.social.invitationHost, c.social.invitationTracker)));
+    EXPECT_EQ(hoja.files, std::vector<std::string>{"Image.png"});
+    Tap(Node("VentanaInvitarAmigos/panel/CompartirFacebook"));
+    EXPECT_TRUE(hoja.files.empty());
+    EXPECT_EQ(hoja.shares, 2);
 }
 
 }  // namespace
