@@ -48,7 +48,7 @@ void AccountHandlers::Register(GameServer& server) {
     server.Route("POST", "/user/register/facebook", Access::kSession,
                  [this](Call& c) { return RegisterFacebook(c); });
     server.Route("PUT", "/user", Access::kSession, [this](Call& c) { return UpdateUser(c); });
-    server.Route("GET", "/island", Access::kSession,
+    server.Route("GET", "/island", Access::kSessionReading,
                  [this](Call& c) { return context_.IslandsJson(c.Tx(), c.Player()); });
     server.Route("POST", "/casino/unlock", Access::kSession, [this](Call& c) { return UnlockCasino(c); });
     server.Route("POST", "/device/token", Access::kSession, [this](Call& c) { return DeviceToken(c); });
@@ -141,8 +141,10 @@ json AccountHandlers::Login(Call& call) {
     auto account = call.Tx().AccountByDevice(device);
     if (!account)
         throw ApiError(status::kUnknownDevice, "unknown_device", "no account is linked to this device");
+    // Most sign-ins change nothing of the account; only the day's first needs writing it.
+    const int64_t videoDay = account->dailyVideoDay;
     context_.RefreshDailyVideo(*account);
-    call.Tx().SaveAccountState(*account);
+    if (account->dailyVideoDay != videoDay) call.Tx().SaveAccountState(*account);
     const std::string session = context_.IssueSession(call.Tx(), account->id);
     return context_.ProfileReply(call.Tx(), *account, session, true);
 }

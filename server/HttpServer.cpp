@@ -41,6 +41,7 @@ struct HttpServer::Impl {
     ~Impl() {
         workers.stop();
         workers.join();
+        closing = true;  // connections the context still holds go with it, and must post nothing to it
     }
 
     void Accept();
@@ -55,6 +56,7 @@ struct HttpServer::Impl {
     Handler handler;
     int localPort = 0;
     std::atomic<bool> draining{false};
+    std::atomic<bool> closing{false};
     std::atomic<int> open{0};
     std::mutex lock;  // the registry below
     std::unordered_map<std::string, int> perAddress;
@@ -301,7 +303,7 @@ void HttpServer::Impl::Forget(HttpConnection* connection, const std::string& add
         if (found != perAddress.end() && --found->second <= 0) perAddress.erase(found);
         last = --open == 0 && draining;
     }
-    if (last) asio::post(io, [this] { Finish(); });
+    if (last && !closing) asio::post(io, [this] { Finish(); });
 }
 
 void HttpServer::Impl::BeginDrain() {

@@ -47,9 +47,10 @@ void MatchHandlers::Register(GameServer& server) {
     server.Route("GET", "/match", Access::kSession, [this](Call& c) { return NewMatch(c); });
     server.Route("POST", "/match", Access::kSession, [this](Call& c) { return PostScore(c); });
     server.Route("POST", "/match/inputs", Access::kSession, [this](Call& c) { return PostInputs(c); });
-    server.Route("GET", "/match/challenge", Access::kSession, [this](Call& c) { return ListChallenges(c); });
+    server.Route("GET", "/match/challenge", Access::kSessionReading,
+                 [this](Call& c) { return ListChallenges(c); });
     server.Route("POST", "/match/challenge", Access::kSession, [this](Call& c) { return NewChallenge(c); });
-    server.Route("GET", "/match/challenge/rematch", Access::kSession,
+    server.Route("GET", "/match/challenge/rematch", Access::kSessionReading,
                  [this](Call& c) { return ListRematches(c); });
     server.Route("POST", "/match/challenge/seen", Access::kSession, [this](Call& c) { return MarkSeen(c); });
 }

@@ -17,23 +17,8 @@ int HexValue(char c) {
 
 std::string DecodeComponent(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%') {
-            const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0) {
-                throw ApiError(status::kInvalid, "malformed_form", "the form has a broken percent escape");
-            }
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
+    if (!PercentDecode(text, true, out))
+        throw ApiError(status::kInvalid, "malformed_form", "the form has a broken percent escape");
     return out;
 }
 
@@ -47,6 +32,25 @@ bool IsHiddenCodePoint(uint32_t c) {
 }
 
 }  // namespace
+
+bool PercentDecode(std::string_view in, bool plusIsSpace, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '+' && plusIsSpace) {
+            out += ' ';
+        } else if (in[i] != '%') {
+            out += in[i];
+        } else {
+            if (i + 2 >= in.size()) return false;
+            const int high = HexValue(in[i + 1]), low = HexValue(in[i + 2]);
+            if (high < 0 || low < 0) return false;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+    }
+    return true;
+}
 
 RequestFields RequestFields::FromUrlEncoded(const std::string& text) {
     RequestFields fields;

@@ -5,8 +5,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lm::server {
+
+// Percent-decoding of a URL part into `out`; in a form or query a '+' is a space, in a path it stays a
+// plus. False on a broken escape.
+bool PercentDecode(std::string_view in, bool plusIsSpace, std::string& out);
 
 class RequestFields {
 public:

@@ -41,7 +41,7 @@ struct ServerSettings {
     int maxConnections = 30000;
     double drainSeconds = 10;
     int threads = 16;   // workers running handlers (they may wait on the database)
-    int ioThreads = 1;  // threads carrying the connections
+    int ioThreads = 2;  // threads carrying the connections
     // Unix seconds; tests move it by hand.
     std::function<int64_t()> clock;
     // One JSON line per request; nothing is written when empty.

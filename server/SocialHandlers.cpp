@@ -23,16 +23,16 @@ json UserRef(int64_t id) {
 }  // namespace
 
 void SocialHandlers::Register(GameServer& server) {
-    server.Route("GET", "/social/friends", Access::kSession, [this](Call& c) { return Friends(c); });
+    server.Route("GET", "/social/friends", Access::kSessionReading, [this](Call& c) { return Friends(c); });
     server.Route("POST", "/social/friends", Access::kSession, [this](Call& c) { return AddFriend(c); });
     server.Route("POST", "/social/ranking", Access::kSession, [this](Call& c) { return SocialRanking(c); });
     server.Route("POST", "/social/invitations/use-code", Access::kSession,
                  [this](Call& c) { return UseFriendCode(c); });
-    server.Route("GET", "/social/invitations/prizes", Access::kSession,
+    server.Route("GET", "/social/invitations/prizes", Access::kSessionReading,
                  [this](Call& c) { return InvitationPrizes(c); });
     server.Route("POST", "/social/invitations/prizes/collect", Access::kSession,
                  [this](Call& c) { return CollectInvitationPrize(c); });
-    server.Route("GET", "/social/presents", Access::kSession, [this](Call& c) { return Presents(c); });
+    server.Route("GET", "/social/presents", Access::kSessionReading, [this](Call& c) { return Presents(c); });
     server.Route("POST", "/social/presents", Access::kSession, [this](Call& c) { return SendPresent(c); });
     server.Route("POST", "/social/presents/collect", Access::kSession,
                  [this](Call& c) { return CollectPresent(c); });

@@ -2,8 +2,9 @@
 
 namespace lm::server {
 
-SqliteCheckpointer::SqliteCheckpointer(const std::string& path, SqliteConnection& writer)
-    : connection_(path, false), writer_(writer) {
+SqliteCheckpointer::SqliteCheckpointer(const std::string& path, SqliteConnection& writer,
+                                       std::function<void()> longLog)
+    : connection_(path, false), writer_(writer), longLog_(std::move(longLog)) {
     sqlite3_wal_hook(writer_.Handle(), &SqliteCheckpointer::OnCommit, this);
     thread_ = std::thread([this] { Work(); });
 }
@@ -30,6 +31,7 @@ int SqliteCheckpointer::OnCommit(void* self, sqlite3*, const char*, int logPages
             std::lock_guard<std::mutex> guard(checkpointer->lock_);
             checkpointer->due_ = true;
         }
+        if (logPages >= kTruncatePages) checkpointer->longLog_();
         checkpointer->wake_.notify_one();
     }
     return SQLITE_OK;

@@ -21,6 +21,8 @@ SqliteConnection::SqliteConnection(const std::string& path, bool reading) : read
         Execute("PRAGMA foreign_keys = ON");
         // Savepoints keep their undo records in memory rather than in a temporary file.
         Execute("PRAGMA temp_store = MEMORY");
+        // After the log starts again from its beginning, its file is cut back to this size.
+        Execute("PRAGMA journal_size_limit = 16777216");
         if (reading_) Execute("PRAGMA query_only = ON");
     } catch (...) {
         sqlite3_close(db_);

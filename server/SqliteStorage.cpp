@@ -912,6 +912,11 @@ std::string SqliteStorage::CheckedPath(const std::string& path) {
                                  " keeps its log: " + std::strerror(errno));
     }
     // Damaged pages found now stop the start, before a write could spread them.
+    if (auto problem = Examine(path, false)) throw std::runtime_error(*problem);
+    return path;
+}
+
+std::optional<std::string> SqliteStorage::Examine(const std::string& path, bool thorough) {
     sqlite3* db = nullptr;
     std::string problem;
     int version = 0;
@@ -921,13 +926,19 @@ std::string SqliteStorage::CheckedPath(const std::string& path) {
         sqlite3_busy_timeout(db, 5000);
         // A damaged file must stay as it is: closing this look must not copy the log into it.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK ||
-            sqlite3_step(stmt) != SQLITE_ROW) {
+        const char* check = thorough ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(1)";
+        if (sqlite3_prepare_v2(db, check, -1, &stmt, nullptr) != SQLITE_OK) {
             problem = sqlite3_errmsg(db);
         } else {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            if (!text || std::string(text) != "ok") problem = text ? text : "unreadable";
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                const std::string line = text ? text : "unreadable";
+                if (line != "ok") problem += (problem.empty() ? "" : "; ") + line;
+            }
+            if (rc != SQLITE_DONE && problem.empty()) problem = sqlite3_errmsg(db);
         }
         sqlite3_finalize(stmt);
         stmt = nullptr;
@@ -939,13 +950,13 @@ std::string SqliteStorage::CheckedPath(const std::string& path) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
-    if (!problem.empty()) throw std::runtime_error(DamagedMessage(path, problem));
+    if (!problem.empty()) return DamagedMessage(path, problem);
     if (version > SchemaVersion()) {
-        throw std::runtime_error("the database " + path + " was written by a newer server (schema " +
-                                 std::to_string(version) + "; this server knows up to " +
-                                 std::to_string(SchemaVersion()) + "); run that server or a newer one");
+        return "the database " + path + " was written by a newer server (schema " + std::to_string(version) +
+               "; this server knows up to " + std::to_string(SchemaVersion()) +
+               "); run that server or a newer one";
     }
-    return path;
+    return std::nullopt;
 }
 
 int SqliteStorage::SchemaVersion() {
@@ -957,7 +968,10 @@ SqliteStorage::SqliteStorage(const std::string& path)
       shareable_(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0),
       writer_(CheckedPath(path), false) {
     Migrate();
-    if (shareable_) checkpointer_ = std::make_unique<SqliteCheckpointer>(path_, writer_);
+    if (shareable_) {
+        checkpointer_ =
+            std::make_unique<SqliteCheckpointer>(path_, writer_, [this] { batch_.TruncateLogSoon(); });
+    }
 }
 
 void SqliteStorage::Migrate() {

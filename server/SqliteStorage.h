@@ -25,6 +25,9 @@ public:
     explicit SqliteStorage(const std::string& path);
 
     static int SchemaVersion();
+    // What a look at an existing database finds wrong (damaged pages, a schema newer than this server's),
+    // as a message naming the file, or nothing. Reads only; thorough checks every page and index.
+    static std::optional<std::string> Examine(const std::string& path, bool thorough);
     static std::string DamagedMessage(const std::string& path, const std::string& detail);
 
     std::unique_ptr<StorageTransaction> Begin() override;

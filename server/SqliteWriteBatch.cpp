@@ -75,6 +75,13 @@ void SqliteWriteBatch::CommitRound() noexcept {
             lastError_.reset();
         }
         Finish(round, true, std::string());
+        // The round's requests are answered; the next ones wait while the log is copied back and emptied
+        // (the readers of the moment finish first). Rare: once per tens of megabytes written.
+        if (truncateDue_.exchange(false) &&
+            sqlite3_wal_checkpoint_v2(writer_.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr) != SQLITE_OK) {
+            truncateDue_ = true;  // tried again after a later commit
+        }
     } catch (const std::exception& error) {
         try {
             writer_.Run("ROLLBACK");

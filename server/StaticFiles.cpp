@@ -6,35 +6,13 @@
 #include <sstream>
 #include <system_error>
 
+#include "server/RequestFields.h"
+
 namespace lm::server {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Percent-decoding of a path ('+' stays a plus in a path); false on a broken escape.
-bool DecodePath(std::string_view in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out += in[i];
-            continue;
-        }
-        if (i + 2 >= in.size()) return false;
-        const int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
 
 // True when the Accept-Encoding value accepts `coding` (a q of 0 refuses it).
 bool Accepts(std::string_view header, std::string_view coding) {
@@ -96,7 +74,7 @@ std::string StaticFiles::RelativePath(std::string_view target, bool* malformed) 
     const size_t query = target.find_first_of("?#");
     std::string_view raw = target.substr(0, query);
     std::string path;
-    if (raw.empty() || raw.front() != '/' || !DecodePath(raw, path)) {
+    if (raw.empty() || raw.front() != '/' || !PercentDecode(raw, false, path)) {
         if (malformed) *malformed = true;
         return "";
     }

@@ -1,6 +1,9 @@
 // lumora-server: the game server as a service an operator runs.
 #include <CLI/CLI.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +104,13 @@ int main(int argc, char** argv) {
     app.add_option("--idle-timeout", settings.idleSeconds, "seconds a kept-alive connection may wait idle")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--header-timeout", settings.headerSeconds,
+                   "seconds from a request's first byte to the end of its header")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--body-timeout", settings.bodySeconds, "seconds a request's body may take to arrive")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--io-threads", settings.ioThreads, "threads carrying the connections")
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
@@ -121,19 +131,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*check) {
-        try {
-            SqliteStorage storage(checkDb);
-            if (!storage.CheckIntegrity()) {
-                std::cerr << "lumora-server: "
-                          << SqliteStorage::DamagedMessage(checkDb, "integrity check failed") << "\n";
-                return 1;
-            }
-            std::cout << checkDb << ": ok\n";
-            return 0;
-        } catch (const std::exception& error) {
-            std::cerr << "lumora-server: " << error.what() << "\n";
+        // Only reads: an older database is not migrated by being checked.
+        if (access(checkDb.c_str(), R_OK) != 0) {
+            std::cerr << "lumora-server: cannot read the database " << checkDb << "\n";
             return 1;
         }
+        if (auto problem = SqliteStorage::Examine(checkDb, true)) {
+            std::cerr << "lumora-server: " << *problem << "\n";
+            return 1;
+        }
+        std::cout << checkDb << ": ok\n";
+        return 0;
     }
     if (*salvage) {
         try {
@@ -231,6 +239,13 @@ int main(int argc, char** argv) {
         GameRules rules =
             settings.rulesPath.empty() ? GameRules::Defaults() : GameRules::FromFile(settings.rulesPath);
         const std::unique_ptr<Storage> storage = OpenStorage(database, settings.databasePoolSize);
+
+        // Every connection is a descriptor: take all the system allows this process.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
 
         // Shutdown signals are taken by this thread alone, so every worker runs undisturbed.
         sigset_t signals;

@@ -86,6 +86,8 @@ void WebApp::InstallServices() {
     BackendConfig config;
     config.urlDEV = TakeString(lumora_js_origin());
     config.release = false;
+    // No secret of the server's: nothing a player can read out of the page signs for anyone else; the
+    // game signs with the account's own secret from its sign-in reply.
     FetchHttpClient::Settings settings;
     settings.timeoutSeconds = config.httpTimeoutSeconds;
     settings.maxReplyBytes = config.maxReplyBytes;

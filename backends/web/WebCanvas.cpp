@@ -66,6 +66,14 @@ void WebCanvas::Encode(const DrawList& list) {
     }
 }
 
+void WebCanvas::PutBox(const DrawCmd& cmd) {
+    const Affine& t = cmd.transform;
+    for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty})
+        Put(v);
+    Put(cmd.size.x);
+    Put(cmd.size.y);
+}
+
 void WebCanvas::PutColor(Color c) {
     Put(c.r);
     Put(c.g);
@@ -85,11 +93,7 @@ float WebCanvas::PutText(const std::string& text) {
 void WebCanvas::EncodeShape(const DrawCmd& cmd) {
     const bool picture = cmd.type == DrawCmd::Type::Picture;
     Put(picture ? kPicture : kShape);
-    const Affine& t = cmd.transform;
-    for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty})
-        Put(v);
-    Put(cmd.size.x);
-    Put(cmd.size.y);
+    PutBox(cmd);
     Put(float(int(cmd.shape)));
     PutColor(Shaded(cmd.color, cmd));
     PutColor(Shaded(cmd.gradient == GradientDir::None ? cmd.color : cmd.color2, cmd));
@@ -114,11 +118,7 @@ void WebCanvas::EncodeShape(const DrawCmd& cmd) {
 // text index, origin (2), width, bold, height.
 void WebCanvas::EncodeText(const DrawCmd& cmd) {
     Put(kText);
-    const Affine& t = cmd.transform;
-    for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty})
-        Put(v);
-    Put(cmd.size.x);
-    Put(cmd.size.y);
+    PutBox(cmd);
     Put(float(int(cmd.font)));
     Put(cmd.fontSize);
     PutColor(Shaded(cmd.color, cmd));

@@ -28,6 +28,7 @@ private:
     void EncodeText(const DrawCmd& cmd);
     void Put(float v) { numbers.push_back(v); }
     void PutColor(Color c);
+    void PutBox(const DrawCmd& cmd);         // transform (6) and size (2)
     float PutText(const std::string& text);  // the text's index in the table
 
     std::vector<float> numbers;

@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <iterator>
+
 // The bodies are JavaScript, kept as written.
 // clang-format off
 EM_JS(float, lumora_js_text_width, (int face, int bold, float size, const char* text, int length),
@@ -15,7 +18,7 @@ float WebFontMetrics::TextWidth(FontFace font, float size, bool bold, std::strin
     if (utf8.empty() || size <= 0) return 0;
     std::string key;
     key.reserve(utf8.size() + 2);
-    key += font == FontFace::Text ? 'T' : 'D';
+    key += char('0' + int(font));
     key += bold ? 'b' : 'r';
     key.append(utf8);
     auto it = widths.find(key);
@@ -29,7 +32,7 @@ float WebFontMetrics::TextWidth(FontFace font, float size, bool bold, std::strin
 }
 
 float WebFontMetrics::LineHeight(FontFace font, float size) {
-    float& reference = lineHeights[font == FontFace::Text ? 1 : 0];
+    float& reference = lineHeights[std::min<size_t>(size_t(font), std::size(lineHeights) - 1)];
     if (reference <= 0) reference = lumora_js_line_height(int(font), kReferenceSize);
     return reference * size / kReferenceSize;
 }

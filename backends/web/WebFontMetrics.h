@@ -17,7 +17,7 @@ public:
 
 private:
     std::unordered_map<std::string, float> widths;
-    float lineHeights[2] = {0, 0};
+    float lineHeights[3] = {0, 0, 0};  // by FontFace
     static constexpr size_t kMaxCachedWidths = 20000;
 };
 

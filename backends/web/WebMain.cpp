@@ -6,6 +6,7 @@
 
 #include "backends/web/WebApp.h"
 #include "platform/Input.h"
+#include "platform/Preferences.h"
 
 namespace {
 std::unique_ptr<lm::web::WebApp> app;
@@ -62,5 +63,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int lumora_dispatch_input() {
     lm::Input::Dispatch();
     return lumora_text_focus();
+}
+}
+
+extern "C" {
+
+// The page is being hidden or closed: what waits to be saved is saved now.
+EMSCRIPTEN_KEEPALIVE void lumora_save() {
+    if (lm::Prefs::Store().Dirty()) lm::Prefs::Save();
 }
 }

@@ -57,6 +57,7 @@ TEST_F(MatchEndpoints, RefusedScoresChangeNothing) {
         {"wrong cards", ScoreForm(p, 900, seed, "0", 1, 1, now_), 409, "wrong_match"},
         {"impossible score", ScoreForm(p, 500000, seed, "1", 1, 2, now_), 422, "impossible_score"},
         {"negative score", ScoreForm(p, -5, seed, "0", 1, 2, now_), 422, "impossible_score"},
+        {"out of reach of the rival", ScoreForm(p, 100000, seed, "1", 1, 2, now_), 422, "implausible_score"},
     };
     for (const Case& c : cases) {
         const Reply r = Post(p, "/match", c.form);
@@ -191,6 +192,33 @@ TEST_F(MatchEndpoints, RankingListsShowEachWinAndRenameAtOnce) {
         Read(client_->Put("/user", Identity(a), "name=Renamed", "application/x-www-form-urlencoded")).status,
         200);
     EXPECT_EQ(worldList(b)[1]["user"]["name"], "Renamed");
+}
+
+class PacedMatches : public ServerFixture {
+protected:
+    void ChangeRules(json& rules) override {
+        rules["match"]["least_seconds_to_score"] = 80;
+        rules["match"]["matches_per_hour"] = 3;
+    }
+};
+
+TEST_F(PacedMatches, AScoreComesNoSoonerThanAMatchCanLastAndMatchesPerHourAreBounded) {
+    Player p = SignUp("paced");
+    int64_t seed = Get(p, "/match?cards=1&casino_id=1").body["seed"];
+    now_ += 79;
+    const Reply early = Post(p, "/match", ScoreForm(p, 900, seed, "0", 1, 1, now_));
+    EXPECT_EQ(early.status, 409);
+    EXPECT_EQ(early.body["error"], "match_too_short");
+    EXPECT_EQ(Coins(p), 1500);
+    now_ += 1;
+    EXPECT_EQ(Post(p, "/match", ScoreForm(p, 900, seed, "0", 1, 1, now_)).status, 200);
+    EXPECT_EQ(Get(p, "/match?cards=1&casino_id=1").status, 200);
+    EXPECT_EQ(Get(p, "/match?cards=1&casino_id=1").status, 200);
+    const Reply fourth = Get(p, "/match?cards=1&casino_id=1");
+    EXPECT_EQ(fourth.status, 429);
+    EXPECT_EQ(fourth.body["error"], "too_many_matches");
+    now_ += 3600;
+    EXPECT_EQ(Get(p, "/match?cards=1&casino_id=1").status, 200);
 }
 
 }  // namespace lm::server::test

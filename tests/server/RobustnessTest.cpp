@@ -46,6 +46,34 @@ TEST_F(Robustness, MalformedRequestsAreRefusedWithJsonErrors) {
     EXPECT_EQ(Coins(p), 1500);
 }
 
+TEST_F(Robustness, NamesWithHiddenOrReorderingCharactersAreRefused) {
+    Player p = SignUp("names-1");
+    for (const char* name : {"Ana%E2%80%AEevil",  // right-to-left override
+                             "Ana%E2%81%A6x",     // isolate
+                             "An%E2%80%8Ba",      // zero-width space
+                             "%EF%BB%BFAna",      // byte-order mark
+                             "Ana%EF%B7%90",      // non-character U+FDD0
+                             "Ana%EF%BF%BE",      // non-character U+FFFE
+                             "Ana%C2%85"}) {      // a C1 control
+        const Reply r = Read(client_->Put("/user", Identity(p), std::string("name=") + name,
+                                          "application/x-www-form-urlencoded"));
+        EXPECT_EQ(r.status, 422) << name;
+        EXPECT_EQ(r.body["error"], "invalid_text") << name;
+    }
+    const Reply accented = Read(client_->Put("/user", Identity(p), "name=Ma%C3%B1a%20%F0%9F%8E%B2",
+                                             "application/x-www-form-urlencoded"));
+    EXPECT_EQ(accented.status, 200);
+}
+
+TEST_F(Robustness, TheRequestLogShowsAShortHashOfTheDevice) {
+    Player p = SignUp("device-credential-1234");
+    ASSERT_EQ(Get(p, "/island?cards=0&casino_id=0").status, 200);
+    std::lock_guard<std::mutex> guard(logLock_);
+    EXPECT_EQ(log_.find("device-credential-1234"), std::string::npos);
+    EXPECT_NE(log_.find(server_->Context().DeviceHash("device-credential-1234").substr(0, 12)),
+              std::string::npos);
+}
+
 TEST_F(Robustness, RequestLogNeverHoldsSessionsOrSignatures) {
     Player p = SignUp("b-2");
     const Reply match = Get(p, "/match?cards=1&casino_id=1");

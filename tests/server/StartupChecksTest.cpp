@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ServerFixture.h"
+#include "server/EmbeddedServer.h"
 #include "server/SqliteSalvage.h"
 #include "server/SqliteStorage.h"
 
@@ -110,6 +111,23 @@ TEST_F(StartupChecks, DatabasesThatCannotWorkAreRefusedByNameAndLeftAsTheyAre) {
         }
         EXPECT_EQ(Bytes(db), before) << c.name;
     }
+}
+
+TEST_F(StartupChecks, TheGamesOwnServerNamesADamagedDatabaseAndTheCommandThatSalvagesIt) {
+    Populate(50);
+    Overwrite(db, 0, 100);
+    EmbeddedServer server(EmbeddedServer::Defaults(db.string(), kSecret));
+    try {
+        server.Start();
+        FAIL() << "a damaged database started";
+    } catch (const std::runtime_error& error) {
+        // The game shows this text as it stands when it cannot start its server.
+        const std::string text = error.what();
+        EXPECT_NE(text.find(db.string()), std::string::npos) << text;
+        EXPECT_NE(text.find("lumora-server salvage --db " + db.string() + " --to"), std::string::npos)
+            << text;
+    }
+    EXPECT_FALSE(server.Running());
 }
 
 TEST_F(StartupChecks, AnUnwritableDatabaseIsRefusedByName) {

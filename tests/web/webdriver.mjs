@@ -33,7 +33,7 @@ export function chromiumArgs(profile, {width, height, ratio}) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
                 '--window-size=' + width + ',' + height, '--force-device-scale-factor=' + ratio,
-                '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars'];
+                '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars', '--disable-dev-shm-usage'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return args;
 }

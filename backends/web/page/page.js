@@ -6,7 +6,7 @@
 const LumoraPage = (() => {
   const CANVAS_W = 1080;
   const CANVAS_H = 1920;
-  const FAMILIES = ['LumoraDisplay', 'LumoraText'];  // FontFace::Display, FontFace::Text
+  const FAMILIES = ['LumoraDisplay', 'LumoraText', 'LumoraIcons'];  // FontFace::Display, Text, Icons
   const SHAPE_RECT = 1, SHAPE_ELLIPSE = 2, SHAPE_RING = 3;
   const FILL_HORIZONTAL = 1, FILL_VERTICAL = 2, FILL_RADIAL = 3;
   const GRADIENT_VERTICAL = 1, GRADIENT_HORIZONTAL = 2;
@@ -15,7 +15,7 @@ const LumoraPage = (() => {
   let canvas = null, ctx = null;
   let view = {scale: 1, ox: 0, oy: 0, width: 1, height: 1};
   const measure = document.createElement('canvas').getContext('2d');
-  const fontMetrics = [null, null];
+  const fontMetrics = [null, null, null];
   const pictures = new Map();  // picture name -> HTMLImageElement (or null while loading / missing)
 
   function fontCss(face, bold, size) {
@@ -454,7 +454,8 @@ const LumoraPage = (() => {
   async function loadFonts() {
     const faces = [['LumoraDisplay', 'fonts/Comfortaa-Regular.ttf', '400'],
                    ['LumoraDisplay', 'fonts/Comfortaa-Bold.ttf', '700'],
-                   ['LumoraText', 'fonts/DejaVuSans.ttf', '400'], ['LumoraText', 'fonts/DejaVuSans-Bold.ttf', '700']];
+                   ['LumoraText', 'fonts/DejaVuSans.ttf', '400'], ['LumoraText', 'fonts/DejaVuSans-Bold.ttf', '700'],
+                   ['LumoraIcons', 'fonts/MaterialDesignIcons.ttf', '100 900']];
     await Promise.all(faces.map(async ([family, url, weight]) => {
       const face = new FontFace(family, 'url(' + url + ')', {weight});
       document.fonts.add(await face.load());
@@ -467,6 +468,10 @@ const LumoraPage = (() => {
     ctx = canvas.getContext('2d', {alpha: false});
     fit();
     window.addEventListener('resize', fit);
+    // A phone may close a hidden tab without warning: the preferences are saved as it goes.
+    const save = () => started && Module._lumora_save();
+    window.addEventListener('pagehide', save);
+    document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && save());
     installInput();
     await Promise.all([loadFonts(), LumoraAudio.loadTable()]);
     Module.callMain([]);

@@ -1,0 +1,38 @@
+// A bare server on the game server's own HTTP layer, answering every request with "hello": the load
+// benchmark runs it beside the game server, so the cost of the game's own work shows as their ratio.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "server/HttpServer.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"hello_server: the HTTP layer alone"};
+    std::string host = "127.0.0.1";
+    int port = 0;
+    lm::server::HttpLimits limits;
+    limits.ioThreads = 2;
+    limits.workerThreads = 16;
+    app.add_option("--port", port)->capture_default_str();
+    app.add_option("--io-threads", limits.ioThreads)->capture_default_str();
+    app.add_option("--threads", limits.workerThreads)->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    lm::server::HttpServer server(limits, [](lm::server::HttpRequest&) {
+        return lm::server::HttpResponse{200, "text/plain", "hello"};
+    });
+    std::cout << "hello_server listening on http://" << host << ":" << server.Bind(host, port) << std::endl;
+    std::thread serving([&server] { server.Serve(); });
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+    serving.join();
+    return 0;
+}
