@@ -1046,6 +1046,7 @@ void Services::PostMandarRetoVisto(const std::string& idReto) {
 
 void Services::GetDailyMatchPlayed() {
     Log::Debug("!!!! - GetDailyMatchPlayed");
+    state.profile.dailyNotDone = false;
     GetService("user", "daily-match-played", {}, nullptr);
 }
 

@@ -205,6 +205,7 @@ public:
     void GetRevancha();
     void GetRevanchaCB(const lm::Json& reply);
     void PostMandarRetoVisto(const std::string& idReto);
+    // The daily rival was played: marks it done and tells the server.
     void GetDailyMatchPlayed();
     void GetRegalos();
     void GetRegalosCB(const lm::Json& reply);
