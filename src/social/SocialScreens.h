@@ -7,5 +7,5 @@
 class HomeIslandManager;
 
 void RegisterSocialScreens();
-// An island screen's extension: adds "ventanaInvitarAmigos" and "VentanaReto" under the overlay.
+// An island screen's extension: adds the challenge pop-up "VentanaReto" under the overlay.
 void AgregaVentanasSocialesIsla(lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home);

@@ -58,8 +58,9 @@ protected:
         o.boundSeconds = 120;
         GameRun run = RunGame(o, name);
         EXPECT_FALSE(run.child.timedOut) << name << " hung";
-        EXPECT_EQ(run.child.status, 0) << name << " (signal " << run.child.signal << "): " << run.stderrText
-                                       << run.stdoutText.substr(run.stdoutText.size() > 3000 ? run.stdoutText.size() - 3000 : 0);
+        EXPECT_EQ(run.child.status, 0)
+            << name << " (signal " << run.child.signal << "): " << run.stderrText
+            << run.stdoutText.substr(run.stdoutText.size() > 3000 ? run.stdoutText.size() - 3000 : 0);
         return run;
     }
 
@@ -98,13 +99,13 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
     GameRun a = Play("deviceA",
                      Script("a_challenge",
                             "until-scene Isla1_3D 30\nwait 1\n"
-                            "type HomeIsland/ventanaInvitarAmigos/panel/codigoInput " +
+                            "tap HomeIsland/barraInferior/amigosButton\n"
+                            "until-scene Social 10\nwait 2\n"
+                            "tap scrollViewFriends/invitarButton\nwait 0.5\n"
+                            "type VentanaInvitarAmigos/panel/codigoInput " +
                                 lowerB +
                                 "\n"
-                                "tap HomeIsland/ventanaInvitarAmigos/panel/BotonInvitar\n"
-                                "wait 2\n"
-                                "tap HomeIsland/barraInferior/amigosButton\n"
-                                "until-scene Social 10\nwait 2\n"
+                                "tap VentanaInvitarAmigos/panel/BotonInvitar\nwait 3\n"
                                 "screenshot social-friends\n"
                                 "tap scrollViewFriends/contentScrollViewFriends/" +
                                 rowB +
