@@ -2,8 +2,12 @@
 
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
+#include "economy/EconomyScreens.h"
 #include "match/BuscarRivalManager.h"
+#include "progression/PanelMisiones.h"
+#include "progression/PremioRanking.h"
 #include "progression/ProgressionScreens.h"
+#include "ranking/RankingScreens.h"
 #include "social/SocialScreens.h"
 
 namespace lm::app {
@@ -12,10 +16,17 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    // The islands, the card choice, the results; the islands' home carries the social windows.
-    RegisterProgressionScreens(AgregaVentanasSocialesIsla);
-    RegisterSocialScreens();  // "Social"
-    // The shop, rankings, social screen, wheel and mini-game register here as they land; until then
+    // The islands, the card choice, the results; the ranking prize popup and the daily missions join the
+    // island overlay.
+    RegisterProgressionScreens([](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
+        PremioRanking::AgregaAIsla(escena, overlay, home);
+        PanelMisiones::AgregaAIsla(escena, overlay);
+        AgregaVentanasSocialesIsla(escena, overlay, home);
+    });
+    RegisterRankingScreens();  // "Ranking", "Ranking_home"
+    RegisterEconomyScreens();  // the prize wheel
+    RegisterSocialScreens();   // "Social"
+    // The shop and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
 

@@ -173,8 +173,24 @@ GameRules::GameRules(const Json& document) : document_(document) {
     RequireInt(document_, "presents_per_day", "rules");
     RequireArray(document_, "daily_bonus", "rules", 1);
     const Json& roulette = Require(document_, "roulette", "rules");
-    RequireInt(roulette, "max_coins", "roulette");
-    RequireInt(roulette, "max_gems", "roulette");
+    const int64_t maxCoins = RequireInt(roulette, "max_coins", "roulette");
+    const int64_t maxGems = RequireInt(roulette, "max_gems", "roulette");
+    for (const char* wheel : {"first", "second"}) {
+        const std::string where = std::string("roulette.") + wheel;
+        const Json& sectors = RequireArray(roulette, wheel, "roulette", kRouletteSectors);
+        if (sectors.size() != kRouletteSectors)
+            throw std::runtime_error("rules: " + where + " must have " + std::to_string(kRouletteSectors) +
+                                     " sectors");
+        for (size_t i = 0; i < sectors.size(); ++i) {
+            const std::string at = where + "[" + std::to_string(i) + "]";
+            const int64_t type = RequireInt(sectors[i], "reward_type", at, 1);
+            // The wheel only pays what the client can credit: coins or gems, within the claim's limits.
+            if (type > 2) throw std::runtime_error("rules: " + at + ".reward_type must be 1 or 2");
+            const int64_t amount = RequireInt(sectors[i], "reward_amount", at, 1);
+            if (amount > (type == 1 ? maxCoins : maxGems))
+                throw std::runtime_error("rules: " + at + ".reward_amount is above the roulette's maximum");
+        }
+    }
     const Json& missions = Require(document_, "daily_missions", "rules");
     RequireInt(missions, "per_day", "daily_missions");
     Require(missions, "max_amount", "daily_missions");
@@ -235,7 +251,20 @@ Json GameRules::ClientConfig() const {
                 {"challenge_prizes", document_["challenge_prizes"]},
                 {"presents", document_["presents"]},
                 {"config", document_["config"]},
-                {"match_verification", document_["match"]["verify_matches"]}};
+                {"match_verification", document_["match"]["verify_matches"]},
+                {"roulette",
+                 {{"first", document_["roulette"]["first"]}, {"second", document_["roulette"]["second"]}}}};
+}
+
+bool GameRules::OnRouletteWheel(const std::string& wheel, int64_t coins, int64_t gems) const {
+    // Claiming nothing from a wheel is always allowed: a collect tapped before its prize was shown.
+    if (coins == 0 && gems == 0) return true;
+    for (const Json& sector : document_["roulette"][wheel]) {
+        const int64_t amount = sector["reward_amount"].get<int64_t>();
+        const bool isCoins = sector["reward_type"].get<int64_t>() == 1;
+        if (isCoins ? (coins == amount && gems == 0) : (gems == amount && coins == 0)) return true;
+    }
+    return false;
 }
 
 std::optional<Reward> GameRules::UnlockReward(int casino) const {

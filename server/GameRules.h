@@ -47,6 +47,10 @@ public:
     const Json* Placement(const std::string& list, const std::string& name) const;
     const Json* FindById(const std::string& list, int64_t id) const;  // top-level list of objects with "id"
 
+    // Whether (coins, gems) is what one sector of the wheel ("first" or "second") pays, or nothing.
+    bool OnRouletteWheel(const std::string& wheel, int64_t coins, int64_t gems) const;
+    static constexpr size_t kRouletteSectors = 12;
+
     const Json& operator[](const char* key) const { return document_.at(key); }
 
 private:

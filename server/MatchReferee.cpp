@@ -50,26 +50,20 @@ MatchVerdict MatchReferee::Replayed(const PendingMatch& match, int64_t points, i
     MatchVerdict v;
     v.replayed = true;
     partida::Configuracion c = SetupOf(match, countedMatches);
-    std::vector<partida::Entrada> entradas;
     std::string motivo;
-    if (!partida::LeeDeclaracion(match.setup, c, &motivo) ||
-        !partida::DecodificaEntradasTexto(match.inputs, entradas, &motivo)) {
+    if (!partida::LeeDeclaracion(match.setup, c, &motivo)) {
         v.refused = true;
-        v.reason = "the stored inputs cannot be read: " + motivo;
+        v.reason = "the stored set-up cannot be read: " + motivo;
         return v;
     }
-    const partida::Repeticion r = partida::RepitePartida(c, entradas);
+    const partida::Repeticion r = partida::VerificaPuntos(c, match.inputs, ToInt(points));
     const bool quit = r.resumen.partidaQuitada;
     v.outcome = partida::DecideResultado(r.resumen.puntosAcumulados,
                                          partida::RivalDelResultado(r.puntosRival, c.objetivoRival, quit),
                                          quit, ToInt(countedMatches));
     if (!r.aceptada) {
         v.refused = true;
-        v.reason = "the inputs are not a match: " + r.motivo;
-    } else if (r.resumen.puntosAcumulados != points) {
-        v.refused = true;
-        v.reason = "the inputs give " + std::to_string(r.resumen.puntosAcumulados) + " points, not " +
-                   std::to_string(points);
+        v.reason = r.motivo;
     }
     return v;
 }

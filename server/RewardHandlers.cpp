@@ -1,5 +1,6 @@
 #include "server/RewardHandlers.h"
 
+#include "common/DailyMissions.h"
 #include "common/Signatures.h"
 #include "server/ApiError.h"
 #include "server/GameServer.h"
@@ -135,7 +136,7 @@ json RewardHandlers::DailyMissionCollect(Call& call) {
         signature);
     if (type < 1 || type > 3) throw ApiError(status::kInvalid, "invalid_type", "reward_type is 1, 2 or 3");
     const int64_t ceiling = rules["max_amount"].value(std::to_string(type), int64_t{0});
-    if (amount < 1 || amount > ceiling) {
+    if (amount < 1 || amount > ceiling || !lm::missions::IsMissionPrize(type, amount)) {
         throw ApiError(status::kInvalid, "impossible_amount", "no mission pays that amount");
     }
     if (account.missionsDay != context_.Today()) {
@@ -170,6 +171,10 @@ json RewardHandlers::RoulettePrize(Call& call) {
                                           premiumCoins, secret);
         },
         signature);
+    if (!context_.Rules().OnRouletteWheel("first", coins, gems) ||
+        !context_.Rules().OnRouletteWheel("second", premiumCoins, premiumGems)) {
+        throw ApiError(status::kInvalid, "not_on_wheel", "the prize is not a sector of the wheel");
+    }
     if (account.rouletteLastDay == context_.Today()) {
         throw ApiError(status::kConflict, "already_spun", "the wheel was already spun today");
     }

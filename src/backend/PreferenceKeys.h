@@ -196,6 +196,7 @@ inline constexpr IntPref tutorialBoostersObligatorios{"tutorialBoostersObligator
 inline constexpr IntPref primerBingo{"primerBingo", 0};
 inline constexpr IntPref primeras5{"primeras5", 0};
 inline constexpr IntPref misionBingosDiarios{"misionBingosDiarios", 0};
+inline constexpr IntPref misionRuletaDiaria{"misionRuletaDiaria", 0};  // visits to the wheel
 inline constexpr IntPref misionBoosterUsadoDiario{"misionBoosterUsadoDiario", 0};
 inline constexpr IntPref misionPartidasJugadasDiarias{"misionPartidasJugadasDiarias", 0};
 inline constexpr IntPref misionPuntosPorPartida{"misionPuntosPorPartida", 0};
@@ -203,6 +204,8 @@ inline constexpr IntPref misionModo2Cartones{"misionModo2Cartones", 0};
 inline constexpr IntPref misionModo3Cartones{"misionModo3Cartones", 0};
 inline constexpr IntPref misionBoostersGratisDiarios{"misionBoostersGratisDiarios", 0};
 inline constexpr StringPref LastLoginDate{"LastLoginDate", ""};  // "yyyy-MM-dd"
+inline constexpr StringPref misionFechaLastLoginDate{"misionFechaLastLoginDate",
+                                                     ""};  // today, as the daily check saw it
 
 // ---- Islands, home, daily missions and results ----
 inline constexpr IntPrefFamily primeraVezCasino{"primeraVezCasino", 0};        // + 3 .. 10
@@ -214,6 +217,8 @@ inline constexpr IntPref misionDiariaCompletada{"misionDiariaCompletada", 0};
 inline constexpr IntPref misionPartidasGanadasDiarias{"misionPartidasGanadasDiarias", 0};
 inline constexpr IntPref misionPartidasPerdidasDiarias{"misionPartidasPerdidasDiarias", 0};
 inline constexpr IntPref misionDesbloqueaCasinoDiario{"misionDesbloqueaCasinoDiario", 0};  // unlocks started
+inline constexpr IntPref misionUsuarioRetado{"misionUsuarioRetado",
+                                             0};  // challenges started from a ranking row
 inline constexpr IntPref partidasGanadasRequeridas{"partidasGanadasRequeridas", 0};
 inline constexpr IntPref yaPuedesDaily{"yaPuedesDaily", 0};
 inline constexpr IntPrefFamily partidaGanada{"partidaGanada", 0};  // + casino
@@ -290,6 +295,7 @@ inline constexpr std::array kCatalogue{
     primerBingo.Info("0"),
     primeras5.Info("0"),
     misionBingosDiarios.Info("0"),
+    misionRuletaDiaria.Info("0"),
     misionBoosterUsadoDiario.Info("0"),
     misionPartidasJugadasDiarias.Info("0"),
     misionPuntosPorPartida.Info("0"),
@@ -297,6 +303,7 @@ inline constexpr std::array kCatalogue{
     misionModo3Cartones.Info("0"),
     misionBoostersGratisDiarios.Info("0"),
     LastLoginDate.Info(""),
+    misionFechaLastLoginDate.Info(""),
     primeraVezCasino.Info("0"),
     islaTutorialInventario.Info("(presence)"),
     Tutorial2Cartones.Info("0"),
@@ -306,6 +313,7 @@ inline constexpr std::array kCatalogue{
     misionPartidasGanadasDiarias.Info("0"),
     misionPartidasPerdidasDiarias.Info("0"),
     misionDesbloqueaCasinoDiario.Info("0"),
+    misionUsuarioRetado.Info("0"),
     partidasGanadasRequeridas.Info("0"),
     yaPuedesDaily.Info("0"),
     partidaGanada.Info("0"),

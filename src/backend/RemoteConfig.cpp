@@ -1,8 +1,36 @@
 #include "backend/RemoteConfig.h"
 
 #include "backend/ReplyJson.h"
+#include "platform/Log.h"
 
 namespace player {
+
+namespace {
+
+constexpr size_t kSectoresRuleta = 12;
+
+// A wheel of the "roulette" section; a wheel that is not 12 readable sectors gives none, so the wheel
+// screen shows no prize the server would not pay.
+std::vector<PremioRuleta> LeeRueda(const lm::Json& sectores, const char* rueda) {
+    std::vector<PremioRuleta> premios;
+    if (!sectores.is_array() || sectores.size() != kSectoresRuleta) {
+        lm::Log::Warning("config: roulette.", rueda, " is not a wheel of 12 sectors");
+        return premios;
+    }
+    for (const lm::Json& sector : sectores) {
+        const lm::Json& tipo = reply::Field(sector, "reward_type");
+        const lm::Json& cantidad = reply::Field(sector, "reward_amount");
+        if (!tipo.is_number_integer() || !cantidad.is_number_integer()) {
+            lm::Log::Warning("config: roulette.", rueda, " has a sector without type or amount");
+            return {};
+        }
+        const int t = tipo.get<int>();
+        premios.push_back({cantidad.get<int>(), t == 1 ? "CoinRoulette" : t == 2 ? "Gema" : "Booster"});
+    }
+    return premios;
+}
+
+}  // namespace
 
 void RemoteConfig::Apply(const lm::Json& reply) {
     const lm::Json& ads = reply::Field(reply, "ads");
@@ -26,6 +54,9 @@ void RemoteConfig::Apply(const lm::Json& reply) {
     placementGems = reply::Text(reply::Field(reply::At(free_gems, 0), "name"));
     gem_shop_items = reply::Field(reply, "gem_shop_items");
     config = reply::Field(reply, "config");
+    const lm::Json& ruleta = reply::Field(reply, "roulette");
+    ruletaF = LeeRueda(reply::Field(ruleta, "first"), "first");
+    ruletaS = LeeRueda(reply::Field(ruleta, "second"), "second");
     verificaPartidas = lm::JsonHas(reply, "match_verification") &&
                        lm::JsonToBool(reply["match_verification"], "match_verification");
 }

@@ -50,6 +50,12 @@ struct IslandMapReplyTarget {
     virtual void DesbloqueaCasinoCB() = 0;
 };
 
+// The ranking screens ("Ranking", "Ranking_home"): a newer ranking summary is stored.
+struct RankingReplyTarget {
+    virtual ~RankingReplyTarget() = default;
+    virtual void RankingRecibido() = 0;
+};
+
 // The home layout screen ("HomeLayout").
 struct HomeLayoutReplyTarget {
     virtual ~HomeLayoutReplyTarget() = default;

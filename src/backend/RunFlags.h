@@ -17,6 +17,7 @@ struct RunFlags {
     std::string store;     // store link of the last version check
     std::string obsolete;  // "obsolete" of the address reply ("", "0", "1" or "2")
     bool esperandoRespuestaRuleta = false;
+    bool premioRuletaFallido = false;  // the last prize post failed or was refused: nothing was paid
     bool focusOnCasino = false;
     bool remoteOk = false;  // the remote flags have been fetched (or failed to be)
     // Requests a sign-in sends again: a match request and a score post out when the session expired.

@@ -123,6 +123,7 @@ void Services::Send(lm::HttpRequest request, ReplyCallback callback) {
     sent.registration = registroPendiente && request.url == client.Url("user", "register");
     sent.login = request.url == client.Url("user", "login");
     sent.score = request.method == "POST" && request.url == client.Url("match", "");
+    sent.roulette = request.method == "POST" && request.url == client.Url("roulette", "prize");
     std::shared_ptr<Outcome> outcome = client.Start(std::move(request));
     StartRoutine(WaitForRequest(outcome, sent, std::move(callback)), "WaitForRequest");
 }
@@ -179,6 +180,7 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent
         if (sent.registration) registroPendiente = false;
         Log::Error("Service unavailable. Please try again later.001 # ", response.error);
         if (sent.score && response.status >= 400 && response.status < 500) SendScoreRefused(response.status);
+        if (sent.roulette) SendRuletaFailed();
         co_return;
     }
     if (client.TooLarge(response)) co_return;
@@ -847,11 +849,13 @@ void Services::SendMision(int type, int amount) {
 
 void Services::RecogerMisionCB(const Json& reply) {
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
+    if (auto* home = FindReplyTarget<HomeIslandReplyTarget>()) home->UpdateCoins();
 }
 
 void Services::SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, int gemasPremium) {
     Log::Debug("!!!! - SendRuleta");
     state.flags.esperandoRespuestaRuleta = true;
+    state.flags.premioRuletaFallido = false;
     int32_t timestamp = Timestamp();
     std::string signature = lm::SignatureOf(lm::RouletteSignatureInput(
         state.profile.id, timestamp, gemasNormal, gemasPremium, coinsNormal, coinsPremium, SigningSecret()));
@@ -866,8 +870,20 @@ void Services::SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, in
 }
 
 void Services::SendRuletaCB(const Json& reply) {
-    RefreshUser(reply::Field(reply, "user"), true, true, true, true);
+    // Cleared first: a malformed reply stops the handler, and the wheel must not wait for another.
     state.flags.esperandoRespuestaRuleta = false;
+    RefreshUser(reply::Field(reply, "user"), true, true, true, true);
+}
+
+void Services::SendRuletaFailed() {
+    // Nothing was paid; the wheel stops waiting and says so.
+    state.flags.esperandoRespuestaRuleta = false;
+    state.flags.premioRuletaFallido = true;
+}
+
+void Services::SaleDeLaRuleta() {
+    if (!pref::focusOnCasino.Exists()) state.flags.focusOnCasino = true;
+    state.profile.dailyVecesMostrado = 2;
 }
 
 void Services::CompraCaja(const std::string& chest_id) {
@@ -950,6 +966,7 @@ void Services::RankingHomeCB(const Json& reply) {
         home->SetUserDataCB(reply::Int64Or(reply::Field(rankings[0], "end_time"), 0));
     }
     if (auto* layout = FindReplyTarget<HomeLayoutReplyTarget>()) layout->SetRankingData();
+    if (auto* rankings = FindReplyTarget<RankingReplyTarget>()) rankings->RankingRecibido();
 }
 
 // ---------------------------------------------------------------------------------------------------

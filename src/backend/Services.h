@@ -80,6 +80,10 @@ public:
     void SumaPuntos(int puntos) { state.match.tusPuntos += puntos; }
     void SetPuntosRival(int puntos) { state.match.puntosRival = puntos; }
     void SetRankingDesdeJugar(bool value) { state.match.rankingDesdeJugar = value; }
+    // The ranking prize popup has been set up with that period's won prize.
+    void PremioRankingMostrado(bool semanal) {
+        (semanal ? state.ranking.premioSemanalPendiente : state.ranking.premioMensualPendiente) = false;
+    }
     void SetRetoDesde(bool ranking, bool home);
     // A received challenge is taken up: the next match is its one-card match on the challenger's seed,
     // against the challenger's score.
@@ -90,6 +94,11 @@ public:
     // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
     // booster code whose stock gave the use, or 0.
     int GastaUsoDeBooster() { return state.boosters.GastaUnUso(); }
+    // The wheel's prize was sent: the daily bonus is over for today (the home hides its daily button).
+    void TerminaBonoDiario() { state.profile.dailyBonusActive = false; }
+    // Leaving the wheel: the island focuses its casino unless the player has been shown it, and the
+    // daily bonus pop-up is not offered again this run.
+    void SaleDeLaRuleta();
 
     // ---- Request builders ----
     void GetService(const std::string& service, const std::string& operation, Form form,
@@ -173,6 +182,8 @@ public:
     void RecogerMisionCB(const lm::Json& reply);
     void SendRuleta(int coinsNormal, int gemasNormal, int coinsPremium, int gemasPremium);
     void SendRuletaCB(const lm::Json& reply);
+    // The prize post failed or was refused (no reply handler runs for it).
+    void SendRuletaFailed();
     void CompraCaja(const std::string& chest_id);
     void CompraCajaCB(const lm::Json& reply);
     void PostComprarCoinsPorGemas(const std::string& item_id);
@@ -243,7 +254,8 @@ private:
     struct Sent {
         bool registration = false;  // the start-up's guest registration
         bool login = false;
-        bool score = false;  // the score post
+        bool score = false;     // the score post
+        bool roulette = false;  // the wheel's prize post
     };
     lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback);
     // Posts the match's record (signed like the score), then `then` whatever the answer.

@@ -360,6 +360,41 @@ TEST_F(Journey, NewDeviceThroughTheGuidedFirstMatchToTheIsland) {
     EXPECT_EQ(IslandCoins(island), std::to_string(db.Scalar("SELECT coins FROM accounts")));
 }
 
+TEST_F(Journey, TheWheelPaysWhatItShowedOnceADay) {
+    Play("first_match.script", "first");
+    const long long before = Database(serverProcess->DatabasePath()).Scalar("SELECT coins FROM accounts");
+    GameRun run = Play("roulette.script", "roulette");
+    EXPECT_TRUE(InOrder(run.Scenes(), {"Isla1_3D", "Ruleta", "Isla1_3D"})) << Joined(run.Scenes());
+    std::vector<GameRun::Exchange> prizes;
+    for (const auto& x : run.Exchanges())
+        if (PathOf(x.url) == "/roulette/prize") prizes.push_back(x);
+    ASSERT_EQ(prizes.size(), 1u);
+    EXPECT_EQ(prizes[0].status, 200);
+    // What the wheel showed at rest is what was posted, and what the server paid.
+    const long long coins =
+        std::stoll(Field(prizes[0].body, "coins")) + std::stoll(Field(prizes[0].body, "subscription_coins"));
+    const long long gems =
+        std::stoll(Field(prizes[0].body, "gems")) + std::stoll(Field(prizes[0].body, "subscription_gems"));
+    // The first wheel's prize is coins or gems, never both.
+    const std::string firstWheel = Field(prizes[0].body, "coins") != "0" ? Field(prizes[0].body, "coins")
+                                                                         : Field(prizes[0].body, "gems");
+    EXPECT_EQ(run.TreeText(0, "Ruleta/quantity"), firstWheel);
+    Database db(serverProcess->DatabasePath());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'roulette'"), 1);
+    EXPECT_EQ(db.Scalar("SELECT coins FROM ledger WHERE kind = 'roulette'"), coins);
+    EXPECT_EQ(db.Scalar("SELECT gems FROM ledger WHERE kind = 'roulette'"), gems);
+    EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), before + coins);
+    EXPECT_EQ(IslandCoins(run), std::to_string(db.Scalar("SELECT coins FROM accounts")));
+    ExpectBooksBalance();
+
+    // The same day again: the server refuses, nothing is paid and the island shows the same balance.
+    GameRun again = Play("roulette.script", "roulette-again");
+    EXPECT_TRUE(InOrder(again.Scenes(), {"Ruleta", "Isla1_3D"})) << Joined(again.Scenes());
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'roulette'"), 1);
+    EXPECT_EQ(IslandCoins(again), std::to_string(db.Scalar("SELECT coins FROM accounts")));
+    ExpectBooksBalance();
+}
+
 TEST_F(Journey, WithoutASigningSecretTheGameWarnsAndSignsWithItsAccountsOwn) {
     GameOptions o = Options("first_match.script");
     o.signingSecret = false;

@@ -71,10 +71,9 @@ TEST_F(VerifiedJourney, ATamperedClientIsRefusedAndPaidNothing) {
     EXPECT_EQ(db.Scalar("SELECT coins FROM accounts"), 1500 - 150);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind IN ('match_prize', 'milestone')"), 0);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ranking_points"), 0);
-    EXPECT_EQ(
-        db.Scalar(
-            "SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused' AND reference LIKE '%points, not%'"),
-        1);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused' AND reference LIKE '%the "
+                        "inputs give%'"),
+              1);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches WHERE result = 'refused'"), 1);
     ExpectBooksBalance(db);
 

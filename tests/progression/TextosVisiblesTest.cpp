@@ -9,6 +9,7 @@
 #include "ProgressionFixture.h"
 #include "backends/sdl/SdlFontMetrics.h"
 #include "backends/sdl/SdlFonts.h"
+#include "economy/EconomyScreens.h"
 #include "match/MatchScreens.h"
 #include "platform/Icons.h"
 #include "platform/Renderer.h"
@@ -145,6 +146,16 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
             MuestraTodo(lm::SceneManager::Get().Active()->Root());
             anota(i + " " + resultados);
         }
+        // The prize wheel with its prize shown and its mascot's bubbles.
+        services->StateForTests().remote.ruletaF.assign(12, {2000, "CoinRoulette"});
+        services->StateForTests().remote.ruletaS.assign(12, {50, "Gema"});
+        RegisterEconomyScreens();
+        Open("Ruleta");
+        anota(i + " prize wheel");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        Node("quantity")->SetText("2000");
+        Node("chatbox2/cantidad")->SetText("2000");
+        anota(i + " prize wheel, prize shown");
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
             services->StateForTests().match.seed = 4242;

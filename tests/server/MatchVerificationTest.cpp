@@ -188,7 +188,7 @@ TEST_F(MatchVerification, AScoreItsInputsDoNotGiveIsRefusedRecordedAndPaysNothin
         EXPECT_EQ(WeeklyTrophies(p), 0) << c.name;
         const auto refused = Ledger(p, "match_refused");
         ASSERT_EQ(refused.size(), 1u) << c.name;
-        EXPECT_NE(refused[0].find("points, not"), std::string::npos) << refused[0];
+        EXPECT_NE(refused[0].find("the inputs give"), std::string::npos) << refused[0];
         EXPECT_TRUE(Ledger(p, "match_prize").empty()) << c.name;
         // The match is closed: the same score cannot be posted again.
         EXPECT_EQ(PostScore(p, m, played.points, "1").body["error"], "no_pending_match") << c.name;

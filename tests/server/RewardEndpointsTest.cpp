@@ -80,11 +80,17 @@ TEST_F(RewardEndpoints, DailyBonusMissionsAndRouletteAreBoundedPerDay) {
     EXPECT_EQ(mission(1, 100, "WrongSecret0123456789abcdefABCDE").status, 403);
     EXPECT_EQ(mission(1, 1000000).status, 422);
     EXPECT_EQ(mission(1, -5).status, 422);
+    // Under the cap but not what any mission pays: refused, and not counted against the day's three.
+    EXPECT_EQ(mission(1, 1999).status, 422);
+    EXPECT_EQ(mission(3, 2).status, 422);
     EXPECT_EQ(mission(2, 5).body["user"]["gems"], 35);
-    EXPECT_EQ(mission(3, 2).status, 200);
-    EXPECT_EQ(mission(1, 100).status, 200);
-    EXPECT_EQ(mission(1, 100).status, 409);
+    EXPECT_EQ(mission(3, 3).status, 200);
+    EXPECT_EQ(mission(1, 2000).status, 200);
+    EXPECT_EQ(mission(1, 500).status, 409);
+}
 
+TEST_F(RewardEndpoints, RoulettePaysOneSectorOfEachWheelOnceADay) {
+    Player p = SignUp("r-3w");
     auto spin = [&](int64_t gems, int64_t premiumGems, int64_t coins, int64_t premiumCoins) {
         now_ += 1;
         return Post(
@@ -97,14 +103,42 @@ TEST_F(RewardEndpoints, DailyBonusMissionsAndRouletteAreBoundedPerDay) {
              {"signature", SignatureOf(RouletteSignatureInput(p.id, static_cast<int32_t>(now_), gems,
                                                               premiumGems, coins, premiumCoins, kSecret))}});
     };
-    EXPECT_EQ(spin(0, 0, 999999, 0).status, 422);
-    const Reply prize = spin(2, 3, 100, 200);
-    ASSERT_EQ(prize.status, 200);
-    EXPECT_EQ(prize.body["user"]["gems"], 40);
-    EXPECT_EQ(spin(2, 3, 100, 200).status, 409);
+    auto spins = [&] {
+        auto tx = storage_->Begin();
+        return tx->CountLedger(std::stoll(p.id), "roulette", "", 0);
+    };
+    // Amounts that are no sector of the wheel, or a sector of the other wheel, or coins and gems at once.
+    struct Refused {
+        int64_t gems, premiumGems, coins, premiumCoins;
+    };
+    for (Refused r : std::vector<Refused>{{0, 0, 999999, 0},
+                                          {0, 0, 101, 0},
+                                          {2, 0, 100, 0},
+                                          {0, 0, 0, 777},
+                                          {0, 0, 0, 100},
+                                          {0, 0, 2000, 0}}) {
+        const Reply refused = spin(r.gems, r.premiumGems, r.coins, r.premiumCoins);
+        EXPECT_EQ(refused.status, 422) << r.coins << " " << r.premiumCoins;
+    }
+    EXPECT_EQ(Coins(p), 1500);
+    EXPECT_EQ(spins(), 0);
+
+    // The first wheel's 100 coins and the second's 5 gems, as the rules' wheels hold them.
+    const Reply prize = spin(0, 5, 100, 0);
+    ASSERT_EQ(prize.status, 200) << prize.body.dump();
+    EXPECT_EQ(prize.body["user"]["coins"], 1600);
+    EXPECT_EQ(prize.body["user"]["gems"], 35);
+    EXPECT_EQ(spins(), 1);
+    EXPECT_EQ(spin(0, 5, 100, 0).status, 409);
+    EXPECT_EQ(Coins(p), 1600);
+    EXPECT_EQ(spins(), 1);
     now_ += 86400;
     EXPECT_EQ(Post(Player{p.device, "", ""}, "/user/login", {{"uuid", p.device}}).body["show_roulette"],
               true);
+    // A wheel collected before its prize was shown claims nothing from it.
+    const Reply secondDay = spin(0, 0, 1000, 0);
+    ASSERT_EQ(secondDay.status, 200);
+    EXPECT_EQ(secondDay.body["user"]["coins"], 2600);
 }
 
 TEST_F(RewardEndpoints, ChestsAndTheCoinExchangeAreChargedInGems) {

@@ -57,7 +57,7 @@ export class Browser {
   static async startDriver() {
     for (let attempt = 0; attempt < 5; ++attempt) {
       const port = await freePort();
-      const driver = spawn('chromedriver', ['--port=' + port, '--allowed-ips=127.0.0.1'], {stdio: 'ignore'});
+      const driver = spawn('chromedriver', ['--port=' + port, '--allowed-ips=127.0.0.1'], {stdio: ['ignore', 'ignore', 'inherit']});
       let exited = false;
       driver.on('exit', () => (exited = true));
       const browser = new Browser(driver, 'http://127.0.0.1:' + port);

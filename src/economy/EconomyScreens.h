@@ -1,0 +1,3 @@
+#pragma once
+// Registers the economy's screens in the screen table: the prize wheel ("Ruleta").
+void RegisterEconomyScreens();
