@@ -8,6 +8,7 @@
 #include "progression/PremioRanking.h"
 #include "progression/ProgressionScreens.h"
 #include "ranking/RankingScreens.h"
+#include "social/SocialScreens.h"
 
 namespace lm::app {
 
@@ -20,10 +21,12 @@ void RegisterGameScreens() {
     RegisterProgressionScreens([](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
         PremioRanking::AgregaAIsla(escena, overlay, home);
         PanelMisiones::AgregaAIsla(escena, overlay);
+        AgregaVentanasSocialesIsla(escena, overlay, home);
     });
     RegisterRankingScreens();  // "Ranking", "Ranking_home"
     RegisterEconomyScreens();  // the prize wheel
-    // The shop, social screen and mini-game register here as they land; until then
+    RegisterSocialScreens();   // "Social"
+    // The shop and mini-game register here as they land; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
 

@@ -129,6 +129,9 @@ int LumoraApp::ParseCommandLine(int argc, char** argv, bool& finished) {
             },
             "URL"));
     cli.add_flag("--bot", args.bot, "Let the bot play the match");
+    cli.add_flag(
+        "--bot-daubs", args.botDaubs,
+        "Let the bot play every match the script leads to, without driving the road or ending the run");
 
     auto* deal = cli.add_subcommand("deal", "Print the deterministic set-up of one match as JSON");
     deal->add_option("--seed", args.dealArgs.seed, "Match seed (a 32-bit integer)")->required();
@@ -398,6 +401,13 @@ int LumoraApp::RunHeadless() {
     InstallServices();
     LoadFirstScreen();
     if (args.bot) BotJugador::Instala();  // plays the next match; ends the run once its score is sent
+    if (args.botDaubs && !args.bot) {
+        BotJugador::Opciones soloJuega;
+        soloJuega.conduce = false;
+        soloJuega.salirAlTerminar = false;
+        soloJuega.imprimeResumen = false;
+        BotJugador::Instala(soloJuega);
+    }
     return args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
 }
 

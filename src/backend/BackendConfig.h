@@ -10,6 +10,9 @@ struct SocialAppSettings {
     std::string appId;        // the social network application's id
     std::string clientToken;  // its client token (a setting, never logged)
     std::string graphVersion = "v17.0";
+    // The invitation link of the share texts: the attribution service's host and the game's tracker.
+    std::string invitationHost = "https://lumora.link/";
+    std::string invitationTracker = "lumora_invite";
 };
 
 struct BackendConfig {

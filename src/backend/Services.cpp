@@ -77,6 +77,16 @@ void Services::SetRetoDesde(bool ranking, bool home) {
     state.match.retoDesdeHome = home;
 }
 
+void Services::AceptaReto(const std::string& challengeId, int semilla, int puntosRetador,
+                          const std::string& retador) {
+    state.match.partidaReto = true;
+    state.match.challenge_id = challengeId;
+    state.match.seed = semilla;
+    state.match.puntosRival = puntosRetador;
+    state.match.rival = retador;
+    pref::numeroCartones.Set(1);
+}
+
 void Services::StartCounters() {
     if (pref::sesion.Add(1) == 1) {
         pref::misionVolverARecoger1.Set(0);
@@ -254,20 +264,19 @@ void Services::PostFriendCode(const std::string& code) {
 }
 
 std::string Services::FacebookIdsBody(const std::vector<std::string>& facebook_ids) {
-    // The server reads the ids as bare JSON numbers. An id that is not all digits would turn into
-    // broken or injected JSON once unquoted, so it is left out.
-    std::string array = "[";
+    // The server reads the ids as bare JSON numbers; an id that is not a whole number of at most 19
+    // digits cannot be one, so it is left out.
+    Json ids = Json::array();
     for (const std::string& fid : facebook_ids) {
-        bool digits = !fid.empty() && fid.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !fid.empty() && fid.size() <= 19 && fid.find_first_not_of("0123456789") == std::string::npos;
         if (!digits) {
             Log::Warning("RankingSocial: a social id that is not a number was left out");
             continue;
         }
-        if (array.size() > 1) array += ",";
-        array += fid;
+        ids.push_back(std::stoull(fid));
     }
-    array += "]";
-    return "{\"facebook_ids\" : " + array + "}";
+    return "{\"facebook_ids\" : " + ids.dump() + "}";
 }
 
 void Services::RankingSocial(const std::vector<std::string>& facebook_ids) {
@@ -1054,6 +1063,7 @@ void Services::PostMandarRetoVisto(const std::string& idReto) {
 
 void Services::GetDailyMatchPlayed() {
     Log::Debug("!!!! - GetDailyMatchPlayed");
+    state.profile.dailyNotDone = false;
     GetService("user", "daily-match-played", {}, nullptr);
 }
 

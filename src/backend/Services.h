@@ -85,6 +85,12 @@ public:
         (semanal ? state.ranking.premioSemanalPendiente : state.ranking.premioMensualPendiente) = false;
     }
     void SetRetoDesde(bool ranking, bool home);
+    // A received challenge is taken up: the next match is its one-card match on the challenger's seed,
+    // against the challenger's score.
+    void AceptaReto(const std::string& challengeId, int semilla, int puntosRetador,
+                    const std::string& retador);
+    // The home pop-up was declined (or used): it stays away for the rest of the run.
+    void RechazaRetoHome() { state.match.rechazarRetoHome = true; }
     // One booster use taken when a booster fires; the score reply brings the server's count. Gives the
     // booster code whose stock gave the use, or 0.
     int GastaUsoDeBooster() { return state.boosters.GastaUnUso(); }
@@ -210,6 +216,7 @@ public:
     void GetRevancha();
     void GetRevanchaCB(const lm::Json& reply);
     void PostMandarRetoVisto(const std::string& idReto);
+    // The daily rival was played: marks it done and tells the server.
     void GetDailyMatchPlayed();
     void GetRegalos();
     void GetRegalosCB(const lm::Json& reply);

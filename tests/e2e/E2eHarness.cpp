@@ -166,6 +166,7 @@ pid_t StartGame(const GameOptions& o, const std::string& name) {
     if (!o.screenshots.empty()) argv.insert(argv.end(), {"--screenshots", o.screenshots});
     if (!o.screenshotSize.empty()) argv.insert(argv.end(), {"--screenshot-size", o.screenshotSize});
     if (o.bot) argv.push_back("--bot");
+    if (o.botDaubs) argv.push_back("--bot-daubs");
     std::ostringstream timeout;
     timeout << o.httpTimeoutSeconds;
     // No configuration of the machine's user leaks in: its own config folder, its own settings.

@@ -75,6 +75,7 @@ struct GameOptions {
     std::string screenshotSize;  // "WIDTHxHEIGHT"; empty: the game's own
     double dt = 0.1;
     bool bot = false;
+    bool botDaubs = false;  // the bot plays the matches the script leads to
     double httpTimeoutSeconds = 5;
     bool signingSecret = true;       // false: the game is given no signing secret (the server still checks)
     std::string otherSigningSecret;  // given in place of the server's own: every signature is wrong

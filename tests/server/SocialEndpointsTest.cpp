@@ -1,3 +1,6 @@
+#include <mutex>
+#include <thread>
+
 #include "ServerFixture.h"
 
 namespace lm::server::test {
@@ -74,6 +77,86 @@ TEST_F(SocialEndpoints, SocialRankingMapsNetworkIdsToPlayers) {
         422);
     EXPECT_EQ(Read(client_->Post("/social/ranking", Identity(a), "{not json", "application/json")).status,
               422);
+}
+
+// Refused challenges credit and take nothing: to oneself, to no one, and a score posted on someone
+// else's challenge.
+TEST_F(SocialEndpoints, ChallengesOutsideTheirTwoPlayersAreRefused) {
+    Player a = SignUp("s-c1");
+    Player b = SignUp("s-c2");
+    Player stranger = SignUp("s-c3");
+    const int64_t before = Coins(a);
+    EXPECT_EQ(
+        Post(a, "/match/challenge", {{"user_to_challenge_id", a.id}, {"challenge_prize_id", "1"}}).status,
+        404);
+    EXPECT_EQ(
+        Post(a, "/match/challenge", {{"user_to_challenge_id", "987654"}, {"challenge_prize_id", "1"}}).status,
+        404);
+    const Reply created =
+        Post(a, "/match/challenge", {{"user_to_challenge_id", b.id}, {"challenge_prize_id", "1"}});
+    ASSERT_EQ(created.status, 200) << created.body.dump();
+    const std::string id = created.body["challenge_id"];
+    const int64_t seed = created.body["match"]["seed"];
+    ASSERT_EQ(Post(a, "/match", ScoreForm(a, 5000, seed, "1", 1, 1, now_, id)).status, 200);
+    const int64_t strangerBefore = Coins(stranger);
+    EXPECT_EQ(Post(stranger, "/match", ScoreForm(stranger, 9000, seed, "1", 1, 1, now_, id)).status, 404);
+    EXPECT_EQ(Post(stranger, "/match/challenge/seen", {{"challenge_id", id}}).status, 404);
+    EXPECT_EQ(Coins(stranger), strangerBefore);
+    EXPECT_EQ(Coins(a), before - 100);  // the stake of the one challenge made
+    EXPECT_TRUE(Get(stranger, "/match/challenge").body["challenged_by_users"].empty());
+}
+
+// Two score posts of the challenged side at once: one counts, the prize is paid once.
+TEST_F(SocialEndpoints, ConcurrentAcceptsOfOneChallengeCountOnce) {
+    Player a = SignUp("s-c4");
+    Player b = SignUp("s-c5");
+    const Reply created =
+        Post(a, "/match/challenge", {{"user_to_challenge_id", b.id}, {"challenge_prize_id", "1"}});
+    ASSERT_EQ(created.status, 200);
+    const std::string id = created.body["challenge_id"];
+    const int64_t seed = created.body["match"]["seed"];
+    ASSERT_EQ(Post(a, "/match", ScoreForm(a, 1000, seed, "1", 1, 1, now_, id)).status, 200);
+    const int64_t before = Coins(b);
+    int statuses[2] = {};
+    std::vector<std::thread> posts;
+    for (int i = 0; i < 2; ++i)
+        posts.emplace_back([&, i] {
+            httplib::Client own("127.0.0.1", port_);
+            auto r =
+                own.Post("/match", Identity(b), FormBody(ScoreForm(b, 2000, seed, "1", 1, 1, now_ + i, id)),
+                         "application/x-www-form-urlencoded");
+            statuses[i] = r ? r->status : -1;
+        });
+    for (auto& t : posts)
+        t.join();
+    EXPECT_EQ((statuses[0] == 200) + (statuses[1] == 200), 1) << statuses[0] << " " << statuses[1];
+    EXPECT_EQ(Coins(b), before - 100 + 200);  // one stake, one prize
+}
+
+// Two collects of one present at once: credited once.
+TEST_F(SocialEndpoints, ConcurrentCollectsOfOnePresentPayOnce) {
+    Player a = SignUp("s-p1");
+    Player b = SignUp("s-p2");
+    ASSERT_EQ(Post(a, "/social/friends", {{"friend_user_id", b.id}}).status, 200);
+    ASSERT_EQ(Post(a, "/social/presents", {{"receiving_user_id", b.id}, {"present_config_id", "1"}}).status,
+              200);
+    const std::string present = Get(b, "/social/presents").body["received_presents"][0]["id"];
+    const int64_t before = Coins(b);
+    int ok = 0;
+    std::vector<std::thread> collects;
+    std::mutex m;
+    for (int i = 0; i < 3; ++i)
+        collects.emplace_back([&] {
+            httplib::Client own("127.0.0.1", port_);
+            auto r = own.Post("/social/presents/collect", Identity(b), FormBody({{"present_id", present}}),
+                              "application/x-www-form-urlencoded");
+            std::lock_guard<std::mutex> lock(m);
+            ok += r && r->status == 200;
+        });
+    for (auto& t : collects)
+        t.join();
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(Coins(b), before + 100);
 }
 
 }  // namespace lm::server::test

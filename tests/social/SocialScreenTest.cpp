@@ -1,0 +1,292 @@
+// The social screen on the real runtime: rows built from the server's lists, their states, friend codes,
+// challenges and presents. Replies are handed to Services' handlers directly; requests are recorded.
+#include "ProgressionFixture.h"
+#include "platform/ShareSheet.h"
+#include "platform/Ui.h"
+#include "social/Amigo.h"
+#include "social/ReglasSociales.h"
+#include "social/SocialManager.h"
+#include "social/SocialScreens.h"
+#include "social/VentanaInvitarAmigos.h"
+#include "social/VentanaRetar.h"
+
+namespace {
+
+using lm::Json;
+
+class SocialScreenTest : public ProgressionTest {
+protected:
+    SocialManager* AbreSocial() {
+        services->StateForTests().profile.id = "1";
+        services->StateForTests().profile.friend_code = "ANA123";
+        RegisterSocialScreens();
+        lm::SceneManager::Get().Load("Social");
+        Frame();
+        return SocialManager::instance;
+    }
+    static Json Amigos(std::initializer_list<std::pair<const char*, const char*>> gente) {
+        Json lista = Json::array();
+        for (auto& [id, nombre] : gente)
+            lista.push_back({{"user", {{"id", id}, {"name", nombre}}}, {"points", 10}});
+        return lista;
+    }
+    static std::vector<std::string> Visibles(const std::vector<BotonAmigo>&) { return {}; }
+    static bool Muestra(const Amigo& a, BotonAmigo b) { return a.Boton(b)->ActiveSelf(); }
+    static void Tap(lm::Node* n) {
+        ASSERT_NE(n, nullptr);
+        ASSERT_TRUE(n->button && n->button->onClick);
+        n->button->onClick();
+    }
+};
+
+TEST(AmigoEstadosTest, EachStateShowsExactlyItsButtons) {
+    struct Caso {
+        EstadoAmigo estado;
+        std::vector<BotonAmigo> botones;
+    } casos[] = {
+        {EstadoAmigo::Standart, {BotonAmigo::Retar}},
+        {EstadoAmigo::Sugerencia, {BotonAmigo::Add, BotonAmigo::Ocultar}},
+        {EstadoAmigo::PuedeRecibirRegalo, {BotonAmigo::EnviarRegalo}},
+        {EstadoAmigo::RegaloEnviado, {BotonAmigo::EnviarRegalo}},
+        {EstadoAmigo::TeEnviaRegalo, {BotonAmigo::RecibirRegalo}},
+        {EstadoAmigo::Retada, {BotonAmigo::Retado}},
+        {EstadoAmigo::TeReta, {BotonAmigo::AceptarReto}},
+        {EstadoAmigo::ResultadosDisponibles, {BotonAmigo::VerResultados}},
+        {EstadoAmigo::SinRetos, {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(BotonesDe(c.estado), c.botones) << static_cast<int>(c.estado);
+}
+
+TEST(AmigoEstadosTest, RowPaintsItsStateAndKeepsItsData) {
+    lm::Node raiz("raiz");
+    Amigo a(&raiz, "fila", 0);
+    a.PersonaQueTeReta("7", "500", "42");
+    EXPECT_TRUE(a.Boton(BotonAmigo::AceptarReto)->ActiveSelf());
+    EXPECT_FALSE(a.Boton(BotonAmigo::Retar)->ActiveSelf());
+    EXPECT_EQ(a.semillaReto, "42");
+    a.RegaloEnviado();
+    EXPECT_TRUE(a.Boton(BotonAmigo::EnviarRegalo)->ActiveSelf());
+    EXPECT_FALSE(a.Boton(BotonAmigo::EnviarRegalo)->button->interactable);
+    a.SetDatos(std::string(10000, 'n') + "\x07", "");
+    EXPECT_LE(a.nombre.size(), 30u);
+    EXPECT_EQ(a.puntos, "0");
+}
+
+TEST_F(SocialScreenTest, FriendsGiveFriendAndPresentRowsAndThreeSuggestionsFromTheRanking) {
+    Json rankingJson = Json::array();
+    for (int i = 1; i <= 10; ++i)
+        rankingJson.push_back({{"user", {{"id", std::to_string(100 + i)}, {"name", "P"}}}, {"points", i}});
+    services->StateForTests().ranking.rankingParaSocial = rankingJson;
+    SocialManager* m = AbreSocial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->rankingGlobal.size(), 10u);
+    services->GetListaAmigosCB(Json::array());
+    EXPECT_EQ(m->amigos->Visibles(), 3u);
+    EXPECT_EQ(m->amigos->Filas()[0]->userID, "101");
+    EXPECT_EQ(m->amigos->Filas()[0]->Estado(), EstadoAmigo::Sugerencia);
+
+    services->GetListaAmigosCB(Amigos({{"101", "Bea"}, {"7", "Carla"}}));
+    ASSERT_EQ(m->listaAmigos.size(), 2u);
+    EXPECT_EQ(m->amigosRegalos.size(), 2u);
+    EXPECT_FALSE(m->amigosRegalosRecibir[0]->Visible());
+    // The friend is no suggestion any more; three others are.
+    EXPECT_EQ(m->amigos->Visibles(), 5u);
+    EXPECT_EQ(http->Count("social/presents"), 2);
+
+    Amigo* sugerencia = m->amigos->Filas()[2].get();
+    ASSERT_EQ(sugerencia->Estado(), EstadoAmigo::Sugerencia);
+    Tap(sugerencia->Boton(BotonAmigo::Add));
+    EXPECT_EQ(sugerencia->Estado(), EstadoAmigo::Standart);
+    EXPECT_EQ(http->Count("friend_user_id=" + sugerencia->userID), 1);
+    Amigo* otra = m->amigos->Filas()[3].get();
+    Tap(otra->Boton(BotonAmigo::Ocultar));
+    EXPECT_EQ(m->amigos->Visibles(), 4u);
+}
+
+TEST_F(SocialScreenTest, ChallengesMarkRowsByWholeIds) {
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Amigos({{"12", "Doce"}, {"123", "CientoVeintitres"}}));
+    const Json jugado = {{"points", 500}, {"seed", 42}};
+    services->GetRetosCB(
+        {{"challenged_users", Json::array()},
+         {"challenged_by_users", Json::array({{{"id", "9"},
+                                               {"challenger_user", {{"id", "12"}, {"name", "Doce"}}},
+                                               {"challenged_user", {{"id", "1"}, {"name", "Ana"}}},
+                                               {"challenger_match", jugado},
+                                               {"challenged_match", nullptr},
+                                               {"result_seen", "false"}}})}});
+    Amigo* doce = m->amigos->PorUserID("12");
+    Amigo* otro = m->amigos->PorUserID("123");
+    EXPECT_EQ(doce->Estado(), EstadoAmigo::TeReta);
+    EXPECT_EQ(doce->idReto, "9");
+    EXPECT_EQ(otro->Estado(), EstadoAmigo::Standart);
+
+    // Accepting plays the challenger's seed on one card against the challenger's score.
+    Tap(doce->Boton(BotonAmigo::AceptarReto));
+    EXPECT_TRUE(Shown("VentanaAceptarReto"));
+    Tap(Node("VentanaAceptarReto/panel/JugarYa"));
+    EXPECT_TRUE(services->Match().partidaReto);
+    EXPECT_EQ(services->Match().seed, 42);
+    EXPECT_EQ(services->Match().puntosRival, 500);
+    EXPECT_EQ(services->Match().challenge_id, "9");
+    EXPECT_EQ(pref::numeroCartones.Get(), 1);
+}
+
+TEST_F(SocialScreenTest, AFinishedTieIsLostAndItsResultIsSeenOnce) {
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Amigos({{"5", "Eva"}}));
+    const Json quinientos = {{"points", 500}, {"seed", 42}};
+    services->GetRetosCB({{"challenged_users", Json::array({{{"id", "3"},
+                                                             {"challenger_user", {{"id", "1"}}},
+                                                             {"challenged_user", {{"id", "5"}}},
+                                                             {"challenger_match", quinientos},
+                                                             {"challenged_match", quinientos},
+                                                             {"result_seen", "false"},
+                                                             {"reward_type", "1"},
+                                                             {"reward_amount", "100"}}})},
+                          {"challenged_by_users", Json::array()}});
+    Amigo* eva = m->amigos->PorUserID("5");
+    ASSERT_EQ(eva->Estado(), EstadoAmigo::ResultadosDisponibles);
+    I18NDictionary::dicTranslator->operator[]("hasPerdido") = "You lost";
+    Tap(eva->Boton(BotonAmigo::VerResultados));
+    EXPECT_EQ(Node("VentanaResultadosRetos/panel/titulo")->GetText(), "You lost");
+    EXPECT_EQ(http->Count("challenge/seen"), 1);
+    EXPECT_EQ(eva->Estado(), EstadoAmigo::Standart);
+}
+
+TEST_F(SocialScreenTest, ChallengeWindowShowsFourTiersAndSendsTheChosenOne) {
+    Json premios = Json::array();
+    for (int i = 1; i <= 4; ++i)
+        premios.push_back({{"id", std::to_string(i)}, {"reward_type", "1"}, {"cost_amount", 100 * i}});
+    services->StateForTests().remote.challenge_prizes = premios;
+    I18NDictionary::dicTranslator->operator[]("monedasReto") = "coins";
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Amigos({{"5", "Eva"}}));
+    Tap(m->amigos->PorUserID("5")->Boton(BotonAmigo::Retar));
+    EXPECT_TRUE(Shown("VentanaRetar"));
+    EXPECT_EQ(Node("VentanaRetar/panel/BotonReward2/Text")->GetText(), "200 coins");
+    EXPECT_EQ(m->ventanaRetar->Elegido(), 4);
+    Tap(Node("VentanaRetar/panel/BotonReward2"));
+    Tap(Node("VentanaRetar/panel/EmpezarReto"));
+    EXPECT_EQ(http->Count("user_to_challenge_id=5"), 1);
+    EXPECT_EQ(http->Count("challenge_prize_id=2"), 1);
+}
+
+TEST_F(SocialScreenTest, FriendCodeOutcomes) {
+    SocialManager* m = AbreSocial();
+    Tap(Node("scrollViewFriends/invitarButton"));
+    EXPECT_TRUE(Shown("VentanaInvitarAmigos"));
+    EXPECT_EQ(Node("VentanaInvitarAmigos/panel/codigoPill/codigo")->GetText(), "ANA123");
+    // Nothing typed: nothing sent.
+    const size_t antes = http->sent.size();
+    Tap(Node("VentanaInvitarAmigos/panel/BotonInvitar"));
+    EXPECT_EQ(http->Count("use-code"), 0);
+    EXPECT_EQ(http->sent.size(), antes);
+    Node("VentanaInvitarAmigos/panel/codigoInput")->input->SetText("  bob77 ");
+    Tap(Node("VentanaInvitarAmigos/panel/BotonInvitar"));
+    EXPECT_EQ(http->Count("friend_code=bob77&"), 1);
+
+    services->PostFriendCodeCB({{"error_code", "2"}});
+    EXPECT_TRUE(Shown("ventanaCodigoAmigo/textoYaAgregado"));
+    EXPECT_FALSE(Shown("ventanaCodigoAmigo/textoCorrecto"));
+    EXPECT_FALSE(Shown("ventanaCodigoAmigo/textoFallo"));
+    Seconds(1.2f);
+    EXPECT_FALSE(Shown("ventanaCodigoAmigo"));
+    EXPECT_TRUE(Shown("VentanaInvitarAmigos"));
+
+    services->PostFriendCodeCB(Json::object());
+    EXPECT_TRUE(Shown("ventanaCodigoAmigo/textoCorrecto"));
+    Seconds(1.2f);
+    EXPECT_FALSE(Shown("VentanaInvitarAmigos"));
+    (void)m;
+}
+
+TEST_F(SocialScreenTest, InvitationPrizesAtTheListedCountsOnly) {
+    AbreSocial();
+    Tap(Node("scrollViewFriends/invitarButton"));
+    services->GetSocialInvitationsPrizesCB({{"invited_users", 7}});
+    EXPECT_EQ(Node("VentanaInvitarAmigos/panel/numInvitados")->GetText(), "7/30");
+    EXPECT_EQ(http->Count("friend_invitation_prize_id"), 0);
+    services->GetSocialInvitationsPrizesCB({{"invited_users", 30}});
+    EXPECT_EQ(http->Count("friend_invitation_prize_id=5"), 1);
+    EXPECT_TRUE(Shown("VentanaInvitarAmigos/panel/tick4"));
+}
+
+TEST_F(SocialScreenTest, TwoPresentsFromOneFriendShowOneRowWithTheLaterOne) {
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Amigos({{"5", "Eva"}, {"55", "Otro"}}));
+    auto regalo = [](const char* id, const char* de, const char* cantidad) {
+        return Json{{"id", id},
+                    {"sending_user", {{"id", de}}},
+                    {"collected", false},
+                    {"reward_type", "2"},
+                    {"reward_amount", cantidad}};
+    };
+    services->GetRegalosCB(
+        {{"sent_presents", Json::array({{{"id", "1"},
+                                         {"receiving_user", {{"id", "55"}}},
+                                         {"collected", false},
+                                         {"reward_type", "1"},
+                                         {"reward_amount", "5"}}})},
+         {"received_presents", Json::array({regalo("20", "5", "3"), regalo("21", "5", "8")})}});
+    EXPECT_EQ(m->regalosRecibir->Visibles(), 1u);
+    Amigo* eva = m->regalosRecibir->PorUserID("5");
+    EXPECT_EQ(eva->idRegalo, "21");
+    EXPECT_EQ(m->regalosEnviar->PorUserID("55")->Estado(), EstadoAmigo::RegaloEnviado);
+    EXPECT_EQ(m->regalosEnviar->PorUserID("5")->Estado(), EstadoAmigo::PuedeRecibirRegalo);
+
+    Tap(eva->Boton(BotonAmigo::RecibirRegalo));
+    EXPECT_EQ(http->Count("present_id=21"), 1);
+    EXPECT_EQ(Node("VentanaRegaloRecibido/panel/cantidadText")->GetText(), "X8");
+    EXPECT_EQ(m->regalosRecibir->Visibles(), 0u);
+}
+
+TEST_F(SocialScreenTest, SendingAPresentOffersTheFirstTwoAndDisablesTheRow) {
+    services->StateForTests().remote.presents =
+        Json::array({{{"id", 4}, {"reward_type", "1"}, {"reward_amount", 50}},
+                     {{"id", 6}, {"reward_type", "2"}, {"reward_amount", 2}},
+                     {{"id", 8}, {"reward_type", "3"}, {"reward_amount", 1}}});
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Amigos({{"5", "Eva"}}));
+    Amigo* eva = m->regalosEnviar->PorUserID("5");
+    Tap(eva->Boton(BotonAmigo::EnviarRegalo));
+    EXPECT_FALSE(eva->Boton(BotonAmigo::EnviarRegalo)->button->interactable);
+    Tap(Node("VentanaEnviarRegalos/panel/boton2"));
+    EXPECT_EQ(http->Count("receiving_user_id=5&present_config_id=6"), 1);
+    EXPECT_FALSE(Shown("VentanaEnviarRegalos"));
+}
+
+class HojaGrabada : public lm::ShareSheet {
+public:
+    HojaGrabada() { lm::ShareSheet::Set(this); }
+    ~HojaGrabada() override { lm::ShareSheet::Set(nullptr); }
+    void Clear() override { subject.clear(), text.clear(), files.clear(); }
+    void SetSubject(const std::string& s) override { subject = s; }
+    void SetText(const std::string& t) override { text = t; }
+    void AddFile(const std::string& name, const std::string&) override { files.push_back(name); }
+    void Share() override { ++shares; }
+    std::string subject, text;
+    std::vector<std::string> files;
+    int shares = 0;
+};
+
+TEST_F(SocialScreenTest, SharingSendsTheInvitationInTheStoredLanguage) {
+    HojaGrabada hoja;
+    pref::language.Set("Catalan");
+    AbreSocial();
+    Tap(Node("scrollViewFriends/invitarButton"));
+    Tap(Node("VentanaInvitarAmigos/panel/Compartir"));
+    EXPECT_EQ(hoja.shares, 1);
+    EXPECT_EQ(hoja.subject, "Bingo Lumora");
+    const BackendConfig& c = services->Config();
+    EXPECT_EQ(hoja.text, social::TextoInvitacion(
+                             "Spanish", "ANA123",
+                             social::EnlaceInvitacion(c.social.invitationHost, c.social.invitationTracker)));
+    EXPECT_EQ(hoja.files, std::vector<std::string>{"Image.png"});
+    Tap(Node("VentanaInvitarAmigos/panel/CompartirFacebook"));
+    EXPECT_TRUE(hoja.files.empty());
+    EXPECT_EQ(hoja.shares, 2);
+}
+
+}  // namespace
