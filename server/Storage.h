@@ -70,7 +70,8 @@ struct PendingMatch {
     int64_t issuedAt = 0;
     // The recorded inputs the client sent for this match (empty: none yet) and the set-up it declared
     // with them, kept until the score arrives and the match is replayed.
-    int64_t inputsSeed = 0;  // the seed the inputs were played on (a new player's come from the client)
+    int64_t inputsSeed =
+        0;  // seed of the recorded inputs; for a new player's early matches, one the game carries
     std::string setup;
     std::string inputs;
 };

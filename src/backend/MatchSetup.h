@@ -1,7 +1,8 @@
 #pragma once
 // The match being set up, played and posted: seed, rival and the rival's final score, the player's
-// score and result, the seed schedule of the first matches, the challenge it belongs to, what the card
-// choice showed it costs and pays, the milestone prize of the score reply, and where a challenge began.
+// score and result, the fixed seeds a new player's early matches use, the challenge it belongs to, what
+// the card choice showed it costs and pays, the milestone prize of the score reply, and where a
+// challenge began.
 #include <string>
 #include <vector>
 

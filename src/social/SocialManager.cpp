@@ -18,8 +18,6 @@
 #include "social/VentanaResultadosRetos.h"
 #include "social/VentanaRetar.h"
 
-SocialManager* SocialManager::instance = nullptr;
-
 namespace {
 
 namespace pal = lm::palette;
@@ -33,18 +31,21 @@ void Quita(std::vector<Amigo*>& lista, const Amigo* fila) {
     std::erase(lista, fila);
 }
 
+// The social screen now showing, if any: a social-network reply may arrive after it closed.
+SocialManager* PantallaSocialViva() {
+    lm::Scene* activa = lm::SceneManager::Get().Active();
+    return activa ? activa->GetController<SocialManager>() : nullptr;
+}
+
 }  // namespace
 
-SocialManager::~SocialManager() {
-    if (instance == this) instance = nullptr;
-}
+SocialManager::~SocialManager() = default;
 
 void SocialManager::Bind(const std::string& ruta, std::function<void()> fn) {
     if (lm::Node* n = Find(ruta)) n->Button().onClick = std::move(fn);
 }
 
 void SocialManager::Open() {
-    instance = this;
     amigos = std::make_unique<FilasAmigos>(Find("scrollViewFriends/contentScrollViewFriends"));
     ranking =
         std::make_unique<FilasAmigos>(Find("scrollViewRanking/vistaRetarRanking/contentScrollViewRanking"));
@@ -509,20 +510,21 @@ void SocialManager::FacebookLogin() {
                 permisos += p + " ";
             lm::Log::Info("Granted permissions: ", permisos);
             if (Services::instance) Services::instance->MarcaRedSocialIniciada();
-            if (instance) instance->LlamadasRedSocial();
+            if (SocialManager* social = PantallaSocialViva()) social->LlamadasRedSocial();
         });
 }
 
 void SocialManager::LlamadasRedSocial() {
     if (facebookButton) facebookButton->SetActive(false);
     lm::SocialNetwork::Get().GraphRequest("/me/friends", [](const lm::SocialGraphResult& r) {
-        if (!instance) return;
+        SocialManager* social = PantallaSocialViva();
+        if (!social) return;
         if (!r.Ok()) {
             lm::Log::Warning("Social friends: ", r.error);
-            instance->AmigosRedSocial("{}");
+            social->AmigosRedSocial("{}");
             return;
         }
-        instance->AmigosRedSocial(r.text);
+        social->AmigosRedSocial(r.text);
     });
 }
 

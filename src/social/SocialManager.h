@@ -23,7 +23,6 @@ class SocialManager : public lm::Controller,
                       public SocialReplyTarget,
                       public InviteWindowReplyTarget {
 public:
-    static SocialManager* instance;
     ~SocialManager() override;
 
     void Open() override;

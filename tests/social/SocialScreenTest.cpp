@@ -22,7 +22,7 @@ protected:
         RegisterSocialScreens();
         lm::SceneManager::Get().Load("Social");
         Frame();
-        return SocialManager::instance;
+        return lm::SceneManager::Get().Active()->GetController<SocialManager>();
     }
     static Json Amigos(std::initializer_list<std::pair<const char*, const char*>> gente) {
         Json lista = Json::array();
