@@ -230,7 +230,8 @@ void GameManager::AvanzaModelo() {
 
 bool GameManager::AplicaEntrada(const partida::Entrada& entrada) {
     if (!modelo) return false;
-    AvanzaModelo();
+    // Taps come before the frame's time moves on, so the model is already at the screen's time; what it
+    // calls meanwhile reaches the screen on the frame's update, with the rest.
     std::string motivo;
     if (modelo->Aplica(entrada, &motivo)) return true;
     if (!modelo->Terminada()) {
