@@ -121,9 +121,16 @@ void DailyChest::MuestraCuenta() {
     const long long segundo = secondsLeft > 0 ? static_cast<long long>(secondsLeft) : 0;
     if (segundo == ultimoSegundo) return;  // the text only changes once a second
     ultimoSegundo = segundo;
+    // The server sends a time only while the series is used up; with a reward waiting there is nothing to
+    // count down, and the button says what it opens.
+    const bool bloqueado = segundo > 0;
     const std::string texto = daily_chest::Cuenta(secondsLeft);
-    if (chronoText) chronoText->SetText(texto);
-    if (buttonChronoText) buttonChronoText->SetText(texto);
+    if (chronoText) {
+        chronoText->SetText(texto);
+        if (lm::Node* fila = chronoText->Parent()) fila->SetActive(bloqueado);
+    }
+    if (buttonChronoText)
+        buttonChronoText->SetText(bloqueado ? texto : I18NDictionary::GetText("cofreDiario"));
 }
 
 void DailyChest::OpenChest() {

@@ -86,11 +86,11 @@ void BotonCofre(Node* home) {
 }
 
 void PanelCofre(Node* home) {
-    const Vec2 tam{940, 1300};
+    const Vec2 tam{940, 1200};
     Node* capa = pl::Ventana(home, "dailyChestScreen", tam, T("cofreDiario"));
     Node* panel = capa->Child("panel");
     pl::BotonCerrar(panel, tam);
-    Node* cuenta = SinToques(ui::Box(panel, "cuenta", {0, -470}, {720, 80}, pal::kPanelDark, 40));
+    Node* cuenta = SinToques(ui::Box(panel, "cuenta", {0, -440}, {720, 80}, pal::kPanelDark, 40));
     ui::IconLabel(cuenta, "icono", {-310, 0}, 46, lm::Icon::Timer, pal::kTextGold);
     Texto(cuenta, "rotulo", {-90, 0}, {360, 60}, T("proximoCofreEn"), 34, pal::kTextLight,
           lm::FontFace::Text);
@@ -98,7 +98,7 @@ void PanelCofre(Node* home) {
     for (int i = 0; i < 4; ++i) {
         const std::string k = std::to_string(i + 1);
         const Premio& p = kPremios[static_cast<size_t>(i)];
-        const Vec2 pos{i % 2 ? 215.f : -215.f, i < 2 ? -180.f : 300.f};
+        const Vec2 pos{i % 2 ? 215.f : -215.f, i < 2 ? -155.f : 310.f};
         Node* tarjeta = SinToques(ui::Box(panel, "premio" + k, pos, {400, 450}, Color::Hex(0xEFE7FF), 32));
         tarjeta->image->outlineWidth = 5;
         tarjeta->image->outlineColor = pal::kPanelEdge;
@@ -133,7 +133,7 @@ void PantallaTrasVideo(Node* home) {
     Node* capa = pl::Ventana(home, "afterAdScreen", tam, T("hasGanado"));
     Node* panel = capa->Child("panel");
     pl::BotonCerrar(panel, tam);
-    SinToques(ui::Circle(panel, "brillo", {0, -170}, 360, Color::Hex(0xFFE27A, 0.35f)));
+    SinToques(ui::Circle(panel, "brillo", {-120, -170}, 320, Color::Hex(0xFFE27A, 0.35f)));
     Parte(panel, "coinsReward", {0, -170}, 200, kPremios[0], pal::kTextDark);
     Parte(panel, "gemsReward", {0, -170}, 200, kPremios[1], pal::kTextDark);
     Parte(panel, "boosterReward", {0, -170}, 200, kPremios[2], pal::kTextDark);
@@ -176,11 +176,11 @@ Node* Opcion(Node* panel, const std::string& nombre, float x, bool video) {
 }
 
 void VentanaDaily(Node* home) {
-    const Vec2 tam{900, 1040};
+    const Vec2 tam{900, 860};
     Node* capa = pl::Ventana(home, "ventanaDaily", tam, T("bonoDiario"));
     Node* panel = capa->Child("panel");
     pl::BotonCerrar(panel, tam);
-    Node* desc = Texto(panel, "desc", {0, -340}, {780, 90}, T("bonoDiarioDesc"), 34, pal::kTextMuted,
+    Node* desc = Texto(panel, "desc", {0, -265}, {780, 90}, T("bonoDiarioDesc"), 34, pal::kTextMuted,
                        lm::FontFace::Text);
     desc->text->wrap = true;
     Opcion(panel, "normal", -205, false);

@@ -108,7 +108,7 @@ void SeccionCofres(Node* raiz) {
 }
 
 void SeccionGemas(Node* raiz) {
-    Node* seccion = Panel(raiz, "ofertas", {0, 420}, {1000, 600}, true);
+    Node* seccion = Panel(raiz, "ofertas", {0, 470}, {1000, 600}, true);
     Contorno(Texto(seccion, "titulo", {-200, -240}, {520, 70}, T("gemasTitulo"), 52, pal::kTextLight,
                    lm::HAlign::Left),
              pal::kTextOutline, 4);
@@ -160,27 +160,27 @@ void PopUpSinGemas(Node* raiz) {
 // ("VideoPlayerCofre<n>": glow, rays, the lid's flight and the bursts of coins, gems and boosters), the
 // two reveal cards and their buttons.
 void Revelacion(Node* raiz) {
-    Node* capa = ui::Box(raiz, "revelacion", {}, {1080, 1920}, Color::Hex(0x0B0618, 0.82f));
+    Node* capa = ui::Box(raiz, "revelacion", {}, {1080, 1920}, Color::Hex(0x0B0618, 0.9f));
     capa->SetActive(false);
     for (int n = 1; n <= 3; ++n) {
         const std::string k = std::to_string(n);
-        Node* video = SinToques(ui::Empty(capa, "VideoPlayerCofre" + k, {0, kCofreReveladoY}, {900, 900}));
-        Node* rayos = SinToques(ui::Empty(video, "rayos", {}, {900, 900}));
+        // The picture: rays and glow behind the chest.
+        Node* still = SinToques(ui::Empty(capa, "RawImageCofre" + k, {0, kCofreReveladoY}, {900, 900}));
+        Node* rayos = SinToques(ui::Empty(still, "rayos", {0, -20}, {900, 900}));
         for (int i = 0; i < 12; ++i) {
             Node* rayo = SinToques(
-                ui::Box(rayos, "rayo" + std::to_string(i), {}, {70, 1100}, Color::Hex(0xFFE27A, 0.16f)));
+                ui::Box(rayos, "rayo" + std::to_string(i), {}, {80, 820}, Color::Hex(0xFFE27A, 0.12f), 40));
             rayo->rotation = 15.0f * static_cast<float>(i);
         }
-        Node* brillo = SinToques(ui::Circle(video, "brillo", {0, -40}, 520, Color::Hex(0xFFE9A0, 0.55f)));
+        Node* brillo = SinToques(ui::Circle(still, "brillo", {0, -40}, 500, Color::Hex(0xFFE9A0, 0.5f)));
         brillo->image->shadowSize = 80;
         brillo->image->shadowColor = Color::Hex(0xFFE27A, 0.6f);
-        video->SetActive(false);
-
-        Node* still = SinToques(ui::Empty(capa, "RawImageCofre" + k, {0, kCofreReveladoY}, {600, 600}));
         Cofre(still, "cofre", {0, 40}, 420, n);
         still->SetActive(false);
 
-        // The bursts fly out over the chest.
+        // The animation's bursts fly out over the chest.
+        Node* video = SinToques(ui::Empty(capa, "VideoPlayerCofre" + k, {0, kCofreReveladoY}, {900, 900}));
+        video->SetActive(false);
         struct Chispa {
             const char* nombre;
             std::vector<Color> colores;
@@ -205,7 +205,7 @@ void Revelacion(Node* raiz) {
              28},
         };
         for (const Chispa& c : chispas) {
-            Node* emisor = SinToques(ui::Empty(video, c.nombre, {0, -40}, {10, 10}));
+            Node* emisor = SinToques(ui::Empty(video, c.nombre, {0, -20}, {10, 10}));
             emisor->particles = std::make_unique<lm::ParticleBurstComponent>();
             emisor->particles->colors = c.colores;
             emisor->particles->shape = c.forma;

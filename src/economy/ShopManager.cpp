@@ -244,8 +244,8 @@ void ShopManager::AnimaCofre(int cofre) {
 lm::Routine ShopManager::Apertura(lm::Node* still, lm::Node* video) {
     lm::Node* dibujo = still->Child("cofre");
     lm::Node* tapa = dibujo ? dibujo->Child("tapa") : nullptr;
-    lm::Node* brillo = video->Child("brillo");
-    lm::Node* rayos = video->Child("rayos");
+    lm::Node* brillo = still->Child("brillo");
+    lm::Node* rayos = still->Child("rayos");
     if (!dibujo || !tapa || !brillo || !rayos) co_return;
     if (!tapaEnSitio) tapaEnSitio = tapa->position;
     // The chest drops in, shakes, throws its lid, and coins, gems and boosters burst out of the glow: four
