@@ -2,6 +2,7 @@
 
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
+#include "economy/EconomyUi.h"
 #include "economy/PremiosDiariosLayout.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -13,18 +14,14 @@
 
 #include "common/Placements.h"
 
-namespace {
+using economy_ui::Boton;
+using economy_ui::Escribe;
+using economy_ui::Mostrar;
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
+namespace {
 
 void Aplica(lm::Node* n, const std::optional<bool>& visible) {
     if (n && visible) n->SetActive(*visible);
-}
-
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
 }
 
 }  // namespace

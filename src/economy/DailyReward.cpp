@@ -3,6 +3,7 @@
 #include "backend/PreferenceKeys.h"
 #include "backend/ScreenNames.h"
 #include "backend/Services.h"
+#include "economy/EconomyUi.h"
 #include "platform/Log.h"
 #include "progression/HomeIslandManager.h"
 #include "progression/IslaManager.h"
@@ -12,11 +13,11 @@
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
-namespace {
+using economy_ui::Boton;
+using economy_ui::Escribe;
+using economy_ui::Mostrar;
 
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+namespace {
 
 void Interactivo(lm::Node* n, bool valor) {
     if (n) n->Button().interactable = valor;

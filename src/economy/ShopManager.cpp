@@ -2,6 +2,7 @@
 
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
+#include "economy/EconomyUi.h"
 #include "economy/ShopLayout.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -16,19 +17,11 @@
 
 ShopManager* ShopManager::instance = nullptr;
 
+using economy_ui::Boton;
+using economy_ui::Escribe;
+using economy_ui::Mostrar;
+
 namespace {
-
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
-
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
 
 ZebAnalytics* Analytics() {
     return ZebAnalytics::instance;

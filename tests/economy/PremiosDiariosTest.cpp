@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../progression/ProgressionFixture.h"
+#include "EconomyFixture.h"
 #include "backend/ScreenNames.h"
 #include "economy/DailyChest.h"
 #include "economy/DailyReward.h"
@@ -15,10 +15,10 @@
 
 namespace {
 
-class PremiosDiarios : public ProgressionTest {
+class PremiosDiarios : public EconomyTest {
 protected:
     void SetUp() override {
-        ProgressionTest::SetUp();
+        EconomyTest::SetUp();
         services->StateForTests().remote.Apply(lm::server::GameRules::Defaults().ClientConfig());
         services->StateForTests().profile.id = "42";
         auto& d = *I18NDictionary::dicTranslator;
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         ZebAds::instance = nullptr;
-        ProgressionTest::TearDown();
+        EconomyTest::TearDown();
     }
     void OpenIsland() {
         RegisterEconomyScreens();
@@ -40,15 +40,6 @@ protected:
             premios_diarios_layout::AgregaAIsla(escena, overlay, home);
         });
         Frame();
-    }
-    static void Tap(const std::string& path) {
-        lm::Node* n = Node(path);
-        ASSERT_TRUE(n && n->button && n->button->onClick) << path;
-        n->button->onClick();
-    }
-    static std::string Text(const std::string& path) {
-        lm::Node* n = Node(path);
-        return n ? n->GetText() : "<missing>";
     }
     static std::string Reward(int k) {
         return "HomeIsland/dailyChestScreen/panel/premio" + std::to_string(k) + "/";

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../progression/ProgressionFixture.h"
+#include "EconomyFixture.h"
 #include "backend/ScreenNames.h"
 #include "economy/EconomyScreens.h"
 #include "economy/ShopManager.h"
@@ -13,10 +13,10 @@
 
 namespace {
 
-class ShopScreen : public ProgressionTest {
+class ShopScreen : public EconomyTest {
 protected:
     void SetUp() override {
-        ProgressionTest::SetUp();
+        EconomyTest::SetUp();
         // The shop's lists as the server's rules publish them.
         services->StateForTests().remote.Apply(lm::server::GameRules::Defaults().ClientConfig());
         services->StateForTests().wallet.usergems = 300;
@@ -26,15 +26,6 @@ protected:
         RegisterEconomyScreens();
         Open(escena.str());
         return lm::SceneManager::Get().Active()->GetController<ShopManager>();
-    }
-    static void Tap(const std::string& path) {
-        lm::Node* n = Node(path);
-        ASSERT_TRUE(n && n->button && n->button->onClick) << path;
-        n->button->onClick();
-    }
-    static std::string Text(const std::string& path) {
-        lm::Node* n = Node(path);
-        return n ? n->GetText() : "<missing>";
     }
     static std::string Chest(int n) { return "cofres/cofre" + std::to_string(n) + "/"; }
     int Purchases() const { return http->Count("/shop/chest/buy"); }
