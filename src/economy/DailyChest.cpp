@@ -126,6 +126,7 @@ void DailyChest::MuestraCuenta() {
         chronoText->SetText(texto);
         if (lm::Node* fila = chronoText->Parent()) fila->SetActive(bloqueado);
     }
+    Mostrar(Nodo("HomeIsland/dailyChestScreen/panel/desc"), !bloqueado);
     if (buttonChronoText)
         buttonChronoText->SetText(bloqueado ? texto : I18NDictionary::GetText("cofreDiario"));
 }

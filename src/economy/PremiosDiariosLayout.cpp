@@ -90,6 +90,10 @@ void PanelCofre(Node* home) {
     Node* capa = pl::Ventana(home, "dailyChestScreen", tam, T("cofreDiario"));
     Node* panel = capa->Child("panel");
     pl::BotonCerrar(panel, tam);
+    // While a reward waits, the row says how the chest works; once used up, when it opens again.
+    Node* desc = Texto(panel, "desc", {0, -440}, {800, 70}, T("cofreDiarioDesc"), 34, pal::kTextMuted,
+                       lm::FontFace::Text);
+    desc->text->wrap = true;
     Node* cuenta = SinToques(ui::Box(panel, "cuenta", {0, -440}, {720, 80}, pal::kPanelDark, 40));
     ui::IconLabel(cuenta, "icono", {-310, 0}, 46, lm::Icon::Timer, pal::kTextGold);
     Texto(cuenta, "rotulo", {-90, 0}, {360, 60}, T("proximoCofreEn"), 34, pal::kTextLight,
@@ -151,7 +155,7 @@ void PantallaTrasVideo(Node* home) {
 // One way to collect the bonus: its coins and its button.
 Node* Opcion(Node* panel, const std::string& nombre, float x, bool video) {
     Node* o = SinToques(
-        ui::Box(panel, nombre, {x, 60}, {380, 560}, video ? Color::Hex(0xFFF1C2) : Color::Hex(0xEFE7FF), 32));
+        ui::Box(panel, nombre, {x, 75}, {380, 560}, video ? Color::Hex(0xFFF1C2) : Color::Hex(0xEFE7FF), 32));
     o->image->outlineWidth = video ? 8 : 5;
     o->image->outlineColor = video ? pal::kBingoGoldBottom : pal::kPanelEdge;
     // A pile of coins, higher for the video.
@@ -176,11 +180,11 @@ Node* Opcion(Node* panel, const std::string& nombre, float x, bool video) {
 }
 
 void VentanaDaily(Node* home) {
-    const Vec2 tam{900, 860};
+    const Vec2 tam{900, 900};
     Node* capa = pl::Ventana(home, "ventanaDaily", tam, T("bonoDiario"));
     Node* panel = capa->Child("panel");
     pl::BotonCerrar(panel, tam);
-    Node* desc = Texto(panel, "desc", {0, -265}, {780, 90}, T("bonoDiarioDesc"), 34, pal::kTextMuted,
+    Node* desc = Texto(panel, "desc", {0, -290}, {780, 90}, T("bonoDiarioDesc"), 34, pal::kTextMuted,
                        lm::FontFace::Text);
     desc->text->wrap = true;
     Opcion(panel, "normal", -205, false);
