@@ -192,10 +192,15 @@ void Boosters(Node* raiz) {
     exp->image->fillMethod = lm::FillMethod::Horizontal;
     exp->image->fillAmount = 0;
     Texto(barra, "rotulo", {60, -56}, {700, 44}, T("miniJuegoCarga"), 32, pal::kTextLight);
-    Oculto(Boton(raiz, "booster1", {-230, 505}, {420, 130}, pal::kButtonSecondary, T("MarcaLibreBoost"),
-                 lm::Icon::Star));
-    Oculto(Boton(raiz, "booster2", {230, 505}, {420, 130}, pal::kBingoGoldBottom, T("BolaDeOroBoost"),
-                 lm::Icon::Booster));
+    const std::pair<const char*, const char*> boosters[] = {{"booster1", "MarcaLibreBoost"},
+                                                            {"booster2", "BolaDeOroBoost"}};
+    for (auto [nombre, clave] : boosters) {
+        const bool primero = std::string(nombre) == "booster1";
+        Node* b = Oculto(Boton(raiz, nombre, {primero ? -230.0f : 230.0f, 505}, {420, 130},
+                               primero ? pal::kButtonSecondary : pal::kBingoGoldBottom, T(clave),
+                               primero ? lm::Icon::Star : lm::Icon::Booster));
+        if (Node* t = b->Child("Text")) t->text->fontSize = 46;
+    }
 }
 
 void BotonesBingo(Node* raiz) {
