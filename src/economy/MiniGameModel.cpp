@@ -230,14 +230,22 @@ bool MiniGameModel::Bingo() {
     return true;
 }
 
-bool MiniGameModel::MarcaLibre() {
-    if (!Juega() || timer <= 0 || !boostersVisibles || marcaLibreUsada || marcaLibreActive || bolaDeOroActiva)
-        return false;
-    marcaLibreUsada = true;
-    marcaLibreActive = true;
+bool MiniGameModel::PuedeUsarBooster(bool usado) const {
+    // One booster at a time, while the clock runs, once each a round.
+    return Juega() && timer > 0 && boostersVisibles && !usado && !marcaLibreActive && !bolaDeOroActiva;
+}
+
+void MiniGameModel::ParaParaBooster() {
     timeStopped = true;
     rodando = false;
+}
+
+bool MiniGameModel::MarcaLibre() {
+    if (!PuedeUsarBooster(marcaLibreUsada)) return false;
+    marcaLibreUsada = true;
+    marcaLibreActive = true;
     marcaLibreRestante = kMarcaLibreSegundos;
+    ParaParaBooster();
     return true;
 }
 
@@ -257,12 +265,10 @@ void MiniGameModel::TerminaMarcaLibre() {
 }
 
 bool MiniGameModel::BolaDeOro() {
-    if (!Juega() || timer <= 0 || !boostersVisibles || bolaDeOroUsada || marcaLibreActive || bolaDeOroActiva)
-        return false;
+    if (!PuedeUsarBooster(bolaDeOroUsada)) return false;
     bolaDeOroUsada = true;
     bolaDeOroActiva = true;
-    timeStopped = true;
-    rodando = false;
+    ParaParaBooster();
     return true;
 }
 

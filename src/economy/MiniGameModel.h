@@ -159,6 +159,8 @@ private:
     void Puntua(int caja, int puntos, float exp, Toque toque);
     void SumaExp(float ganancia);
     void TerminaMarcaLibre();
+    bool PuedeUsarBooster(bool usado) const;
+    void ParaParaBooster();  // the clock and the balls wait while a booster runs
     bool Juega() const { return fase == Fase::Jugando; }
     void Emite(Evento e) { eventos.push_back(e); }
 
