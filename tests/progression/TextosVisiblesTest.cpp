@@ -166,6 +166,16 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         Node("revelacion/tarjetaCoins/coinsDadasText")->SetText("10000 coins");
         Node("revelacion/tarjetaBoosters/boostersDadosText")->SetText("20 boosters");
         anota(i + " shop, every window and card shown");
+        // The bingo mini-game with every panel shown and each of the host's captions in its bubble.
+        Open("BingoMiniGame");
+        anota(i + " mini-game");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        for (const char* caption :
+             {"rondaSuperada", "esperaPuntuaciones", "jugadoresEliminados", "proximaRonda"}) {
+            Node("bocadillo/birdText")->SetText(I18NDictionary::GetText(caption));
+            Node("scorePanel/panel/mensaje")->SetText(I18NDictionary::GetText(caption));
+            anota(i + " mini-game, caption " + caption);
+        }
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
             services->StateForTests().match.seed = 4242;
