@@ -138,6 +138,10 @@ void Construye(lm::Scene& escena) {
         if (Node* t = b->Child("Text")) t->text->autoFit = true;
     global->semanalButton->Button().onClick = [global] { global->MuestraSemanal(); };
     global->mensualButton->Button().onClick = [global] { global->MuestraMensual(); };
+    // The challenge windows open over everything else.
+    global->acciones.Construye(escena, raiz);
+    for (RankingManager* m : {semanal, mensual})
+        m->acciones = &global->acciones;
 }
 
 }  // namespace ranking_layout

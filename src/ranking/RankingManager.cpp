@@ -36,7 +36,7 @@ std::string Formato() {
     return f ? *f : std::string(ranking::kFormatoCuentaAtras);
 }
 
-// The challenge windows come with the social screens; until a build has them, the player is told so.
+// A panel set up without the scene's challenge windows tells the player instead of doing nothing.
 void VentanaPendiente(const char* ventana) {
     lm::Log::Info("RankingManager: the window ", ventana, " is not in this build");
     PantallaPendiente::Aviso(I18NDictionary::GetText("pantallaNoDisponible"));
@@ -129,7 +129,7 @@ void RankingManager::FilasPropias() {
 }
 
 void RankingManager::EnlazaLista(ListaRanking& lista, std::vector<ranking::FilaRanking>& filas) {
-    auto fila = [&filas](size_t i) -> const ranking::FilaRanking* {
+    auto fila = [&filas](size_t i) -> ranking::FilaRanking* {
         return i < filas.size() ? &filas[i] : nullptr;
     };
     lista.onRetar = [this, fila](size_t i) {
@@ -199,28 +199,28 @@ void RankingManager::BuscarRival() {
 }
 
 void RankingManager::IniciarReto(const ranking::FilaRanking& fila) {
-    Boton();
-    if (ZebAnalytics::instance) {
-        ZebAnalytics::instance->BotonRetarRanking();
-        ZebAnalytics::instance->SendMilestone("challenge_requested", true);
-    }
-    pref::misionUsuarioRetado.Add(1);
-    lm::Log::Debug("RankingManager: challenge ", fila.userID);
-    VentanaPendiente("VentanaRetar");
+    if (acciones)
+        acciones->IniciarReto(fila);
+    else
+        VentanaPendiente("VentanaRetar");
 }
 
 void RankingManager::AceptarReto(const ranking::FilaRanking& fila) {
-    Boton();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonAceptarReto();
-    lm::Log::Debug("RankingManager: accept challenge ", fila.reto.idReto);
-    VentanaPendiente("VentanaAceptarReto");
+    if (acciones)
+        acciones->AceptarReto(fila);
+    else
+        VentanaPendiente("VentanaAceptarReto");
 }
 
-void RankingManager::VerResultados(const ranking::FilaRanking& fila) {
-    Boton();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonVerResultadosReto();
-    lm::Log::Debug("RankingManager: results of challenge ", fila.reto.idReto);
-    VentanaPendiente("VentanaResultadosRetos");
+void RankingManager::VerResultados(ranking::FilaRanking& fila) {
+    if (!acciones) {
+        VentanaPendiente("VentanaResultadosRetos");
+        return;
+    }
+    acciones->VerResultados(fila);
+    contentWorld.Refresca(true);
+    contentCountry.Refresca(true);
+    contentFriend.Refresca(true);
 }
 
 void RankingManager::ObtenerListaDeAmigosCB() {

@@ -9,6 +9,7 @@
 
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "ranking/AccionesReto.h"
 #include "ranking/ListaRanking.h"
 #include "ranking/RankingModel.h"
 #include "ranking/UsuarioRanking.h"
@@ -58,6 +59,7 @@ public:
     lm::Node *ventanaCodigoAmigo = nullptr, *textoCorrecto = nullptr, *textoFallo = nullptr,
              *textoYaAgregado = nullptr;
     float timeWait = 1;
+    AccionesReto* acciones = nullptr;  // the scene's challenge windows, shared by both panels
     int posicionUser = 0;
     int64_t puntosUser = 0;
 
@@ -67,7 +69,7 @@ private:
     void Pinta(Pestana cual);
     void IniciarReto(const ranking::FilaRanking& fila);
     void AceptarReto(const ranking::FilaRanking& fila);
-    void VerResultados(const ranking::FilaRanking& fila);
+    void VerResultados(ranking::FilaRanking& fila);
     void EnlazaLista(ListaRanking& lista, std::vector<ranking::FilaRanking>& filas);
     lm::Routine CuentaAtras();
     lm::Routine ScrollToUser();

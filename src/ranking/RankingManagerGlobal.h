@@ -7,6 +7,7 @@
 #include "backend/ReplyTargets.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "ranking/AccionesReto.h"
 
 class RankingManager;
 
@@ -29,6 +30,7 @@ public:
     std::array<RankingManager*, 2> paneles;
     lm::Node* contenido;  // holds both panels; swung once on opening as the scroll hint
     lm::Node *semanalButton = nullptr, *mensualButton = nullptr;
+    AccionesReto acciones;  // the challenge windows both panels' rows open
 
 private:
     void Muestra(int tipo);

@@ -165,11 +165,11 @@ TEST_F(RankingScreen, ChallengeListsPaintTheRowsByExactId) {
     EXPECT_TRUE(FilaDe(m->contentWorld, "101")->retadoButton->ActiveSelf());
     EXPECT_FALSE(FilaDe(m->contentWorld, "101")->retarButton->ActiveSelf());
     EXPECT_TRUE(FilaDe(m->contentWorld, "1012")->retarButton->ActiveSelf());
-    // Challenging from a row counts for the missions; the window is not in this build, so the player is
-    // told and the screen stays.
+    // Challenging from a row counts for the missions and opens the challenge window for that player.
     FilaDe(m->contentWorld, "1012")->retarButton->button->onClick();
     EXPECT_EQ(pref::misionUsuarioRetado.Get(), 1);
-    EXPECT_TRUE(Shown(PantallaPendiente::kNodo));
+    EXPECT_TRUE(Shown("VentanaRetar"));
+    EXPECT_EQ(Node("VentanaRetar/panel/nombreRival")->GetText(), "Player 1");
     EXPECT_EQ(Active(), "Ranking");
 }
 
