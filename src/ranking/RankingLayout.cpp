@@ -5,6 +5,7 @@
 #include "platform/Palette.h"
 #include "platform/Ui.h"
 #include "progression/ProgressionLayout.h"
+#include "ranking/PremiosRankingManager.h"
 #include "ranking/RankingManager.h"
 #include "ranking/RankingManagerGlobal.h"
 #include "services/I18NDictionary.h"
@@ -138,6 +139,11 @@ void Construye(lm::Scene& escena) {
         if (Node* t = b->Child("Text")) t->text->autoFit = true;
     global->semanalButton->Button().onClick = [global] { global->MuestraSemanal(); };
     global->mensualButton->Button().onClick = [global] { global->MuestraMensual(); };
+    // The prize tables of both periods, three prizes a place, behind a button beside the time left.
+    PremiosRankingManager* premios = PremiosRankingManager::Construye(escena, raiz, 3);
+    pl::Redondo(raiz, "premiosButton", {440, -645}, pal::kBingoGoldBottom, lm::Icon::Gift, "", 96)
+        ->Button()
+        .onClick = [premios] { premios->Abrir(); };
     // The challenge windows open over everything else.
     global->acciones.Construye(escena, raiz);
     for (RankingManager* m : {semanal, mensual})

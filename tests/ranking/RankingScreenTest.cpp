@@ -4,7 +4,9 @@
 
 #include "ProgressionFixture.h"
 #include "backend/ScreenNames.h"
+#include "platform/Icons.h"
 #include "progression/PantallaPendiente.h"
+#include "ranking/PremiosRankingManager.h"
 #include "ranking/RankingManager.h"
 #include "ranking/RankingManagerGlobal.h"
 #include "ranking/RankingScreens.h"
@@ -249,6 +251,41 @@ TEST_F(RankingScreen, ANewerSummaryRebuildsTheListsAndBadRowsDrawNothing) {
     EXPECT_EQ(FilaDe(m->contentWorld, "100")->nombrePrimero->GetText(), std::string(300, 'W') + "<i>");
     services->RankingHomeCB(Resumen(lm::Json::array(), 1, true));
     EXPECT_TRUE(m->listaVacia->ActiveSelf());
+}
+
+TEST_F(RankingScreen, PrizeTablesShowEachPlacesPrizesAndHideTheSlotsLeft) {
+    auto entrada = [](int puesto, int tipo, int cantidad) {
+        return Json{
+            {"position_start", puesto}, {"position_end", puesto}, {"prize_type", tipo}, {"amount", cantidad}};
+    };
+    // First place three prizes, second place one, a fourth place the table has no row for.
+    services->StateForTests().ranking.prizesSemanal =
+        Json::array({entrada(1, 1, 500), entrada(2, 2, 25), entrada(1, 2, 10), entrada(1, 3, 4),
+                     entrada(4, 1, 9), entrada(1, 1, 77)});
+    services->StateForTests().ranking.prizesMensual = nullptr;
+    Abre();
+    Node("premiosButton")->button->onClick();
+    ASSERT_TRUE(Shown("ventanaPremios"));
+    const std::string semanal = "ventanaPremios/panel/semanal/";
+    EXPECT_EQ(Texto(semanal + "puesto1/texto1"), "500");
+    EXPECT_EQ(Texto(semanal + "puesto1/texto2"), "10");
+    EXPECT_EQ(Texto(semanal + "puesto1/texto3"), "4");  // the fourth first-place entry has no slot
+    EXPECT_EQ(Texto(semanal + "puesto2/texto1"), "25");
+    EXPECT_EQ(Node(semanal + "puesto2/icono1")->GetText(), lm::IconText(lm::Icon::Gem));
+    EXPECT_FALSE(Shown(semanal + "puesto2/texto2"));
+    EXPECT_FALSE(Shown(semanal + "puesto2/icono2"));
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_FALSE(Shown(semanal + "puesto3/texto" + std::to_string(j)));
+        EXPECT_FALSE(Shown("ventanaPremios/panel/mensual/puesto1/texto" + std::to_string(j)));
+    }
+
+    // A table of fewer than three slots draws nothing.
+    lm::Node* fila = Node(semanal + "puesto1");
+    std::vector<PremiosRankingManager::Casilla> dos = {{fila->Child("texto1"), fila->Child("icono1")},
+                                                       {fila->Child("texto2"), fila->Child("icono2")}};
+    PremiosRankingManager::Pinta(dos, services->Ranking().prizesSemanal);
+    EXPECT_FALSE(Shown(semanal + "puesto1/texto1"));
+    EXPECT_FALSE(Shown(semanal + "puesto1/icono2"));
 }
 
 }  // namespace
