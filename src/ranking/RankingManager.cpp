@@ -226,13 +226,43 @@ void RankingManager::VerResultados(ranking::FilaRanking& fila) {
 void RankingManager::ObtenerListaDeAmigosCB() {
     Services* s = Services::instance;
     if (!s) return;
-    listaAmigos = ranking::FilasDeLista(s->Social().listaDeAmigos, false);
+    amigosDelJuego = ranking::FilasDeLista(s->Social().listaDeAmigos, false);
+    MuestraAmigos();
+}
+
+void RankingManager::AmigosRedSocial(std::vector<ranking::FilaRanking> filas) {
+    amigosRed = std::move(filas);
+    MuestraAmigos();
+}
+
+void RankingManager::AsignaPuntosSocial(const std::string& idRed, int points, const std::string& userId) {
+    for (auto& amigo : amigosRed)
+        if (ranking::MismoUsuario(amigo.idRed, idRed)) {
+            amigo.userID = userId;
+            amigo.puntos = std::to_string(points);
+        }
+    MuestraAmigos();
+}
+
+void RankingManager::FotoAmigoRed(const std::string& idRed, const std::string& path) {
+    for (auto* filas : {&amigosRed, &listaAmigos})
+        for (auto& amigo : *filas)
+            if (ranking::MismoUsuario(amigo.idRed, idRed)) amigo.foto = path;
+    contentFriend.Refresca(true);
+}
+
+void RankingManager::MuestraAmigos() {
+    Services* s = Services::instance;
+    listaAmigos = ranking::UneAmigos(amigosDelJuego, amigosRed);
+    const std::string yo = s ? s->Profile().id : "";
     for (auto& amigo : listaAmigos) {
         amigo.posicion = 0;
+        // A network friend who is the player, or not yet a game account, cannot be challenged.
+        if (ranking::MismoUsuario(amigo.userID, yo)) amigo.userID.clear();
         for (const auto& mundo : rankingGlobal)
             if (ranking::MismoUsuario(mundo.userID, amigo.userID)) amigo.reto = mundo.reto;
     }
-    contentFriend.Muestra(&listaAmigos, true, s->Profile().user);
+    contentFriend.Muestra(&listaAmigos, true, s ? s->Profile().user : "");
     Pinta(pestana);
 }
 

@@ -37,6 +37,12 @@ public:
 
     // Called by the scene when replies arrive.
     void ObtenerListaDeAmigosCB();
+    // The social network's friends join the friends' rows after the game's own.
+    void AmigosRedSocial(std::vector<ranking::FilaRanking> filas);
+    // The server named the game account and trophies of a network friend.
+    void AsignaPuntosSocial(const std::string& idRed, int points, const std::string& userId);
+    // A network friend's picture arrived.
+    void FotoAmigoRed(const std::string& idRed, const std::string& path);
     void OrganizaRetos();
     void CodigoAmigo(int resultado);
 
@@ -56,6 +62,7 @@ public:
     lm::Node *friendsButton = nullptr, *countryButton = nullptr, *worldButton = nullptr;
     lm::Node *marcoDeTiempo = nullptr, *time_ = nullptr, *jugarOtraVez = nullptr;
     lm::Node *hayAmigos = nullptr, *noHayAmigos = nullptr, *listaVacia = nullptr;
+    lm::Node *facebookButton = nullptr, *facebookButton2 = nullptr;
     lm::Node *ventanaCodigoAmigo = nullptr, *textoCorrecto = nullptr, *textoFallo = nullptr,
              *textoYaAgregado = nullptr;
     float timeWait = 1;
@@ -76,7 +83,8 @@ private:
     lm::Routine FilaFlotante(int indice);
     lm::Routine MuestraCodigo(lm::Node* texto);
 
-    std::vector<ranking::FilaRanking> rankingGlobal, rankingPais, listaAmigos;
+    void MuestraAmigos();
+    std::vector<ranking::FilaRanking> rankingGlobal, rankingPais, listaAmigos, amigosDelJuego, amigosRed;
     Pestana pestana = Pestana::Mundo;
     int64_t finPeriodo = 0;
     lm::RoutineHandle codigoAmigo, cuentaAtras;

@@ -20,6 +20,10 @@ public:
 
     void MuestraSemanal();
     void MuestraMensual();
+    // The social network's sign-in; on success its friends join both panels' friends' rows.
+    void FacebookLogin();
+    // Asks the network for the player's picture and friends; hides the panels' sign-in buttons.
+    void LlamadasRedSocial();
 
     void RankingRecibido() override;
     void ObtenerListaDeAmigosCB() override;
@@ -34,5 +38,7 @@ public:
 
 private:
     void Muestra(int tipo);
+    void AmigosRed(const std::string& respuesta);
+    void DescargaFoto(const std::string& idRed, const std::string& url);
     lm::Routine PistaDeScroll();
 };

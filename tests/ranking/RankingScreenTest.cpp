@@ -5,6 +5,7 @@
 #include "ProgressionFixture.h"
 #include "backend/ScreenNames.h"
 #include "platform/Icons.h"
+#include "platform/SocialNetwork.h"
 #include "progression/PantallaPendiente.h"
 #include "ranking/PremiosRankingManager.h"
 #include "ranking/RankingManager.h"
@@ -286,6 +287,83 @@ TEST_F(RankingScreen, PrizeTablesShowEachPlacesPrizesAndHideTheSlotsLeft) {
     PremiosRankingManager::Pinta(dos, services->Ranking().prizesSemanal);
     EXPECT_FALSE(Shown(semanal + "puesto1/texto1"));
     EXPECT_FALSE(Shown(semanal + "puesto1/icono2"));
+}
+
+// A social network that answers when the test says: the sign-in with the test's outcome, graph requests
+// recorded and answered by hand.
+class RedDePrueba : public lm::SocialNetwork {
+public:
+    RedDePrueba() { lm::SocialNetwork::Set(this); }
+    ~RedDePrueba() override { lm::SocialNetwork::Set(nullptr); }
+    bool IsInitialized() const override { return true; }
+    void Init(InitCallback done, VisibilityCallback) override { done(true); }
+    void ActivateApp() override {}
+    bool IsLoggedIn() const override { return dentro; }
+    void LogInWithReadPermissions(const std::vector<std::string>& p, LoginCallback done) override {
+        permisos = p;
+        lm::SocialLoginResult r;
+        r.cancelled = cancela;
+        r.loggedIn = dentro = !cancela;
+        done(r);
+    }
+    void LogOut() override { dentro = false; }
+    std::string UserId() const override { return dentro ? "fb-me" : ""; }
+    void GraphRequest(const std::string& path, GraphCallback done) override {
+        pedidos.emplace_back(path, done);
+    }
+    void Responde(const std::string& path, const std::string& texto) {
+        for (auto& [p, done] : pedidos)
+            if (p == path && done) {
+                lm::SocialGraphResult r;
+                r.text = texto;
+                auto f = std::move(done);
+                done = nullptr;
+                f(r);
+            }
+    }
+    bool cancela = false, dentro = false;
+    std::vector<std::string> permisos;
+    std::vector<std::pair<std::string, GraphCallback>> pedidos;
+};
+
+TEST_F(RankingScreen, TheSocialNetworksFriendsJoinTheFriendsTabOnceSignedIn) {
+    RedDePrueba red;
+    RankingManager* m = Abre();
+    m->ShowFriends();
+    ASSERT_TRUE(m->facebookButton->ActiveInHierarchy());
+
+    red.cancela = true;  // a cancelled sign-in changes nothing
+    m->facebookButton->button->onClick();
+    EXPECT_FALSE(services->Social().facebookYainiciado);
+    EXPECT_TRUE(m->facebookButton->ActiveInHierarchy());
+    EXPECT_TRUE(red.pedidos.empty());
+
+    red.cancela = false;
+    m->facebookButton->button->onClick();
+    EXPECT_EQ(red.permisos, (std::vector<std::string>{"public_profile", "email", "user_friends"}));
+    EXPECT_TRUE(services->Social().facebookYainiciado);
+    EXPECT_FALSE(m->facebookButton->ActiveSelf());
+    EXPECT_FALSE(m->facebookButton2->ActiveSelf());
+    red.Responde("/me/friends",
+                 R"({"data":[{"id":"fb1","name":"Sam"},{"id":"fb2","name":"Noa"},{"name":"?"}]})");
+    ASSERT_EQ(m->Amigos().size(), 2u);
+    EXPECT_TRUE(m->hayAmigos->ActiveSelf());
+    // No game account yet: nothing to challenge.
+    const UsuarioRanking* sam = nullptr;
+    for (const UsuarioRanking& f : m->contentFriend.pool)
+        if (f.raiz->ActiveSelf() && f.nombre->GetText() == "Sam") sam = &f;
+    ASSERT_NE(sam, nullptr);
+    EXPECT_FALSE(sam->retarButton->ActiveSelf());
+    EXPECT_EQ(http->Count("social/ranking"), 1);
+
+    // The server names Sam's account and trophies: the row can be challenged.
+    auto* global = lm::SceneManager::Get().Active()->GetController<RankingManagerGlobal>();
+    global->AsignaPuntosSocial("fb1", 321, "555");
+    ProgressionTest::Frame();
+    const UsuarioRanking* cuenta = FilaDe(m->contentFriend, "555");
+    ASSERT_NE(cuenta, nullptr);
+    EXPECT_EQ(cuenta->puntos->GetText(), "321");
+    EXPECT_TRUE(cuenta->retarButton->ActiveSelf());
 }
 
 }  // namespace
