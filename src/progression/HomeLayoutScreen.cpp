@@ -28,6 +28,14 @@ std::string T(const char* clave) {
     return I18NDictionary::GetText(clave);
 }
 
+// A button of a row or a menu: its node name, its text's key, its colour and icon.
+struct Entrada {
+    const char* nombre;
+    const char* clave;
+    Color color;
+    lm::Icon icono;
+};
+
 Node* Tarjeta(Node* raiz, const std::string& nombre, Vec2 pos, Vec2 tam, Color arriba, Color abajo) {
     Node* t = ui::Gradient(raiz, nombre, pos, tam, arriba, abajo, 36);
     t->image->outlineWidth = 5;
@@ -126,12 +134,6 @@ void Ranking(Node* raiz, HomeLayoutManager& m) {
 void BarraInferior(Node* raiz) {
     Node* barra = ui::Gradient(raiz, "barraInferior", {0, 870}, {1080, 180}, Color::Hex(0x3B2474, 0.8f),
                                Color::Hex(0x2A1858, 0.95f));
-    struct Entrada {
-        const char* nombre;
-        const char* clave;
-        Color color;
-        lm::Icon icono;
-    };
     static constexpr Entrada kEntradas[] = {
         {"islaButton", "isla1", Color::Hex(0x5CC46A), lm::Icon::Island},
         {"rankingButton", "ranking", pal::kButtonSecondary, lm::Icon::Ranking},
@@ -147,12 +149,6 @@ void Menu(Node* raiz) {
     pl::BotonCerrar(panel, {820, 860});
     pl::SinToques(ui::Label(panel, "idUsuario", {0, -260}, {700, 50}, "", 34, pal::kTextMuted,
                             lm::HAlign::Centre, lm::FontFace::Text));
-    struct Entrada {
-        const char* nombre;
-        const char* clave;
-        Color color;
-        lm::Icon icono;
-    };
     static constexpr Entrada kEntradas[] = {
         {"ajustesButton", "ajustes", pal::kButtonSecondary, lm::Icon::Settings},
         {"privacidadButton", "privacidad", pal::kPanelDark, lm::Icon::Privacy},
