@@ -68,6 +68,8 @@ std::string HomeLayoutFotos::Direccion() {
 }
 
 void HomeLayoutFotos::PideRival(lm::Node* imagen) {
+    // A search still running answers into the request it belongs to, never a newer one.
+    if (rival.transferencia) lm::HttpClient::Get().Cancel(rival.transferencia);
     rival = Peticion{imagen, false, 0, 0, 0};
     Busca(rival);
 }
@@ -80,6 +82,7 @@ void HomeLayoutFotos::PideRivalDiario(lm::Node* imagen, int hoy) {
         Pon(imagen, path);
         return;
     }
+    if (diario.transferencia) lm::HttpClient::Get().Cancel(diario.transferencia);
     diario = Peticion{imagen, true, hoy, 0, 0};
     Busca(diario);
 }

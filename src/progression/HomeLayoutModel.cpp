@@ -25,8 +25,8 @@ std::optional<size_t> EligeRivalDiario(const std::vector<ranking::FilaRanking>& 
     return libres[static_cast<size_t>(azar.Range(0, static_cast<int>(libres.size()) - 1))];
 }
 
-int DiaDelMes(int64_t unix) {
-    const std::time_t t = static_cast<std::time_t>(unix);
+int DiaDelMes(int64_t segundos) {
+    const std::time_t t = static_cast<std::time_t>(segundos);
     std::tm local{};
     localtime_r(&t, &local);
     return local.tm_mday;

@@ -25,7 +25,7 @@ std::optional<size_t> EligeRivalDiario(const std::vector<ranking::FilaRanking>& 
                                        const std::string& miId, lm::Xoshiro128& azar);
 
 // The day of the month of a Unix time on the device's local clock (1..31).
-int DiaDelMes(int64_t unix);
+int DiaDelMes(int64_t segundos);
 // The daily rival's saved picture stands for the day it was saved on ("diaImagen") while its file is
 // there; any other day, or a missing file, fetches a new one.
 bool NecesitaFotoNueva(int diaImagen, int hoy, bool existeArchivo);
