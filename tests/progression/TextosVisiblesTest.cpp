@@ -145,6 +145,11 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         services->StateForTests().match.puntuacionRechazada = 403;
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " card choice, mode panel, single card and tutorials");
+        // The social home with every card, the rival's name at its longest, and its windows.
+        Open("HomeLayout");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        Node("yourTurn/yourTurnName")->SetText("Maximiliana Quintanilla");
+        anota(i + " social home");
         for (const char* resultados : {"ResultadosNew", "Resultados"}) {
             Open(resultados);
             MuestraTodo(lm::SceneManager::Get().Active()->Root());
