@@ -1,3 +1,4 @@
 #pragma once
-// Registers the economy's screens in the screen table: the prize wheel ("Ruleta").
+// Registers the economy's screens in the screen table: the prize wheel ("Ruleta") and the slot machine
+// ("Tragaperras").
 void RegisterEconomyScreens();
