@@ -38,6 +38,9 @@ Node* Ciudad(Node* padre, const std::string& nombre, Temporada t, Vec2 pos) {
     Node* ciudad = Quieto(ui::Empty(padre, nombre, pos, {1080, 700}));
     const bool navidad = t == Temporada::Navidad, verano = t == Temporada::Verano;
     if (verano) {
+        // A day sky up to the top of the screen, behind everything the home draws over it.
+        Quieto(ui::Gradient(ciudad, "cielo", {0, -420}, {1080, 1500}, Color::Hex(0x55C2F0),
+                            Color::Hex(0xFFE2B8)));
         Disco(ciudad, "sol", {330, -250}, 220, Color::Hex(0xFFD54A));
         Quieto(ui::Ring(ciudad, "halo", {330, -250}, 300, 14, Color::Hex(0xFFE9A0, 0.6f)));
     } else {
@@ -63,15 +66,15 @@ Node* Ciudad(Node* padre, const std::string& nombre, Temporada t, Vec2 pos) {
                                          : pal::kGold;
             Disco(ciudad, "luz" + std::to_string(k), {-500.f + k * 58, 40.f + (k % 2) * 14}, 22, c);
         }
-        Caja(ciudad, "suelo", {0, 320}, {1080, 60}, Color::Hex(0xF4F8FF), 20);
+        Caja(ciudad, "suelo", {0, 550}, {1080, 520}, Color::Hex(0xF4F8FF), 20);
         for (int k = 0; k < 14; ++k)
             Disco(ciudad, "copo" + std::to_string(k), {-480.f + k * 74, -320.f + (k * 137 % 260)}, 14,
                   Color::Hex(0xFFFFFF, 0.9f));
     } else if (verano) {
-        Caja(ciudad, "mar", {0, 320}, {1080, 60}, Color::Hex(0x2D9CDB), 10);
-        Caja(ciudad, "arena", {0, 345}, {1080, 20}, Color::Hex(0xFFE3A3), 8);
+        Caja(ciudad, "mar", {0, 340}, {1080, 100}, Color::Hex(0x2D9CDB), 10);
+        Caja(ciudad, "arena", {0, 600}, {1080, 420}, Color::Hex(0xFFE3A3), 8);
     } else {
-        Caja(ciudad, "suelo", {0, 320}, {1080, 60}, Color::Hex(0x2A1858), 20);
+        Caja(ciudad, "suelo", {0, 550}, {1080, 520}, Color::Hex(0x2A1858), 20);
     }
     return ciudad;
 }
@@ -92,7 +95,10 @@ Node* Anfitriona(Node* padre, const std::string& nombre, Temporada t, Vec2 pos) 
         Caja(chica, lado < 0 ? "brazoI" : "brazoD", {lado * 130.f, 100}, {50, 200}, piel, 25)->rotation =
             lado * -12.f;
     }
-    Caja(chica, "sonrisa", {0, -100}, {60, 12}, Color::Hex(0xB03050), 6);
+    // A smile: a red disc half covered by a disc of skin above it.
+    Disco(chica, "sonrisa", {0, -108}, 64, Color::Hex(0xB03050));
+    Disco(chica, "labio", {0, -122}, 70, piel);
+    Caja(chica, "flequillo", {0, -218}, {170, 50}, pelo, 25);
     if (t == Temporada::Navidad) {
         Node* gorro = Caja(chica, "gorro", {10, -255}, {170, 110}, Color::Hex(0xD62839), 50);
         gorro->rotation = -10;

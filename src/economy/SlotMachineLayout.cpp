@@ -105,12 +105,18 @@ void PanelPremio(Node* raiz) {
     titulo->text->autoFit = true;
     SinToques(ui::Circle(panel, "brillo", {0, -90}, 420, Color::Hex(0xFFD54A, 0.35f)));
     Simbolo(panel, "iconoGanado", {0, -90}, {280, 300}, tragaperras::CASH);
-    Node* texto = SinToques(ui::Label(panel, "descripcicon", {0, 170}, {760, 150}, "", 52, pal::kTextDark,
+    Node* texto = SinToques(ui::Label(panel, "descripcicon", {0, 160}, {760, 130}, "", 52, pal::kTextDark,
                                       lm::HAlign::Centre, lm::FontFace::Text));
     texto->text->wrap = true;
     texto->text->autoFit = true;
     texto->text->bold = true;
-    Node* continuar = ui::Button(panel, "continuar", {0, 360}, {520, 130}, pal::kButtonPrimary,
+    // The machine pays into the visit's credits only; the panel says so rather than promise a balance.
+    Node* nota = SinToques(ui::Label(panel, "nota", {0, 270}, {760, 80},
+                                     I18NDictionary::GetText("tragaperrasSoloDiversion"), 30, pal::kTextMuted,
+                                     lm::HAlign::Centre, lm::FontFace::Text));
+    nota->text->wrap = true;
+    nota->text->autoFit = true;
+    Node* continuar = ui::Button(panel, "continuar", {0, 405}, {520, 130}, pal::kButtonPrimary,
                                  I18NDictionary::GetText("continuar"), nullptr, 65);
     continuar->image->shadowSize = 16;
     ui::AddIcon(continuar, Icon::Check);

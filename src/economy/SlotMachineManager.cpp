@@ -215,6 +215,12 @@ void SlotMachineManager::GoHome() {
 }
 
 bool SlotMachineManager::OnKey(std::string_view key) {
+    if (key == "Enter") {
+        lm::Node* panel = Nodo("enhorabuena");
+        if (!panel || !panel->ActiveSelf()) return false;
+        CierraPanel();
+        return true;
+    }
     if (key != "Escape") return false;
     GoHome();
     return true;

@@ -40,9 +40,9 @@ Node* Texto(Node* padre, const std::string& nombre, Vec2 pos, Vec2 tam, const st
 
 void Escenario(Node* raiz) {
     SinToques(ui::Gradient(raiz, "cielo", {}, {1080, 1920}, pal::kSkyTop, pal::kSkyBottom));
-    dibujo::Ciudad(raiz, "city", Temporada::Normal, {0, 250});
-    dibujo::Ciudad(raiz, "cityNavidad", Temporada::Navidad, {0, 250})->SetActive(false);
-    dibujo::Ciudad(raiz, "citySummer", Temporada::Verano, {0, 250})->SetActive(false);
+    dibujo::Ciudad(raiz, "city", Temporada::Normal, {0, 150});
+    dibujo::Ciudad(raiz, "cityNavidad", Temporada::Navidad, {0, 150})->SetActive(false);
+    dibujo::Ciudad(raiz, "citySummer", Temporada::Verano, {0, 150})->SetActive(false);
     dibujo::Titulo(raiz, "titulo", Temporada::Normal, {0, -620});
     dibujo::Titulo(raiz, "tituloNavidad", Temporada::Navidad, {0, -620})->SetActive(false);
     dibujo::Anfitriona(raiz, "girl", Temporada::Normal, {-300, 520});

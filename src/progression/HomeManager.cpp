@@ -111,7 +111,7 @@ void HomeManager::AplicaTemporada() {
         Mostrar(chica, true);
         if (lm::Node* muneco = Nodo("snowman"); muneco && chica) {
             muneco->SetParent(chica);
-            muneco->position = {250, 140};
+            muneco->position = {230, 270};  // on the snow at her side, clear of the card choice
             muneco->SetActive(true);
         }
         Mostrar(Nodo("titulo"), false);
