@@ -164,6 +164,27 @@ void HomeManager::PreparaCartones() {
 void HomeManager::Entrando() {
     Interactivo(Nodo("playButton"), false);
     Escribe(Nodo("playButton/Text"), I18NDictionary::GetText("entrando"));
+    espera.Stop();
+    espera = StartRoutine(DevuelveSiNoHayRespuesta(), "DevuelveSiNoHayRespuesta");
+}
+
+lm::Routine HomeManager::DevuelveSiNoHayRespuesta() {
+    const double limite = Services::instance ? Services::instance->Config().httpTimeoutSeconds : 20.0;
+    co_await lm::WaitRealtime(static_cast<float>(limite + 5.0));
+    if (!esperandoIsla && !esperandoPartida) co_return;
+    lm::Log::Warning("Home: no reply to enter the game; play is offered again");
+    VuelveAOfrecerJuego();
+}
+
+void HomeManager::VuelveAOfrecerJuego() {
+    esperandoIsla = esperandoPartida = false;
+    Interactivo(Nodo("playButton"), true);
+    Escribe(Nodo("playButton/Text"), I18NDictionary::GetText("jugar"));
+    if (lm::Node* c = Nodo("cartones")) {
+        lm::Tweens::KillTarget(c);
+        c->opacity = 1;
+    }
+    PreparaCartones();
 }
 
 void HomeManager::TipoPartida(int tipoPartida) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backend/ReplyTargets.h"
+#include "platform/Routine.h"
 #include "platform/Scene.h"
 #include "progression/TutorialHome.h"
 
@@ -49,6 +50,10 @@ private:
     void SetUserData();
     void PreparaCartones();
     void Entrando();
+    // A request that fails is only logged by the backend client; once the client has surely given up,
+    // play is offered again so the player is not left waiting for ever.
+    lm::Routine DevuelveSiNoHayRespuesta();
+    void VuelveAOfrecerJuego();
     void MuestraPagina(int pagina, bool fundido);
     void MuestraPunto(int punto);
     lm::Node* Nodo(const std::string& path) const { return Find(path); }
@@ -57,4 +62,5 @@ private:
     bool esperandoIsla = false;
     bool esperandoPartida = false;
     int cartonesPedidos = 0;
+    lm::RoutineHandle espera;
 };

@@ -142,6 +142,23 @@ TEST_F(HomeClasico, TheQuickCardChoiceRequestsOneMatchAndGoesOnToTheRivalSearch)
     EXPECT_EQ(Active(), screens::kBuscarRival.str());
 }
 
+TEST_F(HomeClasico, WithNoReplyPlayAndTheCardsAreOfferedAgainOnceTheClientHasGivenUp) {
+    (*I18NDictionary::dicTranslator)["jugar"] = "Play";
+    OpenHome();
+    Tap("playButton");
+    const float limite = static_cast<float>(services->Config().httpTimeoutSeconds);
+    Seconds(limite);
+    EXPECT_FALSE(Tappable("playButton"));
+    Seconds(6);
+    EXPECT_TRUE(Tappable("playButton"));
+    EXPECT_EQ(Node("playButton/Text")->GetText(), "Play");
+    Tap("cartones/carton1");
+    Seconds(limite + 6);
+    EXPECT_TRUE(Shown("cartones"));
+    EXPECT_TRUE(Tappable("cartones/carton1"));
+    EXPECT_EQ(http->Count("/match"), 1);
+}
+
 TEST_F(HomeClasico, ThePauseMenusHowToPlayRunsTheNinePagesAndCloses) {
     HomeManager* home = OpenHome();
     Tap("barra/desplegableButton");
