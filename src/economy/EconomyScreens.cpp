@@ -1,6 +1,7 @@
 #include "economy/EconomyScreens.h"
 
 #include "backend/ScreenNames.h"
+#include "economy/MiniGameLayout.h"
 #include "economy/RouletteLayout.h"
 #include "economy/ShopLayout.h"
 #include "economy/SlotMachineLayout.h"
@@ -10,5 +11,6 @@ void RegisterEconomyScreens() {
     // Both shop scenes are the one screen; which opens depends on the screen that leads there.
     screens::Register(screens::kTienda, [](lm::Scene& s) { shop_layout::Construye(s); });
     screens::Register(screens::kTiendaBoosters, [](lm::Scene& s) { shop_layout::Construye(s); });
+    screens::Register(screens::kBingoMiniGame, [](lm::Scene& s) { minigame_layout::Construye(s); });
     screens::Register(screens::kTragaperras, [](lm::Scene& s) { slot_layout::Construye(s); });
 }

@@ -10,6 +10,7 @@
 #include "progression/HomeClasicoLayout.h"
 #include "progression/HomeIslandLayout.h"
 #include "progression/HomeIslandManager.h"
+#include "progression/HomeLayoutScreen.h"
 #include "progression/IslaLayout.h"
 #include "progression/IslaManager.h"
 #include "progression/IslaManager3D.h"
@@ -65,6 +66,7 @@ void RegisterProgressionScreens(ExtensionIsla extension, bool resultadosClasicos
         else
             resultados_layout::ConstruyeNuevo(s);
     });
+    screens::Register(screens::kHomeLayout, [](lm::Scene& s) { home_layout_screen::Construye(s); });
     screens::Register(screens::kResultados, [](lm::Scene& s) { resultados_layout::ConstruyeClasico(s); });
     screens::Register(screens::kHome, [](lm::Scene& s) { home_clasico_layout::Construye(s); });
 }

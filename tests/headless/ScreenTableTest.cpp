@@ -29,9 +29,10 @@ TEST_F(ScreenTable, TheBuildHasTheRoadOfAMatchAndNotTheScreensStillToCome) {
          {screens::kLoading, screens::kRegister, screens::kModalidad, screens::kBuscarRival,
           screens::kGame1Carton, screens::kGameMulticarton, screens::kResultadosNew, screens::kResultados,
           screens::kIsla1_3D, screens::kIsla2, screens::kIsla3, screens::kRanking, screens::kRanking_home,
-          screens::kRuleta, screens::kSocial, screens::kTienda, screens::kTiendaBoosters})
+          screens::kRuleta, screens::kSocial, screens::kTienda, screens::kTiendaBoosters,
+          screens::kBingoMiniGame, screens::kHomeLayout})
         EXPECT_TRUE(Built(screen)) << screen.c_str();
-    for (screens::ScreenName screen : {screens::kBingoMiniGame, screens::kHomeLayout})
+    for (screens::ScreenName screen : {screens::kHome})
         EXPECT_FALSE(Built(screen)) << screen.c_str();
     EXPECT_EQ(lm::app::FirstScreen(), "Loading");
 }

@@ -146,6 +146,11 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         services->StateForTests().match.puntuacionRechazada = 403;
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " card choice, mode panel, single card and tutorials");
+        // The social home with every card, the rival's name at its longest, and its windows.
+        Open("HomeLayout");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        Node("yourTurn/yourTurnName")->SetText("Maximiliana Quintanilla");
+        anota(i + " social home");
         for (const char* resultados : {"ResultadosNew", "Resultados"}) {
             Open(resultados);
             MuestraTodo(lm::SceneManager::Get().Active()->Root());
@@ -178,6 +183,16 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         Open("Home");
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " classic home, every window shown");
+        // The bingo mini-game with every panel shown and each of the host's captions in its bubble.
+        Open("BingoMiniGame");
+        anota(i + " mini-game");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        for (const char* caption :
+             {"rondaSuperada", "esperaPuntuaciones", "jugadoresEliminados", "proximaRonda"}) {
+            Node("bocadillo/birdText")->SetText(I18NDictionary::GetText(caption));
+            Node("scorePanel/panel/mensaje")->SetText(I18NDictionary::GetText(caption));
+            anota(i + " mini-game, caption " + caption);
+        }
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
             services->StateForTests().match.seed = 4242;
