@@ -123,9 +123,10 @@ void Menu(Node* raiz) {
         {"terminosButton", "terminos", pal::kPanelDark, lm::Icon::Terms},
         {"licenciasButton", "licencias", pal::kPanelDark, lm::Icon::Info},
         {"otrosJuegosButton", "otrosJuegos", pal::kButtonPrimary, lm::Icon::Games},
+        {"tragaperrasButton", "tragaperras", pal::kBingoGoldBottom, lm::Icon::Star},
         {"salirButton", "salir", pal::kButtonDanger, lm::Icon::Exit}};
-    for (int i = 0; i < 7; ++i)
-        ui::AddIcon(ui::Button(panel, kEntradas[i].nombre, {0, -320.f + i * 130}, {600, 104},
+    for (int i = 0; i < 8; ++i)
+        ui::AddIcon(ui::Button(panel, kEntradas[i].nombre, {0, -330.f + i * 120}, {600, 100},
                                kEntradas[i].color, T(kEntradas[i].clave), nullptr),
                     kEntradas[i].icono);
 }
