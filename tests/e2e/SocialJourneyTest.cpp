@@ -90,7 +90,8 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
         Text(serverProcess->DatabasePath(), "SELECT friend_code FROM accounts WHERE id = " + idB);
     ASSERT_FALSE(codeB.empty());
 
-    // A: the island's invite window takes B's code (typed in lower case); then the friends' tab
+    // A: the island's invite window, shown on the day's second start, takes B's code (typed in lower
+    // case); then the friends' tab
     // challenges B at the default tier, the match is played, and a present goes to B.
     std::string lowerB = codeB;
     for (char& c : lowerB)
@@ -99,14 +100,17 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
     GameRun a = Play("deviceA",
                      Script("a_challenge",
                             "until-scene Isla1_3D 30\nwait 1\n"
-                            "tap HomeIsland/barraInferior/amigosButton\n"
-                            "until-scene Social 10\nwait 2\n"
-                            "tap scrollViewFriends/invitarButton\nwait 0.5\n"
-                            "type VentanaInvitarAmigos/panel/codigoInput " +
+                            "screenshot island-invite-window\n"
+                            "type HomeIsland/ventanaInvitarAmigos/panel/codigoInput " +
                                 lowerB +
                                 "\n"
-                                "tap VentanaInvitarAmigos/panel/BotonInvitar\nwait 3\n"
+                                "tap HomeIsland/ventanaInvitarAmigos/panel/BotonInvitar\nwait 2\n"
+                                "tap HomeIsland/barraInferior/amigosButton\n"
+                                "until-scene Social 10\nwait 2\n"
                                 "screenshot social-friends\n"
+                                "tap tabs/tabRanking\nwait 0.5\n"
+                                "screenshot social-ranking\n"
+                                "tap tabs/tabAmigos\nwait 0.5\n"
                                 "tap scrollViewFriends/contentScrollViewFriends/" +
                                 rowB +
                                 "/retarButton\nwait 1\n"

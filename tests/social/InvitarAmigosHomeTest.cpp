@@ -1,0 +1,99 @@
+// The island home's invite window on a real island screen: where it opens from, what it shares and
+// what a sent code does.
+#include "ProgressionFixture.h"
+#include "platform/ShareSheet.h"
+#include "progression/PantallaPendiente.h"
+#include "social/InvitarAmigosHome.h"
+#include "social/SocialScreens.h"
+
+namespace {
+
+class HojaGrabada : public lm::ShareSheet {
+public:
+    HojaGrabada() { lm::ShareSheet::Set(this); }
+    ~HojaGrabada() override { lm::ShareSheet::Set(nullptr); }
+    void Clear() override { text.clear(), files.clear(); }
+    void SetSubject(const std::string&) override {}
+    void SetText(const std::string& t) override { text = t; }
+    void AddFile(const std::string& name, const std::string&) override { files.push_back(name); }
+    void Share() override {}
+    std::string text;
+    std::vector<std::string> files;
+};
+
+class InvitarAmigosHomeTest : public ProgressionTest {
+protected:
+    lm::Scene* AbreIsla() {
+        services->StateForTests().profile.friend_code = "ANA123";
+        return Open("Isla1_3D", [](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
+            AgregaVentanasSocialesIsla(escena, overlay, home);
+        });
+    }
+    static void Tap(const std::string& ruta) {
+        lm::Node* n = Node(ruta);
+        ASSERT_NE(n, nullptr) << ruta;
+        ASSERT_TRUE(n->button && n->button->onClick) << ruta;
+        n->button->onClick();
+    }
+    static constexpr const char* kVentana = "HomeIsland/ventanaInvitarAmigos";
+};
+
+TEST_F(InvitarAmigosHomeTest, HiddenOnArrivalAndOpenedFromTheMenu) {
+    AbreIsla();
+    EXPECT_FALSE(Shown(kVentana));
+    Tap("HomeIsland/barraInferior/menuButton");
+    ASSERT_TRUE(Shown("HomeIsland/menu"));
+    Tap(std::string("HomeIsland/") + InvitarAmigosHome::kBotonMenu);
+    EXPECT_FALSE(Shown("HomeIsland/menu"));
+    EXPECT_TRUE(Shown(kVentana));
+    EXPECT_EQ(Node(std::string(kVentana) + "/panel/codigoPill/codigo")->GetText(), "ANA123");
+    Tap(std::string(kVentana) + "/panel/cerrar");
+    EXPECT_FALSE(Shown(kVentana));
+}
+
+TEST_F(InvitarAmigosHomeTest, TheDailyInvitationShowsItOnce) {
+    services->StateForTests().flags.sacarAmigo = true;
+    AbreIsla();
+    EXPECT_TRUE(Shown(kVentana));
+    EXPECT_EQ(pref::InvitarYaSacado.Get(), 1);
+    EXPECT_FALSE(services->Flags().sacarAmigo);
+}
+
+TEST_F(InvitarAmigosHomeTest, SharesTheShortTextsAndTheSocialNetworkGetsNoPicture) {
+    HojaGrabada hoja;
+    AbreIsla();
+    const std::string panel = std::string(kVentana) + "/panel/";
+    Tap(panel + "Compartir");
+    EXPECT_EQ(hoja.text, "Use my friend code!: ANA123");
+    EXPECT_EQ(hoja.files, std::vector<std::string>{"Image.png"});
+    Tap(panel + "CompartirWhatsapp");
+    EXPECT_EQ(hoja.text, "Use my friend code!: ANA123");
+    Tap(panel + "CompartirFacebook");
+    EXPECT_EQ(hoja.text, "Bingo Lumora! Use my friend code!: ANA123");
+    EXPECT_TRUE(hoja.files.empty());
+}
+
+TEST_F(InvitarAmigosHomeTest, ASentCodeClosesTheWindowAndOnlyItsOwnAnswerIsShown) {
+    AbreIsla();
+    Tap("HomeIsland/barraInferior/menuButton");
+    Tap(std::string("HomeIsland/") + InvitarAmigosHome::kBotonMenu);
+    const std::string panel = std::string(kVentana) + "/panel/";
+    Tap(panel + "BotonInvitar");
+    EXPECT_EQ(http->Count("use-code"), 0) << "an empty field sends nothing";
+    EXPECT_TRUE(Shown(kVentana));
+    Node(panel + "codigoInput")->input->SetText(" bob77 ");
+    Tap(panel + "BotonInvitar");
+    EXPECT_EQ(http->Count("friend_code=bob77&"), 1);
+    EXPECT_FALSE(Shown(kVentana));
+    services->PostFriendCodeCB({{"error_code", "1"}});
+    lm::Node* aviso = Node(PantallaPendiente::kNodo);
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_NE(aviso->Child("Text")->GetText().find("codigoIncorrecto"), std::string::npos);
+    // The answer is taken once: a later reply is no answer to this window's code.
+    aviso->Destroy();
+    Frame();
+    services->PostFriendCodeCB({{"error_code", "2"}});
+    EXPECT_EQ(Node(PantallaPendiente::kNodo), nullptr);
+}
+
+}  // namespace
