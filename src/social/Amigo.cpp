@@ -79,7 +79,7 @@ Amigo::Amigo(Node* contenedor, const std::string& nombreNodo, float y) {
     fila = ui::Box(contenedor, nombreNodo, {0, y}, {kAncho, kAlto - 14}, pal::kPanel, 32);
     fila->image->outlineWidth = 4;
     fila->image->outlineColor = pal::kPanelEdge;
-    Node* foto = SinToques(ui::Circle(fila, "foto", {-kAncho / 2 + 80, 0}, 110, pal::kButtonSecondary));
+    foto = SinToques(ui::Circle(fila, "foto", {-kAncho / 2 + 80, 0}, 110, pal::kButtonSecondary));
     inicial = SinToques(ui::Label(foto, "inicial", {}, {100, 100}, "?", 56, pal::kTextLight));
     nombreText = SinToques(ui::Label(fila, "nombre", {-130, -24}, {420, 56}, "", 40, pal::kTextDark,
                                      lm::HAlign::Left, lm::FontFace::Text));
@@ -130,6 +130,13 @@ void Amigo::SetDatos(const std::string& nombreVisto, const std::string& puntosVi
 void Amigo::SetPuntos(const std::string& puntosVistos) {
     puntos = puntosVistos.empty() ? "0" : social::NombreVisible(puntosVistos);
     puntosText->SetText(puntos);
+}
+
+void Amigo::SetFoto(const std::string& archivo) {
+    archivoFoto = archivo;
+    foto->Image().picture = archivo;
+    foto->Image().preserveAspect = true;
+    inicial->SetActive(archivo.empty());
 }
 
 void Amigo::SetY(float y) {

@@ -50,6 +50,9 @@ public:
     void Conecta(const Acciones& acciones);
     void SetDatos(const std::string& nombreVisto, const std::string& puntosVistos);
     void SetPuntos(const std::string& puntosVistos);
+    // The person's picture file in place of the initial; empty goes back to the initial.
+    void SetFoto(const std::string& archivo);
+    const std::string& Foto() const { return archivoFoto; }
 
     // ---- Row states ----
     void PersonaStandart();
@@ -83,7 +86,8 @@ public:
 private:
     void Pinta(EstadoAmigo nuevo);
     lm::Node* fila = nullptr;
-    lm::Node *nombreText = nullptr, *puntosText = nullptr, *inicial = nullptr;
+    lm::Node *foto = nullptr, *nombreText = nullptr, *puntosText = nullptr, *inicial = nullptr;
+    std::string archivoFoto;
     std::vector<lm::Node*> botones;  // by BotonAmigo
     EstadoAmigo estado = EstadoAmigo::Standart;
 };

@@ -539,11 +539,19 @@ void SocialManager::AmigosRedSocial(const std::string& respuesta) {
         fila.SetDatos(reply::Text(reply::Field(e, "name")), "");
         // Not yet known as a player: nothing to challenge until the server names the account.
         fila.DesactivarRetos();
+        PideFoto(id, reply::Text(reply::Field(reply::Field(reply::Field(e, "picture"), "data"), "url")));
         ids.push_back(id);
     }
     amigos->Recoloca();
     MuestraVacios();
     if (Services::instance) Services::instance->RankingSocial(ids);
+}
+
+void SocialManager::PideFoto(const std::string& id, const std::string& url) {
+    fotos.Pide(id, url, [this, id](const std::string& archivo) {
+        for (auto& f : amigos->Filas())
+            if (f->id == id) f->SetFoto(archivo);
+    });
 }
 
 void SocialManager::AsignaPuntosSocial(const std::string& facebookId, int points, const std::string& userId) {
