@@ -714,6 +714,8 @@ void Services::SendScoreCB(const Json& reply) {
     }
     // The results screen opens without waiting for this reply; show it the balances it brought.
     if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->UpdateCoins();
+    if (auto* leaderboards = FindReplyTarget<ScoreReportTarget>())
+        leaderboards->ReportScore(state.match.tusPuntos);
 }
 
 void Services::SendScoreRefused(int status) {

@@ -1,12 +1,20 @@
 // The social screen on the real runtime: rows built from the server's lists, their states, friend codes,
 // challenges and presents. Replies are handed to Services' handlers directly; requests are recorded.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "ProgressionFixture.h"
+#include "platform/Paths.h"
 #include "platform/ShareSheet.h"
+#include "platform/SocialNetworkLocal.h"
 #include "platform/Ui.h"
 #include "social/Amigo.h"
 #include "social/ReglasSociales.h"
 #include "social/SocialManager.h"
 #include "social/SocialScreens.h"
+#include "social/SocialZeb.h"
 #include "social/VentanaInvitarAmigos.h"
 #include "social/VentanaRetar.h"
 
@@ -287,6 +295,45 @@ TEST_F(SocialScreenTest, SharingSendsTheInvitationInTheStoredLanguage) {
     Tap(Node("VentanaInvitarAmigos/panel/CompartirFacebook"));
     EXPECT_TRUE(hoja.files.empty());
     EXPECT_EQ(hoja.shares, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SocialScreenTest, SocialNetworkFriendsShowCachedPicturesAndFetchTheOthers) {
+    namespace fs = std::filesystem;
+    const fs::path carpeta = fs::temp_directory_path() / ("lumora-social-fotos-" + std::to_string(getpid()));
+    fs::remove_all(carpeta);
+    const std::string anterior = lm::Paths::DataFolder();
+    lm::Paths::SetDataFolder(carpeta.string());
+    fs::create_directories(carpeta / FotosAmigos::kCarpeta);
+    const fs::path guardada = carpeta / FotosAmigos::kCarpeta / FotosAmigos::NombreArchivo("900");
+    std::ofstream(guardada, std::ios::binary) << lm::SocialNetworkLocal::AvatarPng("900", 16);
+
+    SocialManager* m = AbreSocial();
+    auto amigo = [](const char* id, const char* url) {
+        return Json{{"id", id}, {"name", "N"}, {"picture", {{"data", {{"url", url}}}}}};
+    };
+    m->AmigosRedSocial(Json{{"data", Json::array({amigo("900", "http://127.0.0.1:9/900.png"),
+                                                  amigo("901", "http://127.0.0.1:9/901.png"),
+                                                  amigo("902", "file:///etc/passwd")})}}
+                           .dump());
+    EXPECT_EQ(m->amigos->PorId("900")->Foto(), guardada.string());
+    EXPECT_TRUE(m->amigos->PorId("901")->Foto().empty()) << "the initial stays while it loads";
+    EXPECT_EQ(http->Count("127.0.0.1:9/901.png"), 1);
+    EXPECT_EQ(http->Count("127.0.0.1:9/900.png"), 0);
+    EXPECT_EQ(http->Count("passwd"), 0);
+    lm::Paths::SetDataFolder(anterior);
+    fs::remove_all(carpeta);
+}
+
+TEST(SocialZebTest, ScoresGoToTheLeaderboardOfTheirCardCount) {
+    SocialAppSettings ajustes;
+    ajustes.leaderboards = {"uno", "dos", "tres"};
+    const std::pair<int, const char*> casos[] = {{1, "uno"}, {2, "dos"}, {3, "tres"}, {0, "uno"}, {4, "uno"}};
+    for (auto [cartones, tabla] : casos)
+        EXPECT_EQ(SocialZeb::Leaderboard(ajustes, cartones), tabla) << cartones;
 }
 
 }  // namespace
