@@ -104,7 +104,8 @@ public:
              *badgeAmigos = nullptr;
     lm::Node *menu = nullptr, *SecondMenu = nullptr, *ajustes = nullptr, *Popups = nullptr,
              *ventanaDaily = nullptr, *valoracionNode = nullptr, *cambioDeNombre = nullptr,
-             *inventarioBoosters = nullptr, *ventanaInvitarAmigos = nullptr, *premiosRankingOverlay = nullptr;
+             *inventarioBoosters = nullptr, *ventanaInvitarAmigos = nullptr, *avisoInvitarAmigos = nullptr,
+             *premiosRankingOverlay = nullptr;
     lm::Node *musicaOn = nullptr, *musicaOff = nullptr, *sonidoOn = nullptr, *sonidoOff = nullptr,
              *languageText = nullptr;
     lm::Node* textoDelTemporizador = nullptr;

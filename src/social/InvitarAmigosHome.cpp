@@ -1,6 +1,7 @@
 #include "social/InvitarAmigosHome.h"
 
 #include "platform/Palette.h"
+#include "platform/Time.h"
 #include "platform/Ui.h"
 #include "progression/PantallaPendiente.h"
 #include "social/ReglasSociales.h"
@@ -24,6 +25,30 @@ InvitarAmigosHome::InvitarAmigosHome(lm::Node* overlay) : overlay(overlay) {
     ui::Button(
         panel, "BotonInvitar", {0, 360}, {480, 120}, pal::kButtonPrimary, social::T("enviar"),
         [this] { BotonInvitar(); }, 40);
+    ConstruyeAviso();
+}
+
+void InvitarAmigosHome::ConstruyeAviso() {
+    // Over the sky between the top bar and the first casinos, clear of the side buttons.
+    aviso = ui::Button(
+        overlay, kAviso, {0, -715}, {620, 120}, pal::kPanel, "", [this] { Mostrar(); }, 60);
+    aviso->image->outlineWidth = 6;
+    aviso->image->outlineColor = pal::kBingoGoldTop;
+    aviso->image->shadowSize = 16;
+    ui::IconLabel(aviso, "icono", {-245, 0}, 64, lm::Icon::Friends, pal::kButtonDanger);
+    ui::Label(aviso, "mensaje", {20, 0}, {420, 90}, social::T("invitarAmigos"), 42, pal::kTextDark)
+        ->text->autoFit = true;
+    ui::IconLabel(aviso, "flecha", {260, 0}, 52, lm::Icon::Right, pal::kButtonPrimary);
+    aviso->SetActive(false);
+}
+
+void InvitarAmigosHome::Update() {
+    if (!aviso->ActiveSelf()) {
+        avisoVisto = 0;
+        return;
+    }
+    avisoVisto += lm::Time::DeltaTime();
+    if (avisoVisto >= kSegundosAviso) aviso->SetActive(false);
 }
 
 void InvitarAmigosHome::Open() {
@@ -34,6 +59,7 @@ void InvitarAmigosHome::Open() {
 void InvitarAmigosHome::Mostrar() {
     social::Boton();
     if (lm::Node* menu = overlay->Find("menu")) menu->SetActive(false);
+    aviso->SetActive(false);
     codigo->SetText(social::MiCodigo());
     ventana->SetActive(true);
     ventana->SetAsLastSibling();

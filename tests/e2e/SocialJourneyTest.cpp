@@ -90,8 +90,8 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
         Text(serverProcess->DatabasePath(), "SELECT friend_code FROM accounts WHERE id = " + idB);
     ASSERT_FALSE(codeB.empty());
 
-    // A: the island's invite window, shown on the day's second start, takes B's code (typed in lower
-    // case); then the friends' tab
+    // A: the day's invitation (shown on the day's second start) opens the island's invite window, which
+    // takes B's code (typed in lower case); then the friends' tab
     // challenges B at the default tier, the match is played, and a present goes to B.
     std::string lowerB = codeB;
     for (char& c : lowerB)
@@ -100,6 +100,8 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
     GameRun a = Play("deviceA",
                      Script("a_challenge",
                             "until-scene Isla1_3D 30\nwait 1\n"
+                            "screenshot island-invite-banner\n"
+                            "tap HomeIsland/avisoInvitarAmigos\nwait 0.5\n"
                             "screenshot island-invite-window\n"
                             "type HomeIsland/ventanaInvitarAmigos/panel/codigoInput " +
                                 lowerB +

@@ -35,6 +35,15 @@ protected:
         ASSERT_TRUE(n->button && n->button->onClick) << ruta;
         n->button->onClick();
     }
+    // A tap at the node's centre lands on the banner.
+    static bool TapadoPorElAviso(const std::string& ruta) {
+        lm::Node* n = Node(ruta);
+        if (!n) return false;
+        for (lm::Node* h = lm::HitTest(*lm::SceneManager::Get().Active()->Root(), n->WorldPosition()); h;
+             h = h->Parent())
+            if (h->name == InvitarAmigosHome::kAviso) return true;
+        return false;
+    }
     static constexpr const char* kVentana = "HomeIsland/ventanaInvitarAmigos";
 };
 
@@ -51,12 +60,34 @@ TEST_F(InvitarAmigosHomeTest, HiddenOnArrivalAndOpenedFromTheMenu) {
     EXPECT_FALSE(Shown(kVentana));
 }
 
-TEST_F(InvitarAmigosHomeTest, TheDailyInvitationShowsItOnce) {
+TEST_F(InvitarAmigosHomeTest, TheDailyInvitationIsABannerThatOpensTheWindowAndLeavesTheMapFree) {
     services->StateForTests().flags.sacarAmigo = true;
     AbreIsla();
-    EXPECT_TRUE(Shown(kVentana));
+    const std::string aviso = std::string("HomeIsland/") + InvitarAmigosHome::kAviso;
+    EXPECT_TRUE(Shown(aviso));
+    EXPECT_FALSE(Shown(kVentana));
     EXPECT_EQ(pref::InvitarYaSacado.Get(), 1);
     EXPECT_FALSE(services->Flags().sacarAmigo);
+    ASSERT_TRUE(TapadoPorElAviso(aviso));
+    for (int casino = 1; casino <= 5; ++casino)
+        EXPECT_FALSE(TapadoPorElAviso("casinoButton" + std::to_string(casino))) << casino;
+    for (const char* boton : {"Vallas/Valla1", "HomeIsland/rankingButton", "HomeIsland/dailyButton",
+                              "HomeIsland/tiendaButton", "HomeIsland/barraSuperior/avatarButton"})
+        EXPECT_FALSE(TapadoPorElAviso(boton)) << boton;
+    Tap(aviso);
+    EXPECT_TRUE(Shown(kVentana));
+    EXPECT_FALSE(Shown(aviso));
+}
+
+TEST_F(InvitarAmigosHomeTest, TheBannerGoesByItself) {
+    services->StateForTests().flags.sacarAmigo = true;
+    AbreIsla();
+    const std::string aviso = std::string("HomeIsland/") + InvitarAmigosHome::kAviso;
+    Seconds(InvitarAmigosHome::kSegundosAviso - 1);
+    EXPECT_TRUE(Shown(aviso));
+    Seconds(1.5f);
+    EXPECT_FALSE(Shown(aviso));
+    EXPECT_FALSE(Shown(kVentana));
 }
 
 TEST_F(InvitarAmigosHomeTest, SharesTheShortTextsAndTheSocialNetworkGetsNoPicture) {
