@@ -139,6 +139,16 @@ void Amigo::SetFoto(const std::string& archivo) {
     inicial->SetActive(archivo.empty());
 }
 
+void Amigo::SetVisible(bool v) {
+    visible = v;
+    fila->SetActive(v);
+}
+
+void Amigo::EnVista(bool enVista) {
+    const bool activa = visible && enVista;
+    if (fila->ActiveSelf() != activa) fila->SetActive(activa);
+}
+
 void Amigo::SetY(float y) {
     fila->position.y = y;
 }

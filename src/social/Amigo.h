@@ -70,9 +70,13 @@ public:
     EstadoAmigo Estado() const { return estado; }
     lm::Node* Fila() const { return fila; }
     lm::Node* Boton(BotonAmigo boton) const;
-    bool Visible() const { return fila && fila->ActiveSelf(); }
-    void SetVisible(bool visible) { fila->SetActive(visible); }
+    // Whether the row belongs in its list; a row in the list but scrolled far out of view is left out
+    // of the frame (`EnVista`) and still counts as shown.
+    bool Visible() const { return visible; }
+    void SetVisible(bool visible);
+    void EnVista(bool enVista);
     void SetY(float y);
+    float Y() const { return fila->position.y; }
 
     // ---- What the row knows ----
     std::string id, userID, nombre, puntos;
@@ -88,6 +92,7 @@ private:
     lm::Node* fila = nullptr;
     lm::Node *foto = nullptr, *nombreText = nullptr, *puntosText = nullptr, *inicial = nullptr;
     std::string archivoFoto;
+    bool visible = true;
     std::vector<lm::Node*> botones;  // by BotonAmigo
     EstadoAmigo estado = EstadoAmigo::Standart;
 };

@@ -66,21 +66,21 @@ bool FotosAmigos::DireccionAceptable(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-void FotosAmigos::Pide(const std::string& id, const std::string& url, Lista lista) {
-    if (id.empty()) return;
+std::string FotosAmigos::Pide(const std::string& id, const std::string& url, Lista lista) {
+    if (id.empty()) return {};
     const std::string archivo = lm::Paths::DataFile(std::string(kCarpeta) + "/" + NombreArchivo(id));
     std::error_code ec;
-    const bool guardada = fs::exists(archivo, ec);
-    if (guardada && lista) lista(archivo);
-    if ((guardada && Reciente(archivo)) || url.empty()) return;
+    const std::string guardada = fs::exists(archivo, ec) ? archivo : std::string();
+    if ((!guardada.empty() && Reciente(archivo)) || url.empty()) return guardada;
     if (!DireccionAceptable(url)) {
         lm::Log::Warning("friend picture: not an http address, not fetched");
-        return;
+        return guardada;
     }
-    if (!guardada) esperando[archivo].push_back(std::move(lista));
-    if (transferencias.count(archivo)) return;
-    transferencias[archivo] = lm::ImageSearch::Download(
-        url, [this, archivo](bool ok, const std::string& bytes) { Descargado(archivo, ok, bytes); });
+    esperando[archivo].push_back(std::move(lista));
+    if (!transferencias.count(archivo))
+        transferencias[archivo] = lm::ImageSearch::Download(
+            url, [this, archivo](bool ok, const std::string& bytes) { Descargado(archivo, ok, bytes); });
+    return guardada;
 }
 
 void FotosAmigos::Descargado(const std::string& archivo, bool ok, const std::string& bytes) {

@@ -19,8 +19,9 @@ public:
     FotosAmigos& operator=(const FotosAmigos&) = delete;
     ~FotosAmigos();  // transfers still running are cancelled: their callbacks never run
 
-    // Gives `lista` the file of the picture of `id` at `url`. Only http and https addresses are fetched.
-    void Pide(const std::string& id, const std::string& url, Lista lista);
+    // The cached picture file of `id`, empty when there is none yet; when the picture is missing or
+    // old, it is fetched from `url` (http and https only) and `lista` gets the file once it is written.
+    std::string Pide(const std::string& id, const std::string& url, Lista lista);
 
     // The cache file name of a person's picture: at most 40 letters and digits of the id, then a digest.
     static std::string NombreArchivo(const std::string& id);

@@ -28,6 +28,7 @@ public:
 
     void Open() override;
     void Start() override;
+    void Update() override;
 
     // ---- Buttons ----
     void FriendsRanking();
@@ -84,7 +85,7 @@ private:
     void ConstruyeRanking();
     void ConstruyeSugerencias();
     void LlamadasRedSocial();
-    void PideFoto(const std::string& id, const std::string& url);
+    void PideFoto(Amigo& fila, const std::string& url);
     void MarcaReto(Amigo& fila, const lm::Json& reto, bool hecho);
     void Tab(int cual);
     void MuestraVacios();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -77,8 +78,9 @@ TEST_F(FotosAmigosTest, OneDownloadServesEveryAskerAndIsCachedForTheNextVisit) {
     std::vector<std::string> dados;
     {
         FotosAmigos fotos;
-        fotos.Pide("77", "http://127.0.0.1:1/a.png", [&](const std::string& f) { dados.push_back(f); });
-        fotos.Pide("77", "http://127.0.0.1:1/a.png", [&](const std::string& f) { dados.push_back(f); });
+        auto apunta = [&](const std::string& f) { dados.push_back(f); };
+        EXPECT_EQ(fotos.Pide("77", "http://127.0.0.1:1/a.png", apunta), "");
+        EXPECT_EQ(fotos.Pide("77", "http://127.0.0.1:1/a.png", apunta), "");
         ASSERT_EQ(http.pendientes.size(), 1u);
         EXPECT_TRUE(dados.empty()) << "the placeholder stays while loading";
         http.Responde(0, 200, png);
@@ -89,10 +91,12 @@ TEST_F(FotosAmigosTest, OneDownloadServesEveryAskerAndIsCachedForTheNextVisit) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(guardada), {}), png);
 
     FotosAmigos otraVisita;
-    std::string dado;
-    otraVisita.Pide("77", "http://127.0.0.1:1/a.png", [&](const std::string& f) { dado = f; });
-    EXPECT_EQ(dado, dados[0]);
+    EXPECT_EQ(otraVisita.Pide("77", "http://127.0.0.1:1/a.png", nullptr), dados[0]);
     EXPECT_EQ(http.pendientes.size(), 1u) << "a fresh cached picture is not fetched again";
+    // One a week old is shown and fetched again behind it.
+    fs::last_write_time(dados[0], fs::file_time_type::clock::now() - std::chrono::hours(24 * 8));
+    EXPECT_EQ(otraVisita.Pide("77", "http://127.0.0.1:1/a.png", nullptr), dados[0]);
+    EXPECT_EQ(http.pendientes.size(), 2u);
 }
 
 TEST_F(FotosAmigosTest, FailuresAndOtherSchemesLeaveThePlaceholder) {
