@@ -89,10 +89,13 @@ public:
 
 private:
     void Pinta(EstadoAmigo nuevo);
+    void PintaEnviar() const;
+    void Liga(BotonAmigo boton) const;
     lm::Node* fila = nullptr;
     lm::Node *foto = nullptr, *nombreText = nullptr, *puntosText = nullptr, *inicial = nullptr;
     std::string archivoFoto;
     bool visible = true;
-    std::vector<lm::Node*> botones;  // by BotonAmigo
+    mutable std::vector<lm::Node*> botones;  // by BotonAmigo; null until first shown
+    Acciones acciones;
     EstadoAmigo estado = EstadoAmigo::Standart;
 };
