@@ -13,17 +13,18 @@ namespace pal = lm::palette;
 }  // namespace
 
 InvitarAmigosHome::InvitarAmigosHome(lm::Node* overlay) : overlay(overlay) {
-    ventana = social::Ventana(overlay, "ventanaInvitarAmigos", {900, 1120}, "invitarAmigos");
+    ventana = social::Ventana(overlay, "ventanaInvitarAmigos", {900, 1000}, "invitarAmigos");
     lm::Node* panel = ventana->Child("panel");
-    ui::Label(panel, "tuCodigoLabel", {0, -360}, {800, 50}, social::T("tuCodigo"), 38, pal::kTextMuted);
-    lm::Node* pill = ui::Box(panel, "codigoPill", {0, -280}, {560, 100}, pal::kPanelDark, 50);
+    ui::Label(panel, "tuCodigoLabel", {0, -330}, {800, 50}, social::T("tuCodigo"), 38, pal::kTextMuted);
+    lm::Node* pill = ui::Box(panel, "codigoPill", {0, -250}, {560, 100}, pal::kPanelDark, 50);
     codigo = ui::Label(pill, "codigo", {}, {520, 90}, "", 60, pal::kTextGold);
-    social::BotonesCompartir(panel, -60, [this](social::Compartidor como) { Comparte(como); });
-    ui::Label(panel, "introduceLabel", {0, 90}, {800, 50}, social::T("introduceCodigo"), 38, pal::kTextMuted);
+    social::BotonesCompartir(panel, -40, [this](social::Compartidor como) { Comparte(como); });
+    ui::Label(panel, "introduceLabel", {0, 100}, {800, 50}, social::T("introduceCodigo"), 38,
+              pal::kTextMuted);
     entrada = ui::TextInput(panel, "codigoInput", {0, 190}, {640, 110}, social::T("codigoAmigo"),
                             VentanaInvitarAmigos::kLimiteCodigo);
     ui::Button(
-        panel, "BotonInvitar", {0, 360}, {480, 120}, pal::kButtonPrimary, social::T("enviar"),
+        panel, "BotonInvitar", {0, 340}, {480, 120}, pal::kButtonPrimary, social::T("enviar"),
         [this] { BotonInvitar(); }, 40);
     ConstruyeAviso();
 }
@@ -40,6 +41,8 @@ void InvitarAmigosHome::ConstruyeAviso() {
         ->text->autoFit = true;
     ui::IconLabel(aviso, "flecha", {260, 0}, 52, lm::Icon::Right, pal::kButtonPrimary);
     aviso->SetActive(false);
+    // Among the overlay's bars and buttons, under every window the overlay opens.
+    if (lm::Node* barra = overlay->Child("barraInferior")) aviso->SetSiblingIndex(barra->SiblingIndex() + 1);
 }
 
 void InvitarAmigosHome::Update() {

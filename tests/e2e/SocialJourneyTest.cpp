@@ -182,9 +182,18 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
                 "tap HomeIsland/barraInferior/amigosButton\n"
                 "until-scene Social 10\nwait 2\n"
                 "tap scrollViewFriends/contentScrollViewFriends/" +
-                    rowB + "/verResultadosButton\nwait 1\n"),
+                    rowB +
+                    "/verResultadosButton\nwait 1\n"
+                    "tap VentanaResultadosRetos/panel/aceptar\n"
+                    // Signed in to the social network: its friends come with their pictures.
+                    "tap scrollViewFriends/facebookButton1\nwait 3\n"
+                    "screenshot social-network-friends\n"),
          "a_result", false);
     EXPECT_EQ(Scalar("SELECT challenger_seen FROM challenges"), 1);
+    size_t pictures = 0;
+    for (const auto& f : std::filesystem::directory_iterator(scratch.File("deviceA") + "/fotosAmigos"))
+        pictures += f.path().extension() == ".png";
+    EXPECT_EQ(pictures, 3u) << "the social network stand-in's three friends";
 
     // Every account's books balance.
     for (const std::string& id : {idA, idB}) {
