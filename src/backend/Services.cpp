@@ -247,6 +247,12 @@ void Services::PostFriendCode(const std::string& code) {
                                kFormType,
                                [this](const lm::HttpResponse& response) {
                                    // A refused code comes back as 400 with the same body as a success.
+                                   // One the server cannot even read as a code (too long, not text)
+                                   // is a wrong code to the player, not a silent button.
+                                   if (response.status == 422) {
+                                       PostFriendCodeCB({{"error_code", "1"}});
+                                       return;
+                                   }
                                    if (!response.Ok() && response.status != 400) {
                                        Log::Error("Service unavailable. Please try again later.001 # ",
                                                   response.error);

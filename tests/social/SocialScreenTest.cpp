@@ -337,3 +337,60 @@ TEST(SocialZebTest, ScoresGoToTheLeaderboardOfTheirCardCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers every request at once with one reply.
+class RespuestaFija : public lm::HttpClient {
+public:
+    RespuestaFija(long status, std::string body) : status(status), body(std::move(body)) {
+        lm::HttpClient::Set(this);
+    }
+    ~RespuestaFija() override { lm::HttpClient::Set(nullptr); }
+    uint64_t Send(lm::HttpRequest request, lm::HttpCallback done) override {
+        if (request.url.find("use-code") != std::string::npos) enviados.push_back(request.body);
+        lm::HttpResponse r;
+        r.status = status;
+        r.body = body;
+        if (status >= 400) r.error = "HTTP error";
+        listas.push_back([done, r] { done(r); });
+        return listas.size();
+    }
+    void Cancel(uint64_t) override {}
+    void Poll() override {
+        auto ahora = std::move(listas);
+        listas.clear();
+        for (auto& l : ahora)
+            l();
+    }
+    size_t InFlight() const override { return listas.size(); }
+    long status;
+    std::string body;
+    std::vector<std::string> enviados;
+    std::vector<std::function<void()>> listas;
+};
+
+TEST_F(SocialScreenTest, CodesNoPlayerCanHaveAreWrongCodesAndShownSafely) {
+    AbreSocial();
+    // The server cannot read these as codes at all (too long for its field): it refuses them unread.
+    RespuestaFija servidor(422, R"({"error":"field_too_long"})");
+    const std::string raros[] = {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀", std::string(10000, 'A'),
+                                 "x'); DROP TABLE accounts;--", "<b>ANA</b>&amp;"};
+    Tap(Node("scrollViewFriends/invitarButton"));
+    for (const std::string& raro : raros) {
+        Node("VentanaInvitarAmigos/panel/codigoInput")->input->SetText(raro);
+        Tap(Node("VentanaInvitarAmigos/panel/BotonInvitar"));
+        Seconds(0.2f);
+        EXPECT_TRUE(Shown("ventanaCodigoAmigo/textoFallo")) << raro.substr(0, 12);
+        EXPECT_FALSE(Shown("ventanaCodigoAmigo/textoCorrecto"));
+        Seconds(1.2f);
+    }
+    ASSERT_EQ(servidor.enviados.size(), 4u);
+    // The field keeps a code's length; what is sent is form-encoded, never raw.
+    EXPECT_LT(servidor.enviados[1].size(), 200u);
+    EXPECT_EQ(servidor.enviados[2].find("'"), std::string::npos);
+    EXPECT_EQ(servidor.enviados[3].find("<"), std::string::npos);
+    EXPECT_TRUE(Shown("VentanaInvitarAmigos"));
+}
+
+}  // namespace
