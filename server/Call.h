@@ -34,6 +34,11 @@ struct Call {
 
 using Handler = std::function<nlohmann::json(Call&)>;
 
+// A JSON reply's body text; text that is not valid UTF-8 is replaced rather than refused.
+inline std::string ReplyText(const nlohmann::json& reply) {
+    return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 enum class Access {
     kPublic,   // storage, no session
     kSession,  // storage and a valid session

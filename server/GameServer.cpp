@@ -60,8 +60,7 @@ HttpLimits LimitsOf(const ServerSettings& s) {
 }
 
 HttpResponse JsonResponse(int status, const json& body) {
-    return HttpResponse{status, "application/json",
-                        body.dump(-1, ' ', false, json::error_handler_t::replace)};
+    return HttpResponse{status, "application/json", ReplyText(body)};
 }
 
 }  // namespace
