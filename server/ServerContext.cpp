@@ -184,21 +184,27 @@ void ServerContext::Pay(StorageTransaction& tx, Account& account, const Reward& 
 }
 
 json ServerContext::UserJson(StorageTransaction& tx, const Account& account) {
-    json boosters = json::array();
     std::vector<int64_t> uses(10, 0);
     for (const BoosterStock& stock : tx.Boosters(account.id)) {
         if (stock.id >= 1 && stock.id <= 9) uses[static_cast<size_t>(stock.id)] = stock.uses;
     }
-    for (int id = 1; id <= 9; ++id)
-        boosters.push_back({{"id", id}, {"uses", uses[static_cast<size_t>(id)]}});
-    return json{{"id", std::to_string(account.id)},
-                {"name", account.name},
-                {"coins", account.coins},
-                {"gems", account.gems},
-                {"booster_uses", account.boosterUses},
-                {"boosters", boosters},
-                {"test_group", account.testGroup},
-                {"friend_code", account.friendCode}};
+    // Filled in place: JSON built from nested initialiser lists is copied at every level, and this object
+    // goes out with most replies, while their transaction holds the write lock.
+    json user = json::object();
+    json& boosters = user["boosters"] = json::array();
+    for (int id = 1; id <= 9; ++id) {
+        json& entry = boosters.emplace_back(json::object());
+        entry["id"] = id;
+        entry["uses"] = uses[static_cast<size_t>(id)];
+    }
+    user["id"] = std::to_string(account.id);
+    user["name"] = account.name;
+    user["coins"] = account.coins;
+    user["gems"] = account.gems;
+    user["booster_uses"] = account.boosterUses;
+    user["test_group"] = account.testGroup;
+    user["friend_code"] = account.friendCode;
+    return user;
 }
 
 void ServerContext::RefreshDailyVideo(Account& account) const {
