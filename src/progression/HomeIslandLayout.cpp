@@ -1,7 +1,7 @@
 #include "progression/HomeIslandLayout.h"
 
-#include <string>
 #include <iterator>
+#include <string>
 
 #include "backend/CambioDeNombre.h"
 #include "platform/Palette.h"
