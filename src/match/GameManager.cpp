@@ -216,12 +216,19 @@ void GameManager::CreaModelo() {
     modelo = std::make_unique<partida::Partida>(ConfiguracionDePartida());
     // Its clock counts game time from now, as the clock routine's first wait does.
     inicioModelo = lm::Time::Now();
+    ultimoAvanceModelo = inicioModelo;
     modeloDiscrepa = false;
+    fueraDelRegistro = nullptr;
 }
 
 void GameManager::AvanzaModelo() {
     if (!modelo || modelo->Terminada()) return;
-    modelo->AvanzaHasta(lm::Time::Now() - inicioModelo);
+    const double ahora = lm::Time::Now();
+    // A first-use booster tip stops the whole match under it, and the booster it explains starts when it
+    // closes: the model sits still meanwhile, so that its countdowns start where the screen's do.
+    if (avisoBooster && avisoBooster->ActiveSelf()) inicioModelo += ahora - ultimoAvanceModelo;
+    ultimoAvanceModelo = ahora;
+    modelo->AvanzaHasta(ahora - inicioModelo);
     // The balls come when the model calls them, so that a ball's countdown and its points are the ones
     // a replay gives.
     for (const partida::Evento& e : modelo->TomaEventos())
@@ -250,6 +257,10 @@ void GameManager::GuardaRegistro(const ResumenPartida& mostrado) {
     // The server checks the score and how the match ended.
     const bool igual = r.aceptada && dado.puntosAcumulados == mostrado.puntosAcumulados &&
                        dado.partidaQuitada == mostrado.partidaQuitada;
+    if (fueraDelRegistro) {
+        lm::Log::Info("the match's record is not kept: ", fueraDelRegistro);
+        return;
+    }
     if (!igual || modeloDiscrepa) {
         // A record that does not give the score shown would have an honest score refused: the score goes
         // without it, handled as an unverified one.

@@ -65,6 +65,10 @@ public:
     // Applies a tap the screen took. False when the model did not take it (the record will then not be
     // sent: it would not give this screen's score).
     bool AplicaEntrada(const partida::Entrada& entrada);
+    // This match leaves no record (a reward a server cannot check, such as an advert's uses); its score
+    // goes unverified, as before records existed.
+    void SinRegistro(const char* porque) { fueraDelRegistro = porque; }
+    bool ConRegistro() const { return fueraDelRegistro == nullptr; }
 
     // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
     // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.
@@ -286,7 +290,7 @@ public:
     lm::Routine BingoScreen();
     void TutorialSenalarBooster();
     void TutorialSenalar();
-    void ActivaTutorialBolaDeOro();
+    bool ActivaTutorialBolaDeOro();
     void CierraTutorialBolaDeOro();
     void ActivaTutorialMarcaLibre();
     void CierraTutorialMarcaLibre();
@@ -357,6 +361,10 @@ private:
     std::array<float, 3> alturaBotones{};
     std::array<int, 3> cajasElegidas{};  // the box codes the player came with, before the deal fills them
     std::unique_ptr<partida::Partida> modelo;
-    double inicioModelo = 0;      // game time the model's clock counts from
-    bool modeloDiscrepa = false;  // the model refused a tap the screen took
+    double inicioModelo = 0;           // game time the model's clock counts from
+    bool modeloDiscrepa = false;       // the model refused a tap the screen took
+    double ultimoAvanceModelo = 0;     // game time of the model's last step
+    lm::Node* avisoBooster = nullptr;  // the first-use booster tip on show (the model waits under it)
+    const char* fueraDelRegistro =
+        nullptr;  // why this match leaves no record (a reward only the screen knows)
 };

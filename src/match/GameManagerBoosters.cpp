@@ -426,10 +426,10 @@ void GameManager::OcultaBotonTipo(TipoBooster tipo) {
 
 void GameManager::BolaDeOro() {
     if (gameEnded) return;
-    ActivaTutorialBolaDeOro();
+    const bool aviso = ActivaTutorialBolaDeOro();
     tiempoParado = true;
     if (auto* sm = SoundManager::instance) sm->PlayBoladeOro();
-    if (bolaDeOroManager) bolaDeOroManager->Init();
+    if (bolaDeOroManager && !aviso) bolaDeOroManager->Init();
     OcultaBotonTipo(TipoBooster::bolaDeOro);
     RemueveAcumulado(TipoBooster::bolaDeOro);
 }

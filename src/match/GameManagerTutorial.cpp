@@ -229,6 +229,7 @@ void GameManager::TutorialSenalar() {
 
 void GameManager::AbreTutorialBooster(lm::Node* tip) {
     if (!tip) return;
+    avisoBooster = tip;
     if (lm::Node* holder = Find("boosterTutorial")) holder->SetActive(true);
     tip->SetActive(true);
     tip->opacity = 0;
@@ -243,6 +244,7 @@ void GameManager::CierraTutorialBooster(const char* nombre) {
     if (lm::Node* b = tip->Child("cerrar")) b->Button().interactable = false;
     lm::Node* holder = Find("boosterTutorial");
     lm::Tweens::KillTarget(tip);
+    if (avisoBooster == tip) avisoBooster = nullptr;
     // The holder closes at once so that taps reach the match again; the tip fades on its own.
     tip->SetActive(false);
     tip->opacity = 0;
@@ -254,16 +256,21 @@ void GameManager::CierraTutorialBooster(const char* nombre) {
     }
 }
 
-void GameManager::ActivaTutorialBolaDeOro() {
-    if (pref::PrimeraVezBolaDeOro.Get() != 0) return;
+bool GameManager::ActivaTutorialBolaDeOro() {
+    if (pref::PrimeraVezBolaDeOro.Get() != 0) return false;
+    lm::Node* tip = Find("boosterTutorial/tutorialBolaDeOro");
+    if (!tip) return false;
     pref::PrimeraVezBolaDeOro.Set(1);
     if (lm::Node* primer = Find("boosterTutorial/tutorialPrimerBoost")) primer->SetActive(false);
-    AbreTutorialBooster(Find("boosterTutorial/tutorialBolaDeOro"));
+    AbreTutorialBooster(tip);
+    return true;
 }
 
 void GameManager::CierraTutorialBolaDeOro() {
+    const bool abierto = avisoBooster != nullptr;
     CierraTutorialBooster("tutorialBolaDeOro");
-    if (!VariablesRemotas::TutorialGuiado() && bolaDeOroManager) bolaDeOroManager->Init();
+    // The offer is drawn once, when the tip closes, so that its choice countdown never runs out unseen.
+    if (abierto && bolaDeOroManager) bolaDeOroManager->Init();
 }
 
 void GameManager::ActivaTutorialMarcaLibre() {

@@ -224,6 +224,9 @@ void UsosBoosterComunes::VerVideo() {
 
 void UsosBoosterComunes::VerVideoCB() {
     if (!ventana) return;
+    // The advert's two uses and longer wait are granted by the advert source, which no server that replays
+    // the match can see: such a match is not offered for verification.
+    if (GameManager* gm = Partida()) gm->SinRegistro("a video reward was taken in the use window");
     tiradaNormal->SetActive(true);
     sinBoosters->SetActive(false);
     yaTienesBoosters->SetActive(true);

@@ -2,6 +2,7 @@
 // replays as a quit, and a record that would not give the score shown is not left at all.
 #include "MatchFixture.h"
 #include "match/Casilla.h"
+#include "match/UsosBoosterComunes.h"
 #include "match/modelo/ConfiguracionDeclarada.h"
 #include "match/modelo/Registro.h"
 
@@ -70,4 +71,87 @@ TEST_F(MatchTest, ARecordThatWouldNotGiveTheScoreShownIsNotLeft) {
     gm->FuerzaFinPartida();
     EXPECT_TRUE(services->Match().registroEntradas.empty());
     EXPECT_TRUE(services->Match().registroDeclaracion.empty());
+}
+
+// A first-use booster tip stops the match under it, and the booster it explains starts when it closes:
+// the record of such a match still replays to the score shown, as the server checks it.
+TEST_F(MatchTest, AMatchWithAFirstUseBoosterTipLeavesARecordTheServerAccepts) {
+    struct Caso {
+        int codigo;                  // the box code used through the window
+        const char* tip;             // the tip its first use shows
+        const pref::IntPref* visto;  // the key that says it was seen
+    };
+    for (Caso c : {Caso{1, "tutorialBolaDeOro", &pref::PrimeraVezBolaDeOro},
+                   Caso{2, "tutorialMarcaLibre", &pref::PrimeraVezMarcaLibre},
+                   Caso{3, "tutorialX2", &pref::PrimeraVezPuntos},
+                   Caso{4, "tutorialTiempo", &pref::PrimeraVezTiempo}}) {
+        SCOPED_TRACE(c.tip);
+        // A seed whose dealt boxes hold the code.
+        GameManager* gm = nullptr;
+        int caja = 0;
+        for (int seed = 1; seed <= 40 && !caja; ++seed) {
+            TearDown();
+            SetUp();
+            services->StateForTests().boosters.usosBooster = 3;
+            gm = AbreYEmpieza({.cartones = 3, .casino = 5, .seed = seed});
+            for (int n = 1; n <= 3 && !caja; ++n)
+                if (gm->Modelo()->CodigoCaja(n) == c.codigo) caja = n;
+        }
+        ASSERT_NE(caja, 0) << "no seed deals the code";
+        c.visto->Set(0);
+        Segundos(2);
+        gm->BotonBoost(caja);
+        Frame();
+        Nodo("UsosBoosterComunes/panel/tiradaNormal/botonNormal")->button->onClick();
+        Frame();
+        lm::Node* tip = Nodo(std::string("boosterTutorial/") + c.tip);
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->ActiveInHierarchy());
+        Segundos(4);  // read for a while: longer than a ball's countdown
+        tip->Child("cerrar")->button->onClick();
+        Segundos(12);  // the golden ball's or the free daub's countdown runs out
+        Casilla* celda = CeldaCantada(*gm);
+        if (celda) celda->PulsaCasilla();
+        Segundos(3);
+        gm->FuerzaFinPartida();
+        const player::MatchSetup& m = services->Match();
+        ASSERT_FALSE(m.registroEntradas.empty()) << "the record was withheld";
+        partida::Configuracion config = gm->Modelo()->Config();
+        ASSERT_TRUE(partida::LeeDeclaracion(m.registroDeclaracion, config));
+        const ResumenPartida mostrado = gm->Resumen(true);
+        partida::Resumen declarado;
+        declarado.marcasCorrectas = mostrado.marcasCorrectas;
+        declarado.marcasCorrectasPuntos = mostrado.marcasCorrectasPuntos;
+        declarado.bonificacionesVelocidad = mostrado.bonificacionesVelocidad;
+        declarado.bonificacionesVelocidadPuntos = mostrado.bonificacionesVelocidadPuntos;
+        declarado.bingosTotales = mostrado.bingosTotales;
+        declarado.bingosTotalesPuntos = mostrado.bingosTotalesPuntos;
+        declarado.multibingosTotales = mostrado.multibingosTotales;
+        declarado.multibingosTotalesPuntos = mostrado.multibingosTotalesPuntos;
+        declarado.bonificacionesDoblesPuntos = mostrado.bonificacionesDoblesPuntos;
+        declarado.bonificacionesDobles = mostrado.bonificacionesDobles;
+        declarado.penalizaciones = mostrado.penalizaciones;
+        declarado.penalizacionesPuntos = mostrado.penalizacionesPuntos;
+        declarado.puntosAcumulados = mostrado.puntosAcumulados;
+        declarado.partidaQuitada = true;
+        const partida::Repeticion r = partida::VerificaPartida(config, m.registroEntradas, declarado);
+        EXPECT_TRUE(r.aceptada) << r.motivo;
+    }
+}
+
+// Uses an advert granted are not the match's to prove: such a match leaves no record.
+TEST_F(MatchTest, AVideoRewardInTheUseWindowLeavesNoRecord) {
+    services->StateForTests().boosters.usosBooster = 0;
+    GameManager* gm = AbreYEmpieza({.casino = 2});
+    int caja = 0;
+    for (int n = 1; n <= 3 && !caja; ++n)
+        if (gm->Modelo()->CodigoCaja(n) >= 1 && gm->Modelo()->CodigoCaja(n) <= 4) caja = n;
+    ASSERT_NE(caja, 0);
+    gm->BotonBoost(caja);
+    Frame();
+    ASSERT_TRUE(gm->usosBoosterComunes->Visible());
+    gm->usosBoosterComunes->VerVideoCB();
+    EXPECT_FALSE(gm->ConRegistro());
+    gm->FuerzaFinPartida();
+    EXPECT_TRUE(services->Match().registroEntradas.empty());
 }
