@@ -226,7 +226,7 @@ void GameManager::AvanzaModelo() {
     const double ahora = lm::Time::Now();
     // A first-use booster tip stops the whole match under it, and the booster it explains starts when it
     // closes: the model sits still meanwhile, so that its countdowns start where the screen's do.
-    if (avisoBooster && avisoBooster->ActiveSelf()) inicioModelo += ahora - ultimoAvanceModelo;
+    if (AvisoBoosterAbierto()) inicioModelo += ahora - ultimoAvanceModelo;
     ultimoAvanceModelo = ahora;
     modelo->AvanzaHasta(ahora - inicioModelo);
     // The balls come when the model calls them, so that a ball's countdown and its points are the ones

@@ -69,6 +69,8 @@ public:
     // goes unverified, as before records existed.
     void SinRegistro(const char* porque) { fueraDelRegistro = porque; }
     bool ConRegistro() const { return fueraDelRegistro == nullptr; }
+    // A first-use booster tip is on show: the match stands still under it.
+    bool AvisoBoosterAbierto() const { return avisoBooster && avisoBooster->ActiveSelf(); }
 
     // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
     // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.

@@ -208,7 +208,8 @@ void UsosBoosterComunes::Cerrar(bool tiempoTerminado) {
         bool suelta = boosterSeleccionado == TipoBooster::doblePuntos ||
                       boosterSeleccionado == TipoBooster::boosterTiempo || tiempoTerminado || !usado;
         if (suelta) gm->tiempoParado = false;
-        if (paraTiempo) gm->tiempoParado = true;
+        // The tip a first use opened keeps it stopped until it is closed.
+        if (paraTiempo || gm->AvisoBoosterAbierto()) gm->tiempoParado = true;
     }
     pref::number_boosters_not_used.Add(1);
     ventana->SetActive(false);

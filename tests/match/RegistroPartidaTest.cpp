@@ -32,6 +32,44 @@ Casilla* CeldaCantada(GameManager& gm) {
     return nullptr;
 }
 
+// A cell of card 1 a player would daub now: a called number's, or any free one during a free daub.
+Casilla* CeldaAMarcar(GameManager& gm) {
+    const partida::Partida& p = *gm.Modelo();
+    if (!p.MarcaLibreActiva()) return CeldaCantada(gm);
+    for (int col = 0; col < 5; ++col)
+        for (int idx = 0; idx < (col == 2 ? 4 : 5); ++idx)
+            if (p.PuedeMarcar(1, col, idx) && !p.CartonDe(1).columnas[col][idx].marcada)
+                return gm.Columna(1, col)[idx];
+    return nullptr;
+}
+
+// The record's check as a server that verifies makes it, against the score lines the screen shows.
+testing::AssertionResult ElServidorLoAcepta(const GameManager& gm, const player::MatchSetup& m,
+                                            bool quitada) {
+    if (m.registroEntradas.empty()) return testing::AssertionFailure() << "the record was withheld";
+    partida::Configuracion config = gm.Modelo()->Config();
+    if (!partida::LeeDeclaracion(m.registroDeclaracion, config))
+        return testing::AssertionFailure() << "the set-up does not read";
+    const ResumenPartida v = gm.Resumen(quitada);
+    const partida::Resumen declarado{v.marcasCorrectas,
+                                     v.marcasCorrectasPuntos,
+                                     v.bonificacionesVelocidad,
+                                     v.bonificacionesVelocidadPuntos,
+                                     v.bingosTotales,
+                                     v.bingosTotalesPuntos,
+                                     v.multibingosTotales,
+                                     v.multibingosTotalesPuntos,
+                                     v.bonificacionesDoblesPuntos,
+                                     v.bonificacionesDobles,
+                                     v.penalizaciones,
+                                     v.penalizacionesPuntos,
+                                     v.puntosAcumulados,
+                                     quitada};
+    const partida::Repeticion r = partida::VerificaPartida(config, m.registroEntradas, declarado);
+    if (!r.aceptada) return testing::AssertionFailure() << r.motivo;
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST_F(MatchTest, AQuitLeavesARecordThatReplaysAsAQuitWithTheScoreShown) {
@@ -109,33 +147,20 @@ TEST_F(MatchTest, AMatchWithAFirstUseBoosterTipLeavesARecordTheServerAccepts) {
         ASSERT_TRUE(tip->ActiveInHierarchy());
         Segundos(4);  // read for a while: longer than a ball's countdown
         tip->Child("cerrar")->button->onClick();
-        Segundos(12);  // the golden ball's or the free daub's countdown runs out
-        Casilla* celda = CeldaCantada(*gm);
-        if (celda) celda->PulsaCasilla();
-        Segundos(3);
-        gm->FuerzaFinPartida();
-        const player::MatchSetup& m = services->Match();
-        ASSERT_FALSE(m.registroEntradas.empty()) << "the record was withheld";
-        partida::Configuracion config = gm->Modelo()->Config();
-        ASSERT_TRUE(partida::LeeDeclaracion(m.registroDeclaracion, config));
-        const ResumenPartida mostrado = gm->Resumen(true);
-        partida::Resumen declarado;
-        declarado.marcasCorrectas = mostrado.marcasCorrectas;
-        declarado.marcasCorrectasPuntos = mostrado.marcasCorrectasPuntos;
-        declarado.bonificacionesVelocidad = mostrado.bonificacionesVelocidad;
-        declarado.bonificacionesVelocidadPuntos = mostrado.bonificacionesVelocidadPuntos;
-        declarado.bingosTotales = mostrado.bingosTotales;
-        declarado.bingosTotalesPuntos = mostrado.bingosTotalesPuntos;
-        declarado.multibingosTotales = mostrado.multibingosTotales;
-        declarado.multibingosTotalesPuntos = mostrado.multibingosTotalesPuntos;
-        declarado.bonificacionesDoblesPuntos = mostrado.bonificacionesDoblesPuntos;
-        declarado.bonificacionesDobles = mostrado.bonificacionesDobles;
-        declarado.penalizaciones = mostrado.penalizaciones;
-        declarado.penalizacionesPuntos = mostrado.penalizacionesPuntos;
-        declarado.puntosAcumulados = mostrado.puntosAcumulados;
-        declarado.partidaQuitada = true;
-        const partida::Repeticion r = partida::VerificaPartida(config, m.registroEntradas, declarado);
-        EXPECT_TRUE(r.aceptada) << r.motivo;
+        // Play to the end as a player would: the golden ball's pick, the free daub and the doubled points
+        // come late in their countdowns, past where they would end had the tip not stopped them.
+        Segundos(7);
+        for (int i = 0; i < 240 && !gm->PartidaTerminada(); ++i) {
+            const partida::Partida& p = *gm->Modelo();
+            lm::Node* bola = Nodo("BolaDeOro/holder/bola1");
+            if (p.BolaDeOroActiva() && !p.BolaDeOroElegida() && bola && bola->ActiveInHierarchy())
+                bola->button->onClick();
+            else if (Casilla* celda = CeldaAMarcar(*gm))
+                celda->PulsaCasilla();
+            Segundos(0.5f);
+        }
+        ASSERT_TRUE(gm->PartidaTerminada());
+        EXPECT_TRUE(ElServidorLoAcepta(*gm, services->Match(), false));
     }
 }
 
@@ -154,4 +179,31 @@ TEST_F(MatchTest, AVideoRewardInTheUseWindowLeavesNoRecord) {
     EXPECT_FALSE(gm->ConRegistro());
     gm->FuerzaFinPartida();
     EXPECT_TRUE(services->Match().registroEntradas.empty());
+}
+
+// Codes left in the stored boxes 4..8 by an earlier match are not in the set-up: a use spent from stock
+// lands past boxes 1..3 either way, so the record still gives the score shown.
+TEST_F(MatchTest, StoredBoxesPastTheThirdDoNotKeepAMatchFromItsRecord) {
+    services->StateForTests().boosters.usosBooster = 3;
+    services->StateForTests().boosters.usosTiempo = 2;
+    for (int n = 4; n <= 8; ++n)
+        pref::Booster.Set(n, 9);
+    GameManager* gm = Abre({.cartones = 3, .casino = 5, .seed = 7});
+    lm::Node* cerrar = Nodo("SeleccionBoosters/panel/cerrar");
+    ASSERT_NE(cerrar, nullptr);
+    if (cerrar->ActiveInHierarchy()) cerrar->button->onClick();
+    Segundos(5);
+    int caja = 0;
+    for (int n = 1; n <= 3 && !caja; ++n)
+        if (gm->Modelo()->CodigoCaja(n) >= 1 && gm->Modelo()->CodigoCaja(n) <= 4) caja = n;
+    ASSERT_NE(caja, 0);
+    gm->BotonBoost(caja);
+    Frame();
+    Nodo("UsosBoosterComunes/panel/tiradaNormal/botonNormal")->button->onClick();
+    Segundos(12);
+    ASSERT_EQ(services->Boosters().usosTiempo, 1) << "no use was spent from stock";
+    if (Casilla* celda = CeldaCantada(*gm)) celda->PulsaCasilla();
+    Segundos(2);
+    gm->FuerzaFinPartida();
+    EXPECT_TRUE(ElServidorLoAcepta(*gm, services->Match(), true));
 }
