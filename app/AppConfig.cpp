@@ -105,9 +105,9 @@ const Setting kSettings[] = {
 #undef LM_SEEDS
 
 // Variables read outside the table.
-const char* const kOtherVariables[] = {"LUMORA_CONFIG",    "LUMORA_DATA",   "LUMORA_ASSETS",
-                                       "LUMORA_LOG_LEVEL", "LUMORA_SERVER", "LUMORA_SIGNING_SECRET",
-                                       "LUMORA_MAX_FRAMES"};
+const char* const kOtherVariables[] = {"LUMORA_CONFIG",     "LUMORA_DATA",       "LUMORA_ASSETS",
+                                       "LUMORA_LOG_LEVEL",  "LUMORA_SERVER",     "LUMORA_SIGNING_SECRET",
+                                       "LUMORA_MAX_FRAMES", "LUMORA_SEASON_DATE"};
 const char* const kKeyPrefix = "LUMORA_KEY_";
 
 std::string Lower(std::string s) {

@@ -21,7 +21,8 @@
 //   keys: { name: value }  other outside services' keys  [LUMORA_KEY_<NAME>]
 // LUMORA_SERVER sets the address, and LUMORA_SIGNING_SECRET the secret, of the mode `release` selects.
 // Read outside the table: LUMORA_CONFIG, LUMORA_DATA, LUMORA_ASSETS, LUMORA_LOG_LEVEL, and
-// LUMORA_MAX_FRAMES (the desktop window closes after that many frames; for tests and measurements).
+// LUMORA_MAX_FRAMES (the desktop window closes after that many frames; for tests and measurements), and
+// LUMORA_SEASON_DATE (YYYY-MM-DD: the day the seasonal looks are judged on, to preview or test them).
 #include <functional>
 #include <map>
 #include <optional>

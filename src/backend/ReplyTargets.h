@@ -68,6 +68,8 @@ struct HomeLayoutReplyTarget {
 struct HomeReplyTarget {
     virtual ~HomeReplyTarget() = default;
     virtual void UpdateCoins() = 0;
+    // The island data it asked for to enter the game has arrived.
+    virtual void IslaRecibida() {}
 };
 
 // The in-match booster offer: the server granted the uses of a watched video.

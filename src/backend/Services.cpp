@@ -535,6 +535,8 @@ void Services::GetIsland() {
 void Services::GetIslandCB(const Json& reply) {
     state.casinos.Apply(reply);
     state.flags.islaOk = true;
+    if (screens::IsActive(screens::kHome))
+        if (auto* home = FindReplyTarget<HomeReplyTarget>()) home->IslaRecibida();
 }
 
 void Services::RetryStartup() {

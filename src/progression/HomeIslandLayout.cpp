@@ -1,5 +1,6 @@
 #include "progression/HomeIslandLayout.h"
 
+#include <iterator>
 #include <string>
 
 #include "backend/CambioDeNombre.h"
@@ -124,10 +125,11 @@ void Menu(Node* raiz) {
         {"terminosButton", "terminos", pal::kPanelDark, lm::Icon::Terms},
         {"licenciasButton", "licencias", pal::kPanelDark, lm::Icon::Info},
         {"otrosJuegosButton", "otrosJuegos", pal::kButtonPrimary, lm::Icon::Games},
+        {"tragaperrasButton", "tragaperras", pal::kBingoGoldBottom, lm::Icon::Star},
         {"salirButton", "salir", pal::kButtonDanger, lm::Icon::Exit}};
-    for (int i = 0; i < 8; ++i)
-        ui::AddIcon(ui::Button(panel, kEntradas[i].nombre, {0, -390.f + i * 130}, {600, 104},
-                               kEntradas[i].color, T(kEntradas[i].clave), nullptr),
+    for (size_t i = 0; i < std::size(kEntradas); ++i)
+        ui::AddIcon(ui::Button(panel, kEntradas[i].nombre, {0, -400.f + static_cast<float>(i) * 118},
+                               {600, 100}, kEntradas[i].color, T(kEntradas[i].clave), nullptr),
                     kEntradas[i].icono);
 }
 

@@ -115,6 +115,10 @@ void HomeIslandManager::BindButtons() {
     bind("menu/panel/terminosButton", [this] { Terminos(); });
     bind("menu/panel/licenciasButton", [this] { Licencias(); });
     bind("menu/panel/otrosJuegosButton", [this] { OtherGames(); });
+    bind("menu/panel/tragaperrasButton", [this] {
+        Boton();
+        Cargar(screens::kTragaperras);
+    });
     bind("menu/panel/salirButton", [this] { Salir(); });
     bind("ajustes/panel/cerrar", [this] { CerrarAjustes(); });
     bind("ajustes/panel/aceptar", [this] { CerrarAjustes(); });
