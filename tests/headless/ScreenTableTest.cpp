@@ -26,11 +26,11 @@ protected:
 
 TEST_F(ScreenTable, TheBuildHasTheRoadOfAMatchAndNotTheScreensStillToCome) {
     for (screens::ScreenName screen :
-         {screens::kLoading, screens::kRegister, screens::kModalidad, screens::kBuscarRival,
-          screens::kGame1Carton, screens::kGameMulticarton, screens::kResultadosNew, screens::kResultados,
-          screens::kIsla1_3D, screens::kIsla2, screens::kIsla3, screens::kRanking, screens::kRanking_home,
-          screens::kRuleta, screens::kSocial, screens::kTienda, screens::kTiendaBoosters,
-          screens::kBingoMiniGame, screens::kHomeLayout, screens::kHome})
+         {screens::kLoading,        screens::kRegister,        screens::kModalidad,     screens::kBuscarRival,
+          screens::kGame1Carton,    screens::kGameMulticarton, screens::kResultadosNew, screens::kResultados,
+          screens::kIsla1_3D,       screens::kIsla2,           screens::kIsla3,         screens::kRanking,
+          screens::kRanking_home,   screens::kRuleta,          screens::kSocial,        screens::kTienda,
+          screens::kTiendaBoosters, screens::kBingoMiniGame,   screens::kHomeLayout,    screens::kHome})
         EXPECT_TRUE(Built(screen)) << screen.c_str();
     for (screens::ScreenName screen : {screens::kGame1b})
         EXPECT_FALSE(Built(screen)) << screen.c_str();
