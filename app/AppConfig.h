@@ -12,7 +12,9 @@
 //                                          "40127,88301,12953,67012,25478" in the environment (those five);
 //                                          the server accepts only the seeds of its rules'
 //                                          match.client_seed_schedule
-//   social: { appId, clientToken, graphVersion }  [LUMORA_SOCIAL_APP_ID, …]
+//   social: { appId, clientToken, graphVersion, invitationHost, invitationTracker, leaderboard1,
+//             leaderboard2, leaderboard3 (the game service's one-, two- and three-card leaderboards) }
+//             [LUMORA_SOCIAL_APP_ID, …, LUMORA_LEADERBOARD_1, …]
 //   analytics: { logFile, rudderWriteKey, rudderDataPlaneUrl, gameAnalyticsGameKey, gameAnalyticsSecretKey,
 //                adjustAppToken, adjustTokens: { event: token } }  [LUMORA_ANALYTICS_LOG_FILE, …]
 //   ads: { mediationAppKey, rewardedAdUnit, useDirectNetwork, directNetworkAppKey, adQualityAppKey }

@@ -3,6 +3,7 @@
 // of the replies it reacts to (besides deriving from lm::Controller); the reply handler looks for it on
 // the active screen and the persistent objects and skips this step when none is there, so replies that
 // arrive after their screen closed only update the player's state in Services.
+#include <cstdint>
 #include <string>
 
 #include "platform/Json.h"
@@ -75,6 +76,12 @@ struct HomeReplyTarget {
 struct BoosterOfferReplyTarget {
     virtual ~BoosterOfferReplyTarget() = default;
     virtual void VerVideoCB() = 0;
+};
+
+// The platform game service: a final score the server accepted goes to the leaderboard of its match.
+struct ScoreReportTarget {
+    virtual ~ScoreReportTarget() = default;
+    virtual void ReportScore(int64_t score) = 0;
 };
 
 // Friends, challenges and friend codes: both the social screen and the rankings screen take these.
