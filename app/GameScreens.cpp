@@ -5,6 +5,7 @@
 #include "economy/EconomyScreens.h"
 #include "economy/PremiosDiariosLayout.h"
 #include "match/BuscarRivalManager.h"
+#include "progression/HomeLayoutScreen.h"
 #include "progression/PanelMisiones.h"
 #include "progression/PremioRanking.h"
 #include "progression/ProgressionScreens.h"
@@ -25,6 +26,11 @@ void RegisterGameScreens() {
         PremioRanking::AgregaAIsla(escena, overlay, home);
         PanelMisiones::AgregaAIsla(escena, overlay);
         AgregaVentanasSocialesIsla(escena, overlay, home);
+    });
+    // The home layout carries the daily bonus pop-up too, at its root where its manager looks for it.
+    screens::Register(screens::kHomeLayout, [](lm::Scene& escena) {
+        home_layout_screen::Construye(escena);
+        premios_diarios_layout::AgregaAHomeLayout(escena);
     });
     RegisterRankingScreens();  // "Ranking", "Ranking_home"
     RegisterEconomyScreens();  // the prize wheel and the shop
