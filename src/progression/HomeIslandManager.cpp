@@ -338,6 +338,9 @@ void HomeIslandManager::MuestraDailyCuandoHayaVideo() {
 }
 
 lm::Routine HomeIslandManager::EsperaVideo() {
+    // The first look waits for the next frame: the opening steps that follow (the daily button's check
+    // hides the window) must not undo a window shown at once because a video was already ready.
+    co_await lm::NextFrame();
     // One look a second: nothing runs on the frames in between.
     while (!(ZebAds::instance && ZebAds::instance->HayVideo()))
         co_await lm::WaitSeconds(1.0f);
