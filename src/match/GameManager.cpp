@@ -254,7 +254,10 @@ void GameManager::GuardaRegistro(const ResumenPartida& mostrado) {
         // A record that does not give the score shown would have an honest score refused: the score goes
         // without it, handled as an unverified one.
         lm::Log::Warning("the match's record gives ", dado.puntosAcumulados, " points, not the ",
-                         mostrado.puntosAcumulados, " shown", r.aceptada ? "" : (": " + r.motivo));
+                         mostrado.puntosAcumulados, " shown", r.aceptada ? "" : (": " + r.motivo), " (daubs ",
+                         dado.marcasCorrectas, "/", mostrado.marcasCorrectas, ", bingos ", dado.bingosTotales,
+                         "/", mostrado.bingosTotales, ", penalties ", dado.penalizaciones, "/",
+                         mostrado.penalizaciones, ")");
         s->GuardaRegistroPartida({}, {});
         return;
     }

@@ -220,7 +220,11 @@ void GameManager::TutorialSenalar() {
     MuestraGrupoTutorial(false);
     tutorialBooster = false;
     lm::Time::SetTimeScale(1);
-    if (!VariablesRemotas::NuevoGamePlay() && !boostersAcumulados.empty()) DispararBooster(boosterActivo);
+    if (!VariablesRemotas::NuevoGamePlay() && !boostersAcumulados.empty()) {
+        // The tip's button fires the booster on top of the stack, as the stack itself does.
+        AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
+        DispararBooster(boosterActivo);
+    }
 }
 
 void GameManager::AbreTutorialBooster(lm::Node* tip) {

@@ -98,10 +98,17 @@ void SleepFor(double seconds, const std::atomic<bool>& stopping) {
 }  // namespace
 
 int ClosedPort() {
-    int port = 0;
-    int fd = ListenLoopback(port);
-    close(fd);
-    return port;
+    // The port stays bound, without listening and without address reuse, for the rest of the test
+    // program: a connection to it is refused, and no server started meanwhile by a test running beside
+    // this one can take it.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 1;
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
 }
 
 FaultProxy::FaultProxy(int upstreamPort) : upstream(upstreamPort) {

@@ -62,7 +62,7 @@ private:
     std::string lastReplyPath, lastReplyBody;
 };
 
-// A loopback port nothing listens on (bound, then closed).
+// A loopback port nothing listens on and nothing else can take while the test program runs.
 int ClosedPort();
 
 }  // namespace e2e

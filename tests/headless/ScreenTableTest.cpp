@@ -24,16 +24,17 @@ protected:
     }
 };
 
-TEST_F(ScreenTable, TheBuildHasTheRoadOfAMatchAndNotTheScreensStillToCome) {
+TEST_F(ScreenTable, TheBuildHasEveryScreenAPlayerCanReach) {
     for (screens::ScreenName screen :
-         {screens::kLoading, screens::kRegister, screens::kModalidad, screens::kBuscarRival,
-          screens::kGame1Carton, screens::kGameMulticarton, screens::kResultadosNew, screens::kResultados,
-          screens::kIsla1_3D, screens::kIsla2, screens::kIsla3, screens::kRanking, screens::kRanking_home,
-          screens::kRuleta, screens::kSocial, screens::kTienda, screens::kTiendaBoosters,
-          screens::kBingoMiniGame, screens::kHomeLayout})
+         {screens::kLoading,        screens::kRegister,        screens::kModalidad,     screens::kBuscarRival,
+          screens::kGame1Carton,    screens::kGameMulticarton, screens::kResultadosNew, screens::kResultados,
+          screens::kIsla1_3D,       screens::kIsla2,           screens::kIsla3,         screens::kRanking,
+          screens::kRanking_home,   screens::kRuleta,          screens::kSocial,        screens::kTienda,
+          screens::kTiendaBoosters, screens::kBingoMiniGame,   screens::kHomeLayout,    screens::kHome,
+          screens::kTragaperras})
         EXPECT_TRUE(Built(screen)) << screen.c_str();
-    for (screens::ScreenName screen : {screens::kHome})
-        EXPECT_FALSE(Built(screen)) << screen.c_str();
+    // The older one-card match screen is named by the challenge pop-up but not built: it falls back.
+    EXPECT_FALSE(Built(screens::kGame1b));
     EXPECT_EQ(lm::app::FirstScreen(), "Loading");
 }
 
@@ -51,10 +52,10 @@ TEST_F(ScreenTable, AScreenStillToComeIsReportedMissingAndTheActiveOneStays) {
     ASSERT_TRUE(screens::Load(screens::kModalidad));
     lm::Engine::Get().Frame(1.0 / 60);
     lm::LogCapture log;
-    EXPECT_FALSE(screens::Load(screens::kHome));
+    EXPECT_FALSE(screens::Load(screens::kGame1b));
     lm::Engine::Get().Frame(1.0 / 60);
     EXPECT_TRUE(screens::IsActive(screens::kModalidad));
-    EXPECT_TRUE(log.Contains("Home"));
+    EXPECT_TRUE(log.Contains("Game1b"));
     EXPECT_EQ(screens::Named("TiendaBoosters"), screens::kTiendaBoosters);
     EXPECT_FALSE(screens::Named("Tiendas").has_value());
 }

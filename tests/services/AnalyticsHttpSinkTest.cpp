@@ -89,7 +89,7 @@ private:
     int port = 0;
 };
 
-// A port nothing listens on: bound once, then released.
+// A port nothing listens on: kept bound (not listening) so no server of a test beside this one takes it.
 int ClosedPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -98,7 +98,6 @@ int ClosedPort() {
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
     return ntohs(addr.sin_port);
 }
 

@@ -97,6 +97,14 @@ void Partida::SeteaCajas() {
         if (cajas[n] >= 1 && cajas[n] <= 4) cajaGratis[n] = false;
         NuevoBooster();
     }
+    RefrescaPila();
+}
+
+void Partida::RefrescaPila() {
+    // The stack shows the newest booster as of its last refresh (after a reward or a use): a booster
+    // taken to refill a box joins the list without coming to the top until then.
+    pilaConBooster = !acumulados.empty();
+    if (pilaConBooster) pilaArriba = acumulados.front();
 }
 
 void Partida::NuevoBooster() {
@@ -491,7 +499,10 @@ bool Partida::Marca(int carton, int columna, int indice, std::string* motivo) {
             celda.cofre = false;
             const int r = rng.Range(0, 99);
             const int premio = r >= 80 ? 0 : r >= 59 ? 1 : r >= 39 ? 2 : r >= 19 ? 3 : 4;
-            if (premio == 0) BoosterGratis();
+            if (premio == 0) {
+                BoosterGratis();
+                RefrescaPila();
+            }
             Emite({Evento::Tipo::cofre, premio});
         } else if (celda.moneda) {
             celda.moneda = false;
@@ -553,6 +564,7 @@ void Partida::SumaExp(double e) {
     energia = 0;
     Emite({Evento::Tipo::energia, 1000});
     RegaloConseguido();
+    RefrescaPila();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -762,8 +774,8 @@ bool Partida::PulsaCaja(int n, std::string* motivo) {
 bool Partida::PulsaPila(std::string* motivo) {
     if (acabada) return Rehusa(motivo, "the match is over");
     if (pausa || ventana.abierta) return Rehusa(motivo, "the stack is covered");
-    if (acumulados.empty()) return Rehusa(motivo, "the booster stack is empty");
-    const TipoBooster tipo = acumulados.front();
+    if (!PilaDisponible()) return Rehusa(motivo, "the booster stack is empty");
+    const TipoBooster tipo = pilaArriba;
     if (tipo == TipoBooster::boosterTiempo && noAdmitasBoosterTiempo)
         return Rehusa(motivo, "no time can be added now");
     Emite({Evento::Tipo::booster, static_cast<int>(tipo) + 1, 0, 2, 0, true});
@@ -846,6 +858,7 @@ void Partida::Dispara(TipoBooster tipo) {
 void Partida::RemueveAcumulado(TipoBooster tipo) {
     auto it = std::find(acumulados.begin(), acumulados.end(), tipo);
     if (it != acumulados.end()) acumulados.erase(it);
+    RefrescaPila();
 }
 
 void Partida::IniciaBolaDeOro() {

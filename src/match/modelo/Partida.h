@@ -216,10 +216,9 @@ public:
     bool VentanaPuedeUsarse() const { return ventana.abierta && (ventana.gratis || usos > 0); }
     int CodigoCaja(int caja) const { return caja >= 1 && caja <= 3 ? cajas[caja - 1] : 0; }
     bool CajaGratis(int caja) const { return caja >= 1 && caja <= 3 && cajaGratis[caja - 1]; }
-    bool PilaDisponible() const { return !acumulados.empty(); }
-    TipoBooster PilaArriba() const {
-        return acumulados.empty() ? TipoBooster::bolaDeOro : acumulados.front();
-    }
+    // The kind on top of the booster stack, as its last refresh showed it.
+    bool PilaDisponible() const { return pilaConBooster && !acumulados.empty(); }
+    TipoBooster PilaArriba() const { return pilaArriba; }
     int Usos() const { return usos; }
     float Energia() const { return static_cast<float>(energia); }
     bool Acabada() const { return acabada; }  // no more daubs: the clock ran out, or the end came
@@ -297,6 +296,7 @@ private:
     void QuitaMarcaLibre();
     bool HayCeldaLibre() const;
     void RemueveAcumulado(TipoBooster tipo);
+    void RefrescaPila();
     void RegaloConseguido();
     void BoosterGratis();
     void RegaloGratis();
@@ -350,6 +350,8 @@ private:
     std::array<int, 8> cajas{};  // box codes; boxes 4..8 take stock the player spent
     std::array<bool, 3> cajaGratis{};
     std::vector<TipoBooster> acumulados;
+    TipoBooster pilaArriba = TipoBooster::bolaDeOro;  // the kind the stack shows
+    bool pilaConBooster = false;
     int cuentaBoosters = 0, numeroRegalos = 0, callCounter = 0;
     int usos = 0;
     std::array<int, 10> stock{};

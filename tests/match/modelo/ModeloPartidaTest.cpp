@@ -418,3 +418,25 @@ TEST(ModeloPartida, ArbitraryInputListsAndBytesEndInAVerdict) {
         }
     }
 }
+
+TEST(ModeloPartida, TheStackFiresTheKindItsLastRefreshShowedNotARefillTakenSince) {
+    // Boxes 1..3 hold list entries 1..3 and the stack shows entry 3, the newest.
+    Partida p(Config(7, 1, 1));
+    const std::vector<TipoBooster>& lista = p.ListaBoosters();
+    auto entrada = [&lista](int k) { return lista[static_cast<size_t>(k) % lista.size()]; };
+    ASSERT_TRUE(p.PilaDisponible());
+    EXPECT_EQ(p.PilaArriba(), entrada(3));
+    ASSERT_TRUE(Hasta(p, [&p] { return p.Empezada(); }));
+    // A window use fires the box's kind (its entry leaves the stack, which is refreshed) and then refills
+    // the box with entry 4, which joins the stack without coming to its top.
+    int caja = 0;
+    for (int n = 1; n <= 3 && !caja; ++n)
+        if (p.CodigoCaja(n) >= 1 && p.CodigoCaja(n) <= 3 &&
+            static_cast<TipoBooster>(p.CodigoCaja(n) - 1) != entrada(3))
+            caja = n;
+    if (!caja) GTEST_SKIP() << "no box of another kind than the stack's top on this deal";
+    ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::caja, caja)));
+    ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::usarVentana)));
+    if (entrada(4) == entrada(3)) GTEST_SKIP() << "the refill is of the top's kind on this deal";
+    EXPECT_EQ(p.PilaArriba(), entrada(3));
+}
