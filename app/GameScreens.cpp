@@ -3,6 +3,7 @@
 #include "app/DemoScreen.h"
 #include "backend/BackendScreens.h"
 #include "economy/EconomyScreens.h"
+#include "economy/PremiosDiariosLayout.h"
 #include "match/BuscarRivalManager.h"
 #include "progression/PanelMisiones.h"
 #include "progression/PremioRanking.h"
@@ -22,11 +23,12 @@ void RegisterGameScreens() {
         PremioRanking::AgregaAIsla(escena, overlay, home);
         PanelMisiones::AgregaAIsla(escena, overlay);
         AgregaVentanasSocialesIsla(escena, overlay, home);
+        premios_diarios_layout::AgregaAIsla(escena, overlay, home);  // the daily bonus and the daily chest
     });
     RegisterRankingScreens();  // "Ranking", "Ranking_home"
-    RegisterEconomyScreens();  // the prize wheel
+    RegisterEconomyScreens();  // the prize wheel and the shop
     RegisterSocialScreens();   // "Social"
-    // The shop and mini-game register here as they land; until then
+    // The mini-game registers here as it lands; until then
     // their buttons find them missing (screens::Exists) and tell the player.
 }
 

@@ -20,6 +20,7 @@
 #include "backends/headless/Script.h"
 #include "backends/sdl/SdlApp.h"
 #include "backends/sdl/SdlOffscreenRenderer.h"
+#include "economy/MiniGameBot.h"
 #include "match/BotJugador.h"
 #include "platform/AdsServices.h"
 #include "platform/AnalyticsLocalServices.h"
@@ -132,6 +133,8 @@ int LumoraApp::ParseCommandLine(int argc, char** argv, bool& finished) {
     cli.add_flag(
         "--bot-daubs", args.botDaubs,
         "Let the bot play every match the script leads to, without driving the road or ending the run");
+    cli.add_flag("--bot-minigame", args.botMiniJuego,
+                 "Let a bot play the bingo mini-game whenever it is open");
 
     auto* deal = cli.add_subcommand("deal", "Print the deterministic set-up of one match as JSON");
     deal->add_option("--seed", args.dealArgs.seed, "Match seed (a 32-bit integer)")->required();
@@ -408,6 +411,7 @@ int LumoraApp::RunHeadless() {
         soloJuega.imprimeResumen = false;
         BotJugador::Instala(soloJuega);
     }
+    if (args.botMiniJuego) MiniGameBot::Instala();
     return args.script.empty() ? runner.RunUntilQuit() : runner.Run(script);
 }
 

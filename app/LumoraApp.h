@@ -21,7 +21,8 @@ namespace lm::app {
 struct CommandLine {
     bool headless = false;
     bool bot = false;
-    bool botDaubs = false;  // the bot plays the matches a script leads to, and nothing else
+    bool botDaubs = false;      // the bot plays the matches a script leads to, and nothing else
+    bool botMiniJuego = false;  // a bot plays the bingo mini-game whenever a script opens it
     std::string script, trace, screenshots, screenshotSize = "1080x1920", data, server;
     double dt = 1.0 / 60;
     bool deal = false;

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
     app.add_option("--body-timeout", settings.bodySeconds, "seconds a request's body may take to arrive")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    int64_t clockOffset = 0;
+    app.add_option("--clock-offset", clockOffset,
+                   "seconds added to the system clock, for tests that let days or ranking periods pass");
     app.add_option("--io-threads", settings.ioThreads, "threads carrying the connections")
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
@@ -174,6 +178,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (clockOffset != 0)
+        settings.clock = [clockOffset] {
+            return std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count() +
+                   clockOffset;
+        };
     if (!SplitListen(listen, &settings.host, &settings.port)) {
         std::cerr << "lumora-server: --listen takes HOST:PORT\n";
         return 2;

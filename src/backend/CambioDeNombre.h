@@ -24,10 +24,11 @@ public:
     void FacebookLogin();
 
     static CambioDeNombre* Build(lm::Scene& scene, lm::Node* parent);
+    // Saves the player's picture from the social network as "Background.png" and makes it the profile's.
+    static void GuardaFoto(const std::string& png);
 
 private:
     void AlAceptar() override { RegisterAsGuest(); }
     void AlEntrarConRedSocial() override { FacebookLogin(); }
     void AlTerminarCambio(bool ok);
-    void GuardaFoto(const std::string& png);
 };

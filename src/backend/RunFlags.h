@@ -19,6 +19,10 @@ struct RunFlags {
     bool esperandoRespuestaRuleta = false;
     bool premioRuletaFallido = false;  // the last prize post failed or was refused: nothing was paid
     bool focusOnCasino = false;
+    // A chest purchase or gems-for-coins exchange is out: the shop sends no second one until it ends.
+    bool esperandoTienda = false;
+    // A daily video reward's collect is out: its button asks for no second video until it ends.
+    bool esperandoCofreDiario = false;
     bool remoteOk = false;  // the remote flags have been fetched (or failed to be)
     // Requests a sign-in sends again: a match request and a score post out when the session expired.
     bool match = false;

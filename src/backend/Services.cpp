@@ -124,6 +124,9 @@ void Services::Send(lm::HttpRequest request, ReplyCallback callback) {
     sent.login = request.url == client.Url("user", "login");
     sent.score = request.method == "POST" && request.url == client.Url("match", "");
     sent.roulette = request.method == "POST" && request.url == client.Url("roulette", "prize");
+    sent.dailyChest = request.url == client.Url("ad/daily", "collect");
+    sent.shop =
+        request.url == client.Url("shop", "chest/buy") || request.url == client.Url("shop/gems/buy", "");
     std::shared_ptr<Outcome> outcome = client.Start(std::move(request));
     StartRoutine(WaitForRequest(outcome, sent, std::move(callback)), "WaitForRequest");
 }
@@ -135,6 +138,9 @@ lm::Routine Services::WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent
     co_await lm::WaitUntil([waited] { return waited->done; });
     client.Finish(*outcome);
     const lm::HttpResponse& response = outcome->response;
+    // Whatever the answer, the shop may send again: a failed purchase leaves nothing half-started.
+    if (sent.shop) state.flags.esperandoTienda = false;
+    if (sent.dailyChest) state.flags.esperandoCofreDiario = false;
 
     // Decided by the status code: a network error whose text merely holds "400" or "418" (a port, a host
     // name) must not register a new account or sign in again.
@@ -558,8 +564,14 @@ const Json& Services::GetMatchConfig(int numeroCasino) const {
 
 // The one place a reply's "user" object reaches the balances and the booster stock.
 void Services::RefreshUser(const Json& u, bool coins, bool gems, bool boosterList, bool uses) {
-    state.wallet.Apply(u, coins, gems);
-    state.boosters.Apply(u, boosterList, uses);
+    // All or nothing: a reply malformed halfway must not leave a mix of new and old balances, which the
+    // server never gave together.
+    player::Wallet wallet = state.wallet;
+    player::BoosterStock boosters = state.boosters;
+    wallet.Apply(u, coins, gems);
+    boosters.Apply(u, boosterList, uses);
+    state.wallet = wallet;
+    state.boosters = std::move(boosters);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -794,6 +806,7 @@ void Services::GetFreeGemsCB(const Json& reply) {
 
 void Services::SendChestRewards() {
     Log::Debug("!!!! - SendChestRewards");
+    state.flags.esperandoCofreDiario = true;
     int32_t timestamp = Timestamp();
     int rewardId = state.profile.nextRewardID;
     std::string signature =
@@ -888,23 +901,25 @@ void Services::SaleDeLaRuleta() {
 
 void Services::CompraCaja(const std::string& chest_id) {
     Log::Debug("!!!! - CompraCaja");
+    state.flags.esperandoTienda = true;
     GetService("shop", "chest/buy", {{"chest_id", chest_id}}, [this](const Json& r) { CompraCajaCB(r); });
 }
 
 void Services::CompraCajaCB(const Json& reply) {
     RefreshUser(reply::Field(reply, "user"), true, true, true, true);
+    // The header shows the server's balances even when the chest's own numbers cannot be read.
+    auto* shop = FindReplyTarget<ShopReplyTarget>();
+    if (shop) shop->RellenaCabecera();
     const Json& chest = reply::Field(reply, "chest");
     int coins = lm::JsonToInt(reply::Field(chest, "coins"), "chest.coins");
     int gems = lm::JsonToInt(reply::Field(chest, "gems"), "chest.gems");
     int uses = lm::JsonToInt(reply::Field(chest, "booster_uses"), "chest.booster_uses");
-    if (auto* shop = FindReplyTarget<ShopReplyTarget>()) {
-        shop->RellenaCabecera();
-        shop->CompraCofreCB(coins, gems, uses);
-    }
+    if (shop) shop->CompraCofreCB(coins, gems, uses);
 }
 
 void Services::PostComprarCoinsPorGemas(const std::string& item_id) {
     Log::Debug("!!!! - PostComprarCoinsPorGemas");
+    state.flags.esperandoTienda = true;
     GetService("shop/gems/buy", "", {{"item_id", item_id}},
                [this](const Json& r) { PostComprarCoinsPorGemasCB(r); });
 }
@@ -913,12 +928,14 @@ void Services::PostComprarCoinsPorGemasCB(const Json& reply) {
     const Json& u = reply::Field(reply, "user");
     int gems = lm::JsonToInt(reply::Field(u, "gems"), "user.gems");
     int coins = lm::JsonToInt(reply::Field(u, "coins"), "user.coins");
+    // Read before anything is stored, so a malformed reply changes no balance.
+    int uses = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
     // The sink is the gems spent (old balance minus new), the source the coins gained.
     if (ZebAnalytics::instance)
         ZebAnalytics::instance->CompraCoinsPorGemas(state.wallet.usergems - gems,
                                                     coins - state.wallet.userCoins);
     state.wallet.userCoins = coins;
-    state.boosters.usosBooster = lm::JsonToInt(reply::Field(u, "booster_uses"), "user.booster_uses");
+    state.boosters.usosBooster = uses;
     state.wallet.usergems = gems;
     if (auto* shop = FindReplyTarget<ShopReplyTarget>()) shop->RellenaCabecera();
 }

@@ -99,6 +99,10 @@ public:
     // Leaving the wheel: the island focuses its casino unless the player has been shown it, and the
     // daily bonus pop-up is not offered again this run.
     void SaleDeLaRuleta();
+    // The daily bonus pop-up was declined once more this run.
+    void RechazaBonoDiario() { state.profile.dailyVecesMostrado += 1; }
+    // The island is to show the player their current casino.
+    void PideFocoEnCasino() { state.flags.focusOnCasino = true; }
 
     // ---- Request builders ----
     void GetService(const std::string& service, const std::string& operation, Form form,
@@ -254,8 +258,10 @@ private:
     struct Sent {
         bool registration = false;  // the start-up's guest registration
         bool login = false;
-        bool score = false;     // the score post
-        bool roulette = false;  // the wheel's prize post
+        bool score = false;       // the score post
+        bool roulette = false;    // the wheel's prize post
+        bool shop = false;        // a chest purchase or gems-for-coins exchange
+        bool dailyChest = false;  // a daily video reward's collect
     };
     lm::Routine WaitForRequest(std::shared_ptr<Outcome> outcome, Sent sent, ReplyCallback callback);
     // Posts the match's record (signed like the score), then `then` whatever the answer.

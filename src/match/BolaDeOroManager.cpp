@@ -211,6 +211,8 @@ void BolaDeOroManager::BolaPulsada(int i) {
     Bola& elegida = *bolas[i];
     ParNumero par{elegida.letra, elegida.numero};
     GameManager* gm = Partida();
+    if (gm && (boladoble || !bolaYapulsada))
+        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::elegirBolaDeOro, i));
     if (lm::Trace::Enabled() && (boladoble || !bolaYapulsada))
         lm::Trace::Emit("match", {{"event", "goldenball"},
                                   {"phase", "pick"},

@@ -13,6 +13,7 @@
 #include "match/Casilla.h"
 #include "match/FinalScreen.h"
 #include "match/GameManager.h"
+#include "match/modelo/BotPartida.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr double kEsperaSinBackend = 3;  // seconds before the bot goes on without a backend client
 constexpr double kEsperaPartida = 20;    // seconds it waits for the match reply
 constexpr double kEsperaEnvio = 10;      // seconds it waits for the score post before ending the run
-constexpr int kIntentosMarca = 6;
 
 bool Visible(const lm::Node* n) {
     return n && n->ActiveInHierarchy() && n->WorldOpacity() > 0.01f;
@@ -63,12 +63,6 @@ void BotJugador::Open() {
 
 double BotJugador::Ahora() const {
     return lm::Time::Now();
-}
-
-float BotJugador::Demora() {
-    float d = rng.Range(opciones.demoraMin, opciones.demoraMax);
-    if (rng.Value() < opciones.probDespiste) d += rng.Range(1.0f, 2.5f);
-    return d;
 }
 
 bool BotJugador::Toca(lm::Node* nodo) {
@@ -172,11 +166,8 @@ void BotJugador::PasaBuscarRival() {
 void BotJugador::Juega(GameManager& gm) {
     if (partida != &gm) {
         partida = &gm;
-        marcas.clear();
-        planeadas.clear();
-        reclamoEn = ventanaEn = libreEn = -1;
-        bolasVistas = 0;
-        boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
+        decisor.reset();
+        ventanaEn = -1;
         resultado = {};
     }
     if (FinalScreen* f = lm::SceneManager::Get().FindController<FinalScreen>(); f && !f->alEnviarPuntuacion)
@@ -184,20 +175,33 @@ void BotJugador::Juega(GameManager& gm) {
     resultado.frames = lm::Time::FrameCount();
     if (gm.GetGameEnded()) return;
     if (AtiendeVentanas(gm)) return;
-    if (MarcaLibre(gm)) return;  // the free daub stops the clock until a cell is chosen
-    if (!gm.GetGameStarted() || gm.tiempoParado) return;
-    PlanificaMarcas(gm);
-    if (Reclama(gm)) return;
-    if (EjecutaMarca(gm)) return;
-    PulsaBooster(gm);
+    const partida::Partida* modelo = gm.Modelo();
+    if (!modelo) return;
+    if (!decisor) decisor.emplace(OpcionesDelModelo());
+    // The decisions are the model's bot's; each becomes the tap a player would make.
+    if (std::optional<partida::Entrada> e = decisor->Decide(*modelo); e && !Ejecuta(gm, *e))
+        decisor->Reintenta(*modelo, *e);
+}
+
+partida::BotPartida::Opciones BotJugador::OpcionesDelModelo() const {
+    partida::BotPartida::Opciones o;
+    o.semilla = opciones.semilla;
+    o.demoraMin = opciones.demoraMin;
+    o.demoraMax = opciones.demoraMax;
+    o.probDespiste = opciones.probDespiste;
+    o.probError = opciones.probError;
+    o.intervaloBooster = opciones.intervaloBooster;
+    o.maxBoosters = opciones.maxBoosters;
+    return o;
 }
 
 bool BotJugador::AtiendeVentanas(GameManager& gm) {
-    // A window that asks for a press: the booster windows by their buttons, the rest by any button shown.
+    // The windows the match model knows nothing of (tip pages, the booster selection, the gift notice,
+    // the use window's first-use page) ask for a press of any button they show.
     lm::Node* ventana = nullptr;
     std::vector<lm::Node*> botones;
-    for (const char* nombre : {"TutorialGroup", "boosterTutorial", "SeleccionBoosters", "UsosBoosterComunes",
-                               "PopUpBoosterRegalo", "BolaDeOro"}) {
+    for (const char* nombre : {"TutorialGroup", "boosterTutorial", "SeleccionBoosters", "PopUpBoosterRegalo",
+                               "UsosBoosterComunes/panel/tutorial"}) {
         lm::Node* n = gm.Find(nombre);
         if (!Visible(n)) continue;
         botones = Pulsables(n);
@@ -206,8 +210,6 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
             break;
         }
     }
-    // Marking the golden number now has no button: the picked number's cell is the one to daub.
-    if (!ventana && CasillaDorada(gm)) ventana = gm.Find("BolaDeOro");
     if (!ventana) {
         ventanaEn = -1;
         return false;
@@ -219,23 +221,9 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
     bool tocado = false;
     if (ventana->name == "SeleccionBoosters") {
         tocado = Toca(ventana->Find("panel/cerrar"));
-    } else if (ventana->name == "UsosBoosterComunes") {
-        // A free throw is always taken; a paid one about half the time.
-        bool paga = rng.Value() < 0.5f;
-        for (const char* b : {"panel/tiradaNormal/botonFree", "panel/tiradaNormal/botonNormal",
-                              "panel/tutorial/continuar", "panel/cerrar"}) {
-            if (!paga && std::string_view(b) == "panel/tiradaNormal/botonNormal") continue;
-            if (!tocado && Pulsable(ventana->Find(b))) tocado = Toca(ventana->Find(b));
-        }
-    } else if (!botones.empty()) {
-        // The golden-ball choice is a pick among balls; other windows have one way on.
-        size_t inicio = ventana->name == "BolaDeOro"
-                            ? static_cast<size_t>(rng.Range(0, static_cast<int>(botones.size()) - 1))
-                            : 0;
+    } else {
         for (size_t k = 0; k < botones.size() && !tocado; ++k)
-            tocado = Toca(botones[(inicio + k) % botones.size()]);
-    } else if (Casilla* dorada = CasillaDorada(gm)) {
-        tocado = Toca(dorada->nodo);
+            tocado = Toca(botones[k]);
     }
     if (tocado) {
         ++resultado.toquesVentana;
@@ -246,128 +234,61 @@ bool BotJugador::AtiendeVentanas(GameManager& gm) {
     return true;
 }
 
-Casilla* BotJugador::CasillaDorada(GameManager& gm) {
-    // Only a picked golden ball waits for a daub; the gold of a claimed pattern is no call to tap.
-    BolaDeOroManager* oro = gm.bolaDeOroManager;
-    if (!oro || !oro->bolaDeOroactiva || !oro->bolaYapulsada) return nullptr;
-    for (ParNumero elegido : {ParNumero{oro->letraSeleccionada, oro->numeroSeleccionado},
-                              ParNumero{oro->letraSeleccionada2, oro->numeroSeleccionado2}}) {
-        if (elegido.numero == 0) continue;
-        for (int c = 1; c <= gm.CartonesEnJuego(); ++c)
-            if (Casilla* k = gm.GetCasilla(elegido.letra, elegido.numero, c); k && !k->yaPulsada) return k;
-    }
-    return nullptr;
+bool BotJugador::TocaPrimero(GameManager& gm, std::initializer_list<const char*> rutas) {
+    for (const char* ruta : rutas)
+        if (lm::Node* n = gm.Find(ruta); Pulsable(n)) return Toca(n);
+    return false;
 }
 
-void BotJugador::PlanificaMarcas(GameManager& gm) {
-    // Each new call is looked at once: the cells that hold it get a daub after a human delay.
-    if (gm.numerosUsadosBolas.size() < bolasVistas) bolasVistas = 0;  // the calls started afresh
-    for (; bolasVistas < gm.numerosUsadosBolas.size(); ++bolasVistas) {
-        ParNumero llamada = gm.numerosUsadosBolas[bolasVistas];
-        int col = Bola::Columna(llamada.letra);
-        for (int c = 1; c <= gm.CartonesEnJuego(); ++c) {
-            for (Casilla* k : gm.Columna(c, col)) {
-                if (k->numero != llamada.numero || k->Marcada) continue;
-                if (std::find(planeadas.begin(), planeadas.end(), k) != planeadas.end()) continue;
-                planeadas.push_back(k);
-                marcas.push_back({k, Ahora() + Demora()});
-                QuizaUnError(gm);
+bool BotJugador::Ejecuta(GameManager& gm, const partida::Entrada& e) {
+    using partida::TipoEntrada;
+    switch (e.tipo) {
+        case TipoEntrada::marcar: {
+            std::vector<Casilla*>& columna = gm.Columna(e.a, e.b);
+            if (e.a > gm.CartonesEnJuego() || e.c >= columna.size()) return false;
+            if (Toca(columna[e.c]->nodo)) {
+                ++resultado.toquesCasilla;
+                return true;
             }
+            // The cell's card is not in view (or something covers it): bring the card up, try again.
+            Toca(gm.Find("botonCarton" + std::to_string(e.a)));
+            return false;
         }
-    }
-}
-
-void BotJugador::QuizaUnError(GameManager& gm) {
-    if (rng.Value() >= opciones.probError) return;
-    // A slip of the finger: a number that has not been called yet.
-    int c = rng.Range(1, gm.CartonesEnJuego());
-    auto& columna = gm.Columna(c, rng.Range(0, 4));
-    if (columna.empty()) return;
-    Casilla* k = columna[static_cast<size_t>(rng.Range(0, static_cast<int>(columna.size()) - 1))];
-    if (k->Marcada || k->casillaEstrella || gm.NumeroUsado(k->Par())) return;
-    marcas.push_back({k, Ahora() + Demora()});
-}
-
-bool BotJugador::EjecutaMarca(GameManager& gm) {
-    double ahora = Ahora();
-    auto due = std::min_element(marcas.begin(), marcas.end(),
-                                [](const Marca& a, const Marca& b) { return a.cuando < b.cuando; });
-    if (due == marcas.end() || due->cuando > ahora) return false;
-    Marca m = *due;
-    marcas.erase(due);
-    if (m.casilla->Marcada) return false;
-    if (Toca(m.casilla->nodo)) {
-        ++resultado.toquesCasilla;
-        return true;
-    }
-    // The cell's card is not in view (or something covers it): bring the card up, try again shortly.
-    Toca(gm.Find("botonCarton" + std::to_string(m.casilla->carton)));
-    if (++m.intentos < kIntentosMarca) {
-        m.cuando = ahora + 0.2;
-        marcas.push_back(m);
-    }
-    return true;
-}
-
-bool BotJugador::Reclama(GameManager& gm) {
-    if (!Visible(gm.bingoButtonGold)) {
-        reclamoEn = -1;
-        return false;
-    }
-    if (reclamoEn < 0) reclamoEn = Ahora() + rng.Range(0.25f, 0.8f);
-    if (Ahora() < reclamoEn) return false;
-    reclamoEn = -1;
-    if (!Toca(gm.bingoButton)) return false;
-    ++resultado.toquesBingo;
-    return true;
-}
-
-bool BotJugador::MarcaLibre(GameManager& gm) {
-    if (!gm.marcaLibreActiva) {
-        libreEn = -1;
-        return false;
-    }
-    // The clock is stopped meanwhile: the bot takes its time on the real clock.
-    double ahora = lm::Time::RealtimeSinceStartup();
-    if (libreEn < 0) libreEn = ahora + rng.Range(0.4f, 1.0f);
-    if (ahora < libreEn) return true;
-    libreEn = -1;
-    for (int intento = 0; intento < 8; ++intento) {
-        auto& columna = gm.Columna(rng.Range(1, gm.CartonesEnJuego()), rng.Range(0, 4));
-        if (columna.empty()) continue;
-        Casilla* k = columna[static_cast<size_t>(rng.Range(0, static_cast<int>(columna.size()) - 1))];
-        // A daubed cell does not take the free daub: the tap it waits for is on an undaubed one.
-        if (k->yaPulsada || k->casillaEstrella) continue;
-        if (Toca(k->nodo)) {
-            ++resultado.toquesCasilla;
+        case TipoEntrada::reclamar:
+            if (!Toca(gm.bingoButton)) return false;
+            ++resultado.toquesBingo;
             return true;
-        }
-    }
-    return false;
-}
-
-bool BotJugador::PulsaBooster(GameManager& gm) {
-    if (Ahora() < boosterEn || resultado.toquesBooster >= opciones.maxBoosters) return false;
-    boosterEn = Ahora() + opciones.intervaloBooster * rng.Range(0.5f, 1.5f);
-    for (const char* tipo : {"zonaBoosters/stack/botonBolaDeOro", "zonaBoosters/stack/botonMarcaLibre",
-                             "zonaBoosters/stack/botonDoblePuntos", "zonaBoosters/stack/botonTiempo"}) {
-        lm::Node* n = gm.Find(tipo);
-        if (Pulsable(n) && Toca(n)) {
+        case TipoEntrada::caja: {
+            BotonBooster* caja = gm.Caja(e.a);
+            if (!caja || !Pulsable(caja->boton) || !Toca(caja->boton)) return false;
             ++resultado.toquesBooster;
             return true;
         }
-    }
-    int primera = rng.Range(1, 3);
-    for (int k = 0; k < 3; ++k) {
-        int i = (primera - 1 + k) % 3 + 1;
-        BotonBooster* caja = gm.Caja(i);
-        if (!caja || !Pulsable(caja->boton)) continue;
-        if (Toca(caja->boton)) {
+        case TipoEntrada::pila:
+            if (!TocaPrimero(gm, {"zonaBoosters/stack/botonBolaDeOro", "zonaBoosters/stack/botonMarcaLibre",
+                                  "zonaBoosters/stack/botonDoblePuntos", "zonaBoosters/stack/botonTiempo"}))
+                return false;
             ++resultado.toquesBooster;
             return true;
+        case TipoEntrada::usarVentana:
+            if (!TocaPrimero(gm, {"UsosBoosterComunes/panel/tiradaNormal/botonFree",
+                                  "UsosBoosterComunes/panel/tiradaNormal/botonNormal"}))
+                return false;
+            ++resultado.toquesVentana;
+            return true;
+        case TipoEntrada::cerrarVentana:
+            if (!TocaPrimero(gm, {"UsosBoosterComunes/panel/cerrar"})) return false;
+            ++resultado.toquesVentana;
+            return true;
+        case TipoEntrada::elegirBolaDeOro: {
+            const std::string bola = "BolaDeOro/holder/bola" + std::to_string(e.a + 1);
+            if (!TocaPrimero(gm, {bola.c_str()})) return false;
+            ++resultado.toquesVentana;
+            return true;
         }
+        default:
+            return false;  // the bot neither pauses nor quits
     }
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------

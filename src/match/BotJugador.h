@@ -1,20 +1,23 @@
 #pragma once
-// A bot player for the headless demo, the benchmarks and end-to-end runs. It plays through the screen's
-// own taps: it daubs called numbers after a human-like delay drawn from its own generator (never the
-// shared one, so the match deals the same with or without it), claims when the BINGO button turns gold,
-// presses a booster box now and then and answers the booster windows. Kept for the whole run, it can
-// also drive the road into the match: wait for sign-in, ask for a match, pass the rival search.
+// A bot player for the headless demo, the benchmarks and end-to-end runs. It decides on the match model
+// (`partida::BotPartida`, its own generator, never the match's) and plays each decision as the screen's
+// own tap: daubs after a human-like delay, claims, booster boxes and the stack, the use window, golden-
+// ball picks. The windows the model does not know (tip pages, the booster selection, the gift notice) it
+// reads away itself. Kept for the whole run, it can also drive the road into the match: wait for
+// sign-in, ask for a match, pass the rival search.
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "match/MatchHooks.h"
+#include "match/modelo/BotPartida.h"
 #include "platform/Node.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 
 class GameManager;
-class Casilla;
 class FinalScreen;
 
 class BotJugador : public lm::Controller {
@@ -69,37 +72,24 @@ public:
     static std::string TextoResumen(const FinalScreen& resumen, const std::string& rival, int puntosRival);
 
 private:
-    struct Marca {
-        Casilla* casilla;
-        double cuando;
-        int intentos = 0;
-    };
-
     void Conduce();
     void PasaBuscarRival();
     void Juega(GameManager& gm);
     bool AtiendeVentanas(GameManager& gm);
-    void PlanificaMarcas(GameManager& gm);
-    bool EjecutaMarca(GameManager& gm);
-    bool Reclama(GameManager& gm);
-    bool PulsaBooster(GameManager& gm);
-    bool MarcaLibre(GameManager& gm);
-    void QuizaUnError(GameManager& gm);
+    bool Ejecuta(GameManager& gm, const partida::Entrada& entrada);
+    bool TocaPrimero(GameManager& gm, std::initializer_list<const char*> rutas);
+    partida::BotPartida::Opciones OpcionesDelModelo() const;
     bool Toca(lm::Node* nodo);
     static std::vector<lm::Node*> Pulsables(lm::Node* raiz);
-    static Casilla* CasillaDorada(GameManager& gm);
     void AlEnviar(const FinalScreen& resumen);
-    float Demora();
     double Ahora() const;
 
     Opciones opciones;
     lm::Random rng;
     Resultado resultado;
     GameManager* partida = nullptr;
-    std::vector<Marca> marcas;
-    std::vector<Casilla*> planeadas;
-    size_t bolasVistas = 0;  // calls already looked at
-    double reclamoEn = -1, boosterEn = -1, ventanaEn = -1, continuarEn = -1, libreEn = -1;
+    std::optional<partida::BotPartida> decisor;  // the match's decisions, on its model
+    double ventanaEn = -1, continuarEn = -1;
     double inicioCamino = -1, pedidoEn = -1;
     bool pedido = false, buscando = false, terminadoEnviado = false;
     double salirEn = -1;

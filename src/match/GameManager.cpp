@@ -14,6 +14,9 @@
 #include "match/SeleccionBoosters.h"
 #include "match/TextosPartida.h"
 #include "match/UsosBoosterComunes.h"
+#include "match/modelo/ConfiguracionDeclarada.h"
+#include "match/modelo/Registro.h"
+#include "match/modelo/Resultado.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -109,6 +112,8 @@ void GameManager::ArrancaPartida() {
     if (casino < 3 || VariablesRemotas::BoostersObligatorios())
         for (int i = 1; i <= 8; ++i)
             pref::Booster.Set(i, 0);
+    for (int n = 1; n <= 3; ++n)
+        cajasElegidas[static_cast<size_t>(n - 1)] = pref::Booster.Get(n);
     SetearCajasDeBooster();
     if ((!pref::Tutorial1.Exists() || pref::Tutorial1.Get() != 1) && casino == 1) {
         pref::Tutorial1.Set(1);
@@ -152,6 +157,7 @@ void GameManager::ArrancaPartida() {
     arranqueHecho = true;
     ColocaCartones();
     CuentaAtrasParaComienzo();
+    CreaModelo();
     cuentaAtrasGeneral = StartRoutine(StartCountdown(0), "StartCountdown");
     if (VariablesRemotas::BoostersObligatorios())
         if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
@@ -175,7 +181,86 @@ void GameManager::TerminadaSeleccionDeBoosters() {
     ArrancaPartida();
 }
 
-void GameManager::Update() {}
+void GameManager::Update() {
+    AvanzaModelo();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The match model
+
+partida::Configuracion GameManager::ConfiguracionDePartida() const {
+    partida::Configuracion c;
+    const Services* s = Services::instance;
+    c.semilla = s ? s->Match().seed : 1;
+    c.casino = pref::casinoElegido.Get();
+    c.cartones = CartonesEnJuego();
+    c.partidasJugadas = pref::GamesPlayed.Get();
+    c.boostersElegidos = cajasElegidas;
+    if (s) {
+        c.usosBooster = s->Boosters().usosBooster;
+        for (int codigo = 1; codigo <= 9; ++codigo)
+            if (const int* usos = s->Boosters().UsosDeBooster(codigo))
+                c.stockBoosters[static_cast<size_t>(codigo)] = *usos;
+        c.objetivoRival = s->Match().puntosRival;
+        c.reto = s->Match().partidaReto;
+    }
+    c.primeraPartida = firstGame;
+    c.jugadorNuevo = pref::primeras5.Get() <= partida::kPartidasJugadorNuevo;
+    c.nuevoGamePlay = VariablesRemotas::NuevoGamePlay();
+    c.marcaLibreEsperaPrimeraVez = !pref::mostrarGato.Exists();
+    c.duracion = tiempoJuego;
+    return c;
+}
+
+void GameManager::CreaModelo() {
+    modelo = std::make_unique<partida::Partida>(ConfiguracionDePartida());
+    // Its clock counts game time from now, as the clock routine's first wait does.
+    inicioModelo = lm::Time::Now();
+    modeloDiscrepa = false;
+}
+
+void GameManager::AvanzaModelo() {
+    if (!modelo || modelo->Terminada()) return;
+    modelo->AvanzaHasta(lm::Time::Now() - inicioModelo);
+    // The balls come when the model calls them, so that a ball's countdown and its points are the ones
+    // a replay gives.
+    for (const partida::Evento& e : modelo->TomaEventos())
+        if (e.tipo == partida::Evento::Tipo::bola) NextBall();
+}
+
+bool GameManager::AplicaEntrada(const partida::Entrada& entrada) {
+    if (!modelo) return false;
+    // Taps come before the frame's time moves on, so the model is already at the screen's time; what it
+    // calls meanwhile reaches the screen on the frame's update, with the rest.
+    std::string motivo;
+    if (modelo->Aplica(entrada, &motivo)) return true;
+    if (!modelo->Terminada()) {
+        modeloDiscrepa = true;
+        lm::Log::Warning("the match model did not take input ", static_cast<int>(entrada.tipo), ": ", motivo);
+    }
+    return false;
+}
+
+void GameManager::GuardaRegistro(const ResumenPartida& mostrado) {
+    Services* s = Services::instance;
+    if (!modelo || !s) return;
+    const partida::Configuracion config = modelo->Config();
+    const partida::Repeticion r = partida::RepitePartida(config, modelo->Entradas());
+    const partida::Resumen& dado = r.resumen;
+    // The server checks the score and how the match ended.
+    const bool igual = r.aceptada && dado.puntosAcumulados == mostrado.puntosAcumulados &&
+                       dado.partidaQuitada == mostrado.partidaQuitada;
+    if (!igual || modeloDiscrepa) {
+        // A record that does not give the score shown would have an honest score refused: the score goes
+        // without it, handled as an unverified one.
+        lm::Log::Warning("the match's record gives ", dado.puntosAcumulados, " points, not the ",
+                         mostrado.puntosAcumulados, " shown", r.aceptada ? "" : (": " + r.motivo));
+        s->GuardaRegistroPartida({}, {});
+        return;
+    }
+    s->GuardaRegistroPartida(partida::CodificaDeclaracion(config),
+                             partida::CodificaEntradasTexto(modelo->Entradas()));
+}
 
 bool GameManager::OnKey(std::string_view key) {
     if (key == "Escape" || key == "P" || key == "Pause") {
@@ -242,7 +327,12 @@ void GameManager::ConectaNodos() {
     auto boton = [this](const std::string& ruta, std::function<void()> accion) {
         if (lm::Node* n = Find(ruta)) n->Button().onClick = std::move(accion);
     };
-    boton("bingoButton", [this] { ComprobarBingo(false); });
+    boton("bingoButton", [this] {
+        // A second press during the block changes nothing: the waiting claim is the same one.
+        if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
+            AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
+        ComprobarBingo(false);
+    });
     boton("Cabecera/botonPausa", [this] { PausePulsado(); });
     for (int i = 1; i <= 3; ++i)
         boton("zonaBoosters/boost" + std::to_string(i) + "/botonBoost" + std::to_string(i),
@@ -333,6 +423,7 @@ void GameManager::ConectaCasilla(Casilla& c) {
 
 void GameManager::PulsaCasilla(Casilla& c) {
     if (gameEnded || !gameStarted) return;
+    if (c.carton >= 1) AplicaEntrada(partida::Entrada::Marcar(c.carton, c.columna, c.indice));
     if (ComprobarNumero(c)) {
         c.MostrarMarca();
         c.yaPulsada = true;
@@ -558,7 +649,7 @@ float GameManager::TiempoDeBola() const {
 
 void GameManager::BolaTerminada(Bola& bola) {
     if (!bola.bolaTachada) AvisoNumeroPerdido();
-    NextBall();
+    if (!modelo) NextBall();
 }
 
 void GameManager::AvisoNumeroPerdido() {

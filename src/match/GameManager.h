@@ -1,7 +1,9 @@
 #pragma once
-// The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Holds the cards and the
-// ball order, calls the balls, judges daubs and claims, runs the clock and the in-match boosters and
-// guides the first match. The screen's other controllers reach it with `PartidaDeEscena`.
+// The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Plays the match on its
+// model (`Modelo()`: every tap it takes is the model's input, the balls come when the model calls them,
+// and the model's record goes to a server that verifies); holds the cards' views, judges daubs and
+// claims, runs the clock and the in-match boosters in step with the model, and guides the first match.
+// The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
 #include <string>
@@ -52,6 +54,17 @@ public:
     bool OnKey(std::string_view key) override;
 
     MatchHooks hooks;
+
+    // ---- The match model ----
+    // The rules' state of this match, dealt from the match's set-up when the clock starts (none before).
+    // Every tap the screen takes is applied to it at the screen's time, so its input list is the match's
+    // record, which a server that verifies replays.
+    const partida::Partida* Modelo() const { return modelo.get(); }
+    // The set-up of this match as the model and the server read it.
+    partida::Configuracion ConfiguracionDePartida() const;
+    // Applies a tap the screen took. False when the model did not take it (the record will then not be
+    // sent: it would not give this screen's score).
+    bool AplicaEntrada(const partida::Entrada& entrada);
 
     // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
     // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.
@@ -323,6 +336,9 @@ private:
     void Enfoca(lm::Node* carton, int numero);
     void TrazaMarcaBooster(const char* evento, const Casilla& casilla, bool acierto, int puntos) const;
     void RestauraCartones();
+    void CreaModelo();
+    void AvanzaModelo();
+    void GuardaRegistro(const ResumenPartida& mostrado);
 
     int cartonesEnPantalla = 1;
     lm::Xoshiro128 generador;
@@ -339,4 +355,8 @@ private:
     bool faseFinal = false;  // the clock reached zero
     std::array<lm::Vec2, 3> posicionesCartones{};
     std::array<float, 3> alturaBotones{};
+    std::array<int, 3> cajasElegidas{};  // the box codes the player came with, before the deal fills them
+    std::unique_ptr<partida::Partida> modelo;
+    double inicioModelo = 0;      // game time the model's clock counts from
+    bool modeloDiscrepa = false;  // the model refused a tap the screen took
 };

@@ -140,6 +140,7 @@ void GameManager::BotonBoost(int numBoton) {
         default:
             return;  // an empty box
     }
+    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::caja, numBoton));
     if (codigo >= 5) TrazaBooster(codigo, numBoton, "box", caja->isFree);
     caja->BoosterUsado();
 }
@@ -196,6 +197,7 @@ void GameManager::TickManosBooster(float dt) {
 void GameManager::OpenPopup() {
     if (gameEnded) return;
     if (lm::Node* panel = Find("panelBoosters")) panel->SetActive(true);
+    if (!tiempoParado) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pausa));
     tiempoParado = true;
     for (int n = 1; n <= 3; ++n)
         if (BotonBooster* c = Caja(n)) c->MostrarMano(false);
@@ -204,6 +206,7 @@ void GameManager::OpenPopup() {
 
 void GameManager::ClosePopup() {
     if (lm::Node* panel = Find("panelBoosters")) panel->SetActive(false);
+    if (modelo && modelo->EnPausa()) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reanudar));
     if (!gameEnded) tiempoParado = false;
 }
 
@@ -384,6 +387,7 @@ void GameManager::RemueveAcumulado(TipoBooster tipo) {
 
 void GameManager::DispararBoosterActivo() {
     if (gameEnded || boostersAcumulados.empty()) return;
+    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
     TrazaBooster(CodigoDe(boosterActivo), 0, "stack", true);
     DispararBooster(boosterActivo);
 }

@@ -53,7 +53,7 @@ lm::Routine GameManager::CuentaAtrasVoz() {
 lm::Routine GameManager::StartCountdown(float tiempo) {
     if (hooks.empiezaMarcador) hooks.empiezaMarcador(tiempoJuego);
     co_await lm::WaitSeconds(3.5f);
-    NextBall();
+    if (!modelo) NextBall();
     gameStarted = true;
     timer = tiempo != 0 ? tiempo : tiempoJuego;
     for (;;) {
@@ -233,6 +233,8 @@ void GameManager::EntregaResumen(bool quitada) {
         finalScreen->opacity = 1;
     }
     ResumenPartida r = Resumen(quitada);
+    if (quitada) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::abandonar));
+    GuardaRegistro(r);
     if (lm::Trace::Enabled())
         lm::Trace::Emit("match", {{"event", "end"},
                                   {"quit", quitada},
@@ -274,6 +276,8 @@ void GameManager::FuerzaFinPartida() {
 
 void GameManager::PausePulsado() {
     if (marcaLibreActiva || gameEnded) return;
+    // An already stopped clock (a window, the panel) is not paused again.
+    if (!mensajeTerminar && !tiempoParado) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pausa));
     if (mensajeTerminar) {
         if (panelTerminarJuego) {
             panelTerminarJuego->SetActive(true);
@@ -288,6 +292,7 @@ void GameManager::PausePulsado() {
 
 void GameManager::ReanudarJuego() {
     if (gameEnded) return;
+    if (modelo && modelo->EnPausa()) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reanudar));
     if (pauseManager) pauseManager->Ocultar(0.01f);
     if (panelTerminarJuego) panelTerminarJuego->SetActive(false);
     tiempoParado = false;

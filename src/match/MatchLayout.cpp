@@ -430,6 +430,12 @@ lm::Node* Panel(lm::Node* parent, const std::string& nombre, Vec2 pos, Vec2 size
     return p;
 }
 
+lm::Node* ConstruyeCasilla(lm::Node* parent, const std::string& nombre, Vec2 pos, Vec2 celda,
+                           Color colorColumna) {
+    ConstruyeCelda(parent, nombre, pos, celda, colorColumna);
+    return parent->Child(nombre);
+}
+
 lm::Node* ConstruyeBola(lm::Node* parent, const std::string& nombre, float diametro) {
     Node* bola = ui::Empty(parent, nombre, {}, {diametro, diametro});
     Node* img = SinToques(ui::Gradient(bola, "bolaImage", {}, {diametro, diametro}, colores::kColumna[0],

@@ -13,6 +13,10 @@ void ConstruyePantalla(lm::Node* root, int cartonesEnPantalla);
 // One card: header letters, the five columns of cells and the centre star.
 lm::Node* ConstruyeCarton(lm::Node* parent, const std::string& nombre, lm::Vec2 pos, lm::Vec2 celda,
                           int numero);
+// One card cell (a button with its number, mark and highlight layers), as a card's cells are built; the
+// bingo mini-game's boxes are cells of this kind.
+lm::Node* ConstruyeCasilla(lm::Node* parent, const std::string& nombre, lm::Vec2 pos, lm::Vec2 celda,
+                           lm::Color colorColumna);
 // One ball: coloured picture, number, letter, radial timer and strike mark.
 lm::Node* ConstruyeBola(lm::Node* parent, const std::string& nombre, float diametro);
 

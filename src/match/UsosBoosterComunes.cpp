@@ -80,7 +80,11 @@ void UsosBoosterComunes::Open() {
     botonNormal->Button().onClick = [this] { TiraBooster(); };
     sinBoosters->Find("botonVideo")->Button().onClick = [this] { VerVideo(); };
     tutorial->Find("continuar")->Button().onClick = [this] { TutorialContinuar(); };
-    ventana->Find("panel/cerrar")->Button().onClick = [this] { Cerrar(false); };
+    ventana->Find("panel/cerrar")->Button().onClick = [this] {
+        if (GameManager* gm = Partida(); gm && Visible() && !usado)
+            gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::cerrarVentana));
+        Cerrar(false);
+    };
 }
 
 void UsosBoosterComunes::Start() {
@@ -177,6 +181,8 @@ void UsosBoosterComunes::TiraBooster() {
     if (!esGratis && usos <= 0) return;
     usado = true;
     cuentaAtras.Stop();
+    if (GameManager* gm = Partida())
+        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::usarVentana));
     auto* za = ZebAnalytics::instance;
     if (esGratis) {
         if (za) za->BoosterGratisGastado();

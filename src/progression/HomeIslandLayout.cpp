@@ -36,29 +36,6 @@ Node* Ventana(Node* raiz, const std::string& nombre, Vec2 tam, const std::string
     return panel;
 }
 
-void BarraSuperior(Node* raiz) {
-    Node* barra = ui::Gradient(raiz, "barraSuperior", {0, -880}, {1080, 160}, Color::Hex(0x2A1858, 0.92f),
-                               Color::Hex(0x3B2474, 0.8f));
-    Node* avatar = ui::Circle(barra, "avatarButton", {-470, 0}, 120, pal::kButtonSecondary);
-    avatar->Button();
-    avatar->image->outlineWidth = 6;
-    avatar->image->outlineColor = pal::kGold;
-    Node* foto = SinToques(ui::Circle(avatar, "imagenUsuario", {}, 104, Color::Hex(0xB79CF0)));
-    foto->image->preserveAspect = true;
-    Pastilla(barra, "coinsUsuario", {-270, -30}, lm::Icon::Coin, pal::kGold);
-    Pastilla(barra, "gemasUsuario", {-20, -30}, lm::Icon::Gem, pal::kGem);
-    Pastilla(barra, "usosBooster", {230, -30}, lm::Icon::Booster, pal::kButtonSecondary, T("boosters"));
-    Pastilla(barra, "copasUsuario", {420, 40}, lm::Icon::Trophy, pal::kBingoGoldBottom, T("copasTitulo"))
-        ->scale = {0.8f, 0.8f};
-    SinToques(ui::Label(barra, "nombreUsuarioMenu", {-160, 48}, {420, 44}, "", 32, pal::kTextLight,
-                        lm::HAlign::Left, lm::FontFace::Text));
-    // The coins and gems pills open the shop.
-    for (const char* pastilla : {"coinsUsuarioPill", "gemasUsuarioPill"})
-        ui::AddIcon(ui::Button(barra->Child(pastilla), "mas", {100, 0}, {44, 44}, pal::kButtonPrimary, "",
-                               nullptr, 22),
-                    lm::Icon::Plus);
-}
-
 void BotonesLaterales(Node* raiz) {
     Node* daily =
         Redondo(raiz, "dailyButton", {-420, -620}, pal::kBingoGoldBottom, lm::Icon::Gift, T("premioDiario"));
@@ -153,36 +130,6 @@ void Menu(Node* raiz) {
                     kEntradas[i].icono);
 }
 
-void Ajustes(Node* raiz) {
-    Node* panel = Ventana(raiz, "ajustes", {820, 880}, T("ajustes"));
-    auto fila = [&](const std::string& nombre, const char* clave, float y, lm::Icon icono) {
-        ui::IconLabel(panel, nombre + "Icono", {-320, y}, 56, icono, pal::kPanelDark);
-        SinToques(ui::Label(panel, nombre + "Label", {-115, y}, {290, 80}, T(clave), 44, pal::kTextDark,
-                            lm::HAlign::Left));
-        ui::AddIcon(ui::Button(panel, nombre + "On", {200, y}, {260, 90}, pal::kButtonPrimary, T("activado"),
-                               nullptr, 45),
-                    lm::Icon::Check);
-        ui::AddIcon(ui::Button(panel, nombre + "Off", {200, y}, {260, 90}, pal::kDisabledGrey,
-                               T("desactivado"), nullptr, 45),
-                    lm::Icon::Close)
-            ->Parent()
-            ->SetActive(false);
-    };
-    fila("musica", "musica", -170, lm::Icon::Music);
-    fila("sonido", "efectos", -40, lm::Icon::Sound);
-    SinToques(ui::Label(panel, "idiomaLabel", {0, 90}, {600, 60}, T("idioma"), 40, pal::kTextMuted));
-    ui::AddIcon(
-        ui::Button(panel, "flechaIzquierda", {-300, 190}, {100, 100}, pal::kButtonSecondary, "", nullptr, 50),
-        lm::Icon::Left);
-    SinToques(ui::Label(panel, "languageText", {0, 190}, {420, 90}, "", 48, pal::kTextDark));
-    ui::AddIcon(
-        ui::Button(panel, "flechaDerecha", {300, 190}, {100, 100}, pal::kButtonSecondary, "", nullptr, 50),
-        lm::Icon::Right);
-    ui::AddIcon(
-        ui::Button(panel, "aceptar", {0, 340}, {420, 110}, pal::kButtonPrimary, T("aceptar"), nullptr),
-        lm::Icon::Check);
-}
-
 void PopupsRedes(Node* raiz) {
     Node* popups = ui::Box(raiz, "Popups", {}, {1080, 1920}, pal::kOverlayDim);
     popups->SetActive(false);
@@ -240,6 +187,59 @@ void InventarioBoosters(Node* raiz) {
 }
 
 }  // namespace
+
+void BarraSuperior(Node* raiz) {
+    Node* barra = ui::Gradient(raiz, "barraSuperior", {0, -880}, {1080, 160}, Color::Hex(0x2A1858, 0.92f),
+                               Color::Hex(0x3B2474, 0.8f));
+    Node* avatar = ui::Circle(barra, "avatarButton", {-470, 0}, 120, pal::kButtonSecondary);
+    avatar->Button();
+    avatar->image->outlineWidth = 6;
+    avatar->image->outlineColor = pal::kGold;
+    Node* foto = SinToques(ui::Circle(avatar, "imagenUsuario", {}, 104, Color::Hex(0xB79CF0)));
+    foto->image->preserveAspect = true;
+    Pastilla(barra, "coinsUsuario", {-270, -30}, lm::Icon::Coin, pal::kGold);
+    Pastilla(barra, "gemasUsuario", {-20, -30}, lm::Icon::Gem, pal::kGem);
+    Pastilla(barra, "usosBooster", {230, -30}, lm::Icon::Booster, pal::kButtonSecondary, T("boosters"));
+    Pastilla(barra, "copasUsuario", {420, 40}, lm::Icon::Trophy, pal::kBingoGoldBottom, T("copasTitulo"))
+        ->scale = {0.8f, 0.8f};
+    SinToques(ui::Label(barra, "nombreUsuarioMenu", {-160, 48}, {420, 44}, "", 32, pal::kTextLight,
+                        lm::HAlign::Left, lm::FontFace::Text));
+    // The coins and gems pills open the shop.
+    for (const char* pastilla : {"coinsUsuarioPill", "gemasUsuarioPill"})
+        ui::AddIcon(ui::Button(barra->Child(pastilla), "mas", {100, 0}, {44, 44}, pal::kButtonPrimary, "",
+                               nullptr, 22),
+                    lm::Icon::Plus);
+}
+
+void Ajustes(Node* raiz) {
+    Node* panel = Ventana(raiz, "ajustes", {820, 880}, T("ajustes"));
+    auto fila = [&](const std::string& nombre, const char* clave, float y, lm::Icon icono) {
+        ui::IconLabel(panel, nombre + "Icono", {-320, y}, 56, icono, pal::kPanelDark);
+        SinToques(ui::Label(panel, nombre + "Label", {-115, y}, {290, 80}, T(clave), 44, pal::kTextDark,
+                            lm::HAlign::Left));
+        ui::AddIcon(ui::Button(panel, nombre + "On", {200, y}, {260, 90}, pal::kButtonPrimary, T("activado"),
+                               nullptr, 45),
+                    lm::Icon::Check);
+        ui::AddIcon(ui::Button(panel, nombre + "Off", {200, y}, {260, 90}, pal::kDisabledGrey,
+                               T("desactivado"), nullptr, 45),
+                    lm::Icon::Close)
+            ->Parent()
+            ->SetActive(false);
+    };
+    fila("musica", "musica", -170, lm::Icon::Music);
+    fila("sonido", "efectos", -40, lm::Icon::Sound);
+    SinToques(ui::Label(panel, "idiomaLabel", {0, 90}, {600, 60}, T("idioma"), 40, pal::kTextMuted));
+    ui::AddIcon(
+        ui::Button(panel, "flechaIzquierda", {-300, 190}, {100, 100}, pal::kButtonSecondary, "", nullptr, 50),
+        lm::Icon::Left);
+    SinToques(ui::Label(panel, "languageText", {0, 190}, {420, 90}, "", 48, pal::kTextDark));
+    ui::AddIcon(
+        ui::Button(panel, "flechaDerecha", {300, 190}, {100, 100}, pal::kButtonSecondary, "", nullptr, 50),
+        lm::Icon::Right);
+    ui::AddIcon(
+        ui::Button(panel, "aceptar", {0, 340}, {420, 110}, pal::kButtonPrimary, T("aceptar"), nullptr),
+        lm::Icon::Check);
+}
 
 Node* Construye(lm::Scene& escena, Node* raiz) {
     Node* home = ui::Empty(raiz, "HomeIsland", {}, {1080, 1920});

@@ -9,5 +9,9 @@ namespace home_island_layout {
 // Builds the overlay under `raiz` ("HomeIsland") and adds its window controllers (rating prompt, name
 // change) to the screen.
 lm::Node* Construye(lm::Scene& escena, lm::Node* raiz);
+// The overlay's pieces the social home shares: the bar of currencies and identity ("barraSuperior") and
+// the settings window ("ajustes").
+void BarraSuperior(lm::Node* raiz);
+void Ajustes(lm::Node* raiz);
 
 }  // namespace home_island_layout

@@ -85,11 +85,7 @@ void HomeIslandManager::Open() {
     valoracionNode = Nodo("valoracion");
     cambioDeNombre = Nodo("cambioDeNombre/CambioDeNombre");
     inventarioBoosters = Nodo("inventarioBoosters");
-    musicaOn = Nodo("ajustes/panel/musicaOn");
-    musicaOff = Nodo("ajustes/panel/musicaOff");
-    sonidoOn = Nodo("ajustes/panel/sonidoOn");
-    sonidoOff = Nodo("ajustes/panel/sonidoOff");
-    languageText = Nodo("ajustes/panel/languageText");
+    ajustesMenu.Enlaza(Nodo("ajustes/panel"));
     if (GetScene()) {
         valoracion = GetScene()->GetController<Valoracion>();
         ventanaNombre = GetScene()->GetController<CambioDeNombre>();
@@ -122,12 +118,6 @@ void HomeIslandManager::BindButtons() {
     bind("menu/panel/salirButton", [this] { Salir(); });
     bind("ajustes/panel/cerrar", [this] { CerrarAjustes(); });
     bind("ajustes/panel/aceptar", [this] { CerrarAjustes(); });
-    bind("ajustes/panel/musicaOn", [this] { SetMusicaOff(); });
-    bind("ajustes/panel/musicaOff", [this] { SetMusicaOn(); });
-    bind("ajustes/panel/sonidoOn", [this] { SetSonidoOff(); });
-    bind("ajustes/panel/sonidoOff", [this] { SetSonidoOn(); });
-    bind("ajustes/panel/flechaDerecha", [this] { LeguajeDerecha(); });
-    bind("ajustes/panel/flechaIzquierda", [this] { LenguajeIzquierda(); });
     bind("Popups/redes/cerrar", [this] { CerrarPopups(); });
     bind("Popups/redes/facebook", [this] { Networks("facebook"); });
     bind("Popups/redes/discord", [this] { Networks("discord"); });
@@ -318,13 +308,7 @@ void HomeIslandManager::CompruebaDailyReward() {
 }
 
 void HomeIslandManager::SetBotonesAjustes() {
-    const bool musica = pref::volumenMusica.Get() > 0;
-    const bool efectos = pref::volumenEfectos.Get() > 0;
-    Mostrar(musicaOn, musica);
-    Mostrar(musicaOff, !musica);
-    Mostrar(sonidoOn, efectos);
-    Mostrar(sonidoOff, !efectos);
-    Escribe(languageText, I18NDictionary::GetText("nombreIdioma"));
+    ajustesMenu.SetBotonesAjustes();
 }
 
 void HomeIslandManager::CompruebaRate() {
@@ -354,6 +338,9 @@ void HomeIslandManager::MuestraDailyCuandoHayaVideo() {
 }
 
 lm::Routine HomeIslandManager::EsperaVideo() {
+    // The first look waits for the next frame: the opening steps that follow (the daily button's check
+    // hides the window) must not undo a window shown at once because a video was already ready.
+    co_await lm::NextFrame();
     // One look a second: nothing runs on the frames in between.
     while (!(ZebAds::instance && ZebAds::instance->HayVideo()))
         co_await lm::WaitSeconds(1.0f);
@@ -419,61 +406,25 @@ void HomeIslandManager::CerrarAjustes() {
 }
 
 void HomeIslandManager::SetMusicaOn() {
-    pref::volumenMusica.Set(1);
-    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
-    Mostrar(musicaOn, true);
-    Mostrar(musicaOff, false);
+    ajustesMenu.SetMusicaOn();
 }
-
 void HomeIslandManager::SetMusicaOff() {
-    pref::volumenMusica.Set(0);
-    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
-    Mostrar(musicaOn, false);
-    Mostrar(musicaOff, true);
+    ajustesMenu.SetMusicaOff();
 }
-
 void HomeIslandManager::SetSonidoOn() {
-    pref::volumenEfectos.Set(1);
-    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
-    Mostrar(sonidoOn, true);
-    Mostrar(sonidoOff, false);
+    ajustesMenu.SetSonidoOn();
 }
-
 void HomeIslandManager::SetSonidoOff() {
-    pref::volumenEfectos.Set(0);
-    if (SoundManager::instance) SoundManager::instance->CargaVolumenes();
-    Mostrar(sonidoOn, false);
-    Mostrar(sonidoOff, true);
+    ajustesMenu.SetSonidoOff();
 }
-
-std::string HomeIslandManager::IdiomaDeCodigo(const std::string& codigo) {
-    for (size_t i = 0; i < kCodigos.size(); ++i)
-        if (codigo == kCodigos[i]) return kIdiomas[i];
-    return "English";
-}
-
 void HomeIslandManager::LeguajeDerecha() {
-    const int posicion = contadorIdioma >= 0 && contadorIdioma <= 5 ? contadorIdioma : 0;
-    contadorIdioma = posicion + 1;
-    AplicaIdioma(posicion);
+    ajustesMenu.LeguajeDerecha();
 }
-
 void HomeIslandManager::LenguajeIzquierda() {
-    contadorIdioma = contadorIdioma >= 2 ? contadorIdioma - 1 : 6;
-    AplicaIdioma(contadorIdioma - 1);
+    ajustesMenu.LenguajeIzquierda();
 }
-
-void HomeIslandManager::AplicaIdioma(int posicion) {
-    const std::string nombre = kIdiomas[posicion];
-    Escribe(languageText, nombre);
-    recargaEscena = true;
-    I18NDictionary::ChangeLanguage(IdiomaDeCodigo(kCodigos[posicion]));
-}
-
 void HomeIslandManager::CompruebaSiRecaergaEscena() {
-    if (!recargaEscena) return;
-    recargaEscena = false;
-    lm::SceneManager::Get().Load(lm::SceneManager::Get().ActiveName());
+    ajustesMenu.CompruebaSiRecaergaEscena();
 }
 
 void HomeIslandManager::PoliticaPrivacidad() {

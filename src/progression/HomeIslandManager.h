@@ -13,6 +13,7 @@
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "progression/MenuAjustes.h"
 
 class Valoracion;
 class CambioDeNombre;
@@ -83,13 +84,10 @@ public:
     void MuestraDailyCuandoHayaVideo();
     bool EsperandoVideo() const { return esperaVideo.Running(); }
 
-    // Languages the arrows walk, with their codes.
-    static constexpr std::array<const char*, 6> kIdiomas{"French", "English", "Spanish",
-                                                         "German", "Italian", "Portuguese"};
-    static constexpr std::array<const char*, 6> kCodigos{"fr", "en", "es", "de", "it", "pt"};
-    // The language name of a code: "es" Spanish, "fr" French, "de" German, "it" Italian, "pt" Portuguese,
-    // anything else English.
-    static std::string IdiomaDeCodigo(const std::string& codigo);
+    // The language name of a code, as the settings panel reads it.
+    static std::string IdiomaDeCodigo(const std::string& codigo) {
+        return MenuAjustes::IdiomaDeCodigo(codigo);
+    }
     // "{0:D2}h {1:D2}m {2:D2}s" of a number of seconds.
     static std::string FormatoTemporizador(int64_t segundos);
     // Seconds from the device clock's now to the next local midnight.
@@ -105,15 +103,12 @@ public:
     lm::Node *menu = nullptr, *SecondMenu = nullptr, *ajustes = nullptr, *Popups = nullptr,
              *ventanaDaily = nullptr, *valoracionNode = nullptr, *cambioDeNombre = nullptr,
              *inventarioBoosters = nullptr, *ventanaInvitarAmigos = nullptr, *premiosRankingOverlay = nullptr;
-    lm::Node *musicaOn = nullptr, *musicaOff = nullptr, *sonidoOn = nullptr, *sonidoOff = nullptr,
-             *languageText = nullptr;
     lm::Node* textoDelTemporizador = nullptr;
     Valoracion* valoracion = nullptr;
     CambioDeNombre* ventanaNombre = nullptr;
 
-    int contadorIdioma = 0;
-    bool recargaEscena = false;
-    int64_t finRanking = 0;  // end of the weekly ranking, as the last ranking summary said
+    MenuAjustes ajustesMenu;  // the settings panel's switches and language arrows
+    int64_t finRanking = 0;   // end of the weekly ranking, as the last ranking summary said
 
     // Set by the screen that owns the ranking prize popup: fills it with a prize (weekly or monthly).
     std::function<void(const lm::Json& premio, bool semanal)> preparaPremiosRanking;
@@ -121,9 +116,12 @@ public:
     std::function<void()> comprobacionDiaria;
 
     // Links opened by the menu.
-    std::string urlPrivacidad = "https://bingolumora.example/privacy";
-    std::string urlTerminos = "https://bingolumora.example/terms";
-    std::string urlEmpresa = "https://bingolumora.example/studio";
+    static constexpr const char* kUrlPrivacidad = "https://bingolumora.example/privacy";
+    static constexpr const char* kUrlTerminos = "https://bingolumora.example/terms";
+    static constexpr const char* kUrlEmpresa = "https://bingolumora.example/studio";
+    std::string urlPrivacidad = kUrlPrivacidad;
+    std::string urlTerminos = kUrlTerminos;
+    std::string urlEmpresa = kUrlEmpresa;
     std::string urlFacebook = "https://www.facebook.com/bingolumora";
     std::string urlDiscord = "https://discord.gg/bingolumora";
     std::string urlInstagram = "https://www.instagram.com/bingolumora";
@@ -132,7 +130,6 @@ public:
 
 private:
     lm::Routine EsperaVideo();
-    void AplicaIdioma(int posicion);
     void AlternaSegundoMenu();  // shows the three items growing out, or hides them
     void AnimaItemSegundoMenu(int indice);
     void BindButtons();

@@ -9,6 +9,7 @@
 #include "platform/Scene.h"
 #include "progression/HomeIslandLayout.h"
 #include "progression/HomeIslandManager.h"
+#include "progression/HomeLayoutScreen.h"
 #include "progression/IslaLayout.h"
 #include "progression/IslaManager.h"
 #include "progression/IslaManager3D.h"
@@ -64,5 +65,6 @@ void RegisterProgressionScreens(ExtensionIsla extension, bool resultadosClasicos
         else
             resultados_layout::ConstruyeNuevo(s);
     });
+    screens::Register(screens::kHomeLayout, [](lm::Scene& s) { home_layout_screen::Construye(s); });
     screens::Register(screens::kResultados, [](lm::Scene& s) { resultados_layout::ConstruyeClasico(s); });
 }

@@ -73,6 +73,7 @@ void ListaRanking::Refresca(bool forzar) {
             fila.isFriend = esAmigos;
             fila.userID = datos.userID;
             fila.Init(datos.nombre, datos.puntos, datos.posicion, nombreJugador);
+            fila.PonFoto(datos.foto);
             asignadas[i] = indice;
         }
         fila.PintaReto(datos.reto.estado);

@@ -5,6 +5,7 @@
 #include "platform/Palette.h"
 #include "platform/Ui.h"
 #include "progression/ProgressionLayout.h"
+#include "ranking/PremiosRankingManager.h"
 #include "ranking/RankingManager.h"
 #include "ranking/RankingManagerGlobal.h"
 #include "services/I18NDictionary.h"
@@ -89,6 +90,15 @@ RankingManager* Panel(lm::Scene& escena, Node* contenido, const std::string& nom
     m->noHayAmigos = pl::SinToques(ui::Label(panel, "noHayAmigos", {0, kListaY}, {800, 200}, T("sinAmigos"),
                                              44, pal::kTextLight, lm::HAlign::Centre, lm::FontFace::Text));
     m->noHayAmigos->text->wrap = true;
+    // The social network's sign-in, where the friends' list is empty and, smaller, over a list of friends.
+    m->facebookButton = ui::Button(m->noHayAmigos, "facebookButton", {0, 190}, {560, 110},
+                                   Color::Hex(0x3B5998), T("conectarFacebook"), nullptr, 38);
+    if (Node* t = m->facebookButton->Child("Text")) t->text->autoFit = true;
+    ui::AddIcon(m->facebookButton, lm::Icon::Facebook);
+    m->facebookButton2 = ui::Circle(m->hayAmigos, "facebookButton2", {kLista.x / 2 - 70, kLista.y / 2 - 70},
+                                    100, Color::Hex(0x3B5998));
+    m->facebookButton2->Button();
+    ui::AddIcon(m->facebookButton2, lm::Icon::Facebook);
     m->listaVacia = pl::SinToques(ui::Label(panel, "listaVacia", {0, kListaY}, {800, 200}, T("rankingVacio"),
                                             44, pal::kTextLight, lm::HAlign::Centre, lm::FontFace::Text));
     m->listaVacia->text->wrap = true;
@@ -138,6 +148,18 @@ void Construye(lm::Scene& escena) {
         if (Node* t = b->Child("Text")) t->text->autoFit = true;
     global->semanalButton->Button().onClick = [global] { global->MuestraSemanal(); };
     global->mensualButton->Button().onClick = [global] { global->MuestraMensual(); };
+    // The prize tables of both periods, three prizes a place, behind a button beside the time left.
+    PremiosRankingManager* premios = PremiosRankingManager::Construye(escena, raiz, 3);
+    pl::Redondo(raiz, "premiosButton", {440, -645}, pal::kBingoGoldBottom, lm::Icon::Gift, "", 96)
+        ->Button()
+        .onClick = [premios] { premios->Abrir(); };
+    // The challenge windows open over everything else.
+    global->acciones.Construye(escena, raiz);
+    for (RankingManager* m : {semanal, mensual}) {
+        m->acciones = &global->acciones;
+        for (Node* b : {m->facebookButton, m->facebookButton2})
+            b->Button().onClick = [global] { global->FacebookLogin(); };
+    }
 }
 
 }  // namespace ranking_layout

@@ -36,7 +36,7 @@ std::string Formato() {
     return f ? *f : std::string(ranking::kFormatoCuentaAtras);
 }
 
-// The challenge windows come with the social screens; until a build has them, the player is told so.
+// A panel set up without the scene's challenge windows tells the player instead of doing nothing.
 void VentanaPendiente(const char* ventana) {
     lm::Log::Info("RankingManager: the window ", ventana, " is not in this build");
     PantallaPendiente::Aviso(I18NDictionary::GetText("pantallaNoDisponible"));
@@ -129,7 +129,7 @@ void RankingManager::FilasPropias() {
 }
 
 void RankingManager::EnlazaLista(ListaRanking& lista, std::vector<ranking::FilaRanking>& filas) {
-    auto fila = [&filas](size_t i) -> const ranking::FilaRanking* {
+    auto fila = [&filas](size_t i) -> ranking::FilaRanking* {
         return i < filas.size() ? &filas[i] : nullptr;
     };
     lista.onRetar = [this, fila](size_t i) {
@@ -199,40 +199,70 @@ void RankingManager::BuscarRival() {
 }
 
 void RankingManager::IniciarReto(const ranking::FilaRanking& fila) {
-    Boton();
-    if (ZebAnalytics::instance) {
-        ZebAnalytics::instance->BotonRetarRanking();
-        ZebAnalytics::instance->SendMilestone("challenge_requested", true);
-    }
-    pref::misionUsuarioRetado.Add(1);
-    lm::Log::Debug("RankingManager: challenge ", fila.userID);
-    VentanaPendiente("VentanaRetar");
+    if (acciones)
+        acciones->IniciarReto(fila);
+    else
+        VentanaPendiente("VentanaRetar");
 }
 
 void RankingManager::AceptarReto(const ranking::FilaRanking& fila) {
-    Boton();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonAceptarReto();
-    lm::Log::Debug("RankingManager: accept challenge ", fila.reto.idReto);
-    VentanaPendiente("VentanaAceptarReto");
+    if (acciones)
+        acciones->AceptarReto(fila);
+    else
+        VentanaPendiente("VentanaAceptarReto");
 }
 
-void RankingManager::VerResultados(const ranking::FilaRanking& fila) {
-    Boton();
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonVerResultadosReto();
-    lm::Log::Debug("RankingManager: results of challenge ", fila.reto.idReto);
-    VentanaPendiente("VentanaResultadosRetos");
+void RankingManager::VerResultados(ranking::FilaRanking& fila) {
+    if (!acciones) {
+        VentanaPendiente("VentanaResultadosRetos");
+        return;
+    }
+    acciones->VerResultados(fila);
+    contentWorld.Refresca(true);
+    contentCountry.Refresca(true);
+    contentFriend.Refresca(true);
 }
 
 void RankingManager::ObtenerListaDeAmigosCB() {
     Services* s = Services::instance;
     if (!s) return;
-    listaAmigos = ranking::FilasDeLista(s->Social().listaDeAmigos, false);
+    amigosDelJuego = ranking::FilasDeLista(s->Social().listaDeAmigos, false);
+    MuestraAmigos();
+}
+
+void RankingManager::AmigosRedSocial(std::vector<ranking::FilaRanking> filas) {
+    amigosRed = std::move(filas);
+    MuestraAmigos();
+}
+
+void RankingManager::AsignaPuntosSocial(const std::string& idRed, int points, const std::string& userId) {
+    for (auto& amigo : amigosRed)
+        if (ranking::MismoUsuario(amigo.idRed, idRed)) {
+            amigo.userID = userId;
+            amigo.puntos = std::to_string(points);
+        }
+    MuestraAmigos();
+}
+
+void RankingManager::FotoAmigoRed(const std::string& idRed, const std::string& path) {
+    for (auto* filas : {&amigosRed, &listaAmigos})
+        for (auto& amigo : *filas)
+            if (ranking::MismoUsuario(amigo.idRed, idRed)) amigo.foto = path;
+    contentFriend.Refresca(true);
+}
+
+void RankingManager::MuestraAmigos() {
+    Services* s = Services::instance;
+    listaAmigos = ranking::UneAmigos(amigosDelJuego, amigosRed);
+    const std::string yo = s ? s->Profile().id : "";
     for (auto& amigo : listaAmigos) {
         amigo.posicion = 0;
+        // A network friend who is the player, or not yet a game account, cannot be challenged.
+        if (ranking::MismoUsuario(amigo.userID, yo)) amigo.userID.clear();
         for (const auto& mundo : rankingGlobal)
             if (ranking::MismoUsuario(mundo.userID, amigo.userID)) amigo.reto = mundo.reto;
     }
-    contentFriend.Muestra(&listaAmigos, true, s->Profile().user);
+    contentFriend.Muestra(&listaAmigos, true, s ? s->Profile().user : "");
     Pinta(pestana);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "ranking/AccionesReto.h"
 #include "ranking/ListaRanking.h"
 #include "ranking/RankingModel.h"
 #include "ranking/UsuarioRanking.h"
@@ -36,6 +37,12 @@ public:
 
     // Called by the scene when replies arrive.
     void ObtenerListaDeAmigosCB();
+    // The social network's friends join the friends' rows after the game's own.
+    void AmigosRedSocial(std::vector<ranking::FilaRanking> filas);
+    // The server named the game account and trophies of a network friend.
+    void AsignaPuntosSocial(const std::string& idRed, int points, const std::string& userId);
+    // A network friend's picture arrived.
+    void FotoAmigoRed(const std::string& idRed, const std::string& path);
     void OrganizaRetos();
     void CodigoAmigo(int resultado);
 
@@ -55,9 +62,11 @@ public:
     lm::Node *friendsButton = nullptr, *countryButton = nullptr, *worldButton = nullptr;
     lm::Node *marcoDeTiempo = nullptr, *time_ = nullptr, *jugarOtraVez = nullptr;
     lm::Node *hayAmigos = nullptr, *noHayAmigos = nullptr, *listaVacia = nullptr;
+    lm::Node *facebookButton = nullptr, *facebookButton2 = nullptr;
     lm::Node *ventanaCodigoAmigo = nullptr, *textoCorrecto = nullptr, *textoFallo = nullptr,
              *textoYaAgregado = nullptr;
     float timeWait = 1;
+    AccionesReto* acciones = nullptr;  // the scene's challenge windows, shared by both panels
     int posicionUser = 0;
     int64_t puntosUser = 0;
 
@@ -67,14 +76,15 @@ private:
     void Pinta(Pestana cual);
     void IniciarReto(const ranking::FilaRanking& fila);
     void AceptarReto(const ranking::FilaRanking& fila);
-    void VerResultados(const ranking::FilaRanking& fila);
+    void VerResultados(ranking::FilaRanking& fila);
     void EnlazaLista(ListaRanking& lista, std::vector<ranking::FilaRanking>& filas);
     lm::Routine CuentaAtras();
     lm::Routine ScrollToUser();
     lm::Routine FilaFlotante(int indice);
     lm::Routine MuestraCodigo(lm::Node* texto);
 
-    std::vector<ranking::FilaRanking> rankingGlobal, rankingPais, listaAmigos;
+    void MuestraAmigos();
+    std::vector<ranking::FilaRanking> rankingGlobal, rankingPais, listaAmigos, amigosDelJuego, amigosRed;
     Pestana pestana = Pestana::Mundo;
     int64_t finPeriodo = 0;
     lm::RoutineHandle codigoAmigo, cuentaAtras;

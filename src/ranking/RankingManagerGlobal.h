@@ -7,6 +7,7 @@
 #include "backend/ReplyTargets.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "ranking/AccionesReto.h"
 
 class RankingManager;
 
@@ -19,6 +20,10 @@ public:
 
     void MuestraSemanal();
     void MuestraMensual();
+    // The social network's sign-in; on success its friends join both panels' friends' rows.
+    void FacebookLogin();
+    // Asks the network for the player's picture and friends; hides the panels' sign-in buttons.
+    void LlamadasRedSocial();
 
     void RankingRecibido() override;
     void ObtenerListaDeAmigosCB() override;
@@ -29,8 +34,11 @@ public:
     std::array<RankingManager*, 2> paneles;
     lm::Node* contenido;  // holds both panels; swung once on opening as the scroll hint
     lm::Node *semanalButton = nullptr, *mensualButton = nullptr;
+    AccionesReto acciones;  // the challenge windows both panels' rows open
 
 private:
     void Muestra(int tipo);
+    void AmigosRed(const std::string& respuesta);
+    void DescargaFoto(const std::string& idRed, const std::string& url);
     lm::Routine PistaDeScroll();
 };

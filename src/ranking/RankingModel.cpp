@@ -155,4 +155,26 @@ int PrimeraFilaLibre(const std::vector<FilaRanking>& filas, const std::string& m
     return -1;
 }
 
+std::vector<FilaRanking> FilasDeAmigosRed(const lm::Json& respuesta) {
+    std::vector<FilaRanking> filas;
+    for (const lm::Json& e : reply::ArrayOrEmpty(reply::Field(respuesta, "data"))) {
+        FilaRanking f;
+        f.idRed = reply::Text(reply::Field(e, "id"));
+        if (f.idRed.empty()) continue;
+        f.nombre = reply::Text(reply::Field(e, "name"));
+        filas.push_back(std::move(f));
+    }
+    return filas;
+}
+
+std::vector<FilaRanking> UneAmigos(std::vector<FilaRanking> delJuego, const std::vector<FilaRanking>& deRed) {
+    for (const FilaRanking& red : deRed) {
+        const bool yaEsta = std::any_of(delJuego.begin(), delJuego.end(), [&](const FilaRanking& f) {
+            return MismoUsuario(f.userID, red.userID) || MismoUsuario(f.idRed, red.idRed);
+        });
+        if (!yaEsta) delJuego.push_back(red);
+    }
+    return delJuego;
+}
+
 }  // namespace ranking

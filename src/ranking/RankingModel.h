@@ -29,7 +29,15 @@ struct FilaRanking {
     std::string nombre, userID, puntos;
     int posicion = 0;  // 0 on friends' rows, which show none
     DatosReto reto;
+    std::string idRed;  // the social network's id of a friend found there; empty for the game's own rows
+    std::string foto;   // path of the row's picture file; empty for the drawn face
 };
+
+// The social network's friend list ("data": "id", "name", "picture"."data"."url") as friends' rows, with
+// no points and no game account until the server names one; entries without an id are left out.
+std::vector<FilaRanking> FilasDeAmigosRed(const lm::Json& respuesta);
+// The game's friends and, after them, the network's friends not already among them.
+std::vector<FilaRanking> UneAmigos(std::vector<FilaRanking> delJuego, const std::vector<FilaRanking>& deRed);
 
 // The rows of a ranking list in order. Entries that are not objects or carry no user are left out, so a
 // null row draws nothing instead of half a row. `numerarEnOrden` numbers from 1 in list order (the country

@@ -126,8 +126,16 @@ void UsuarioRanking::NoRank() {
 
 void UsuarioRanking::PintaReto(ranking::EstadoReto estado) {
     using ranking::EstadoReto;
-    Mostrar(retarButton, !esJugador && estado == EstadoReto::Libre);
-    Mostrar(retadoButton, !esJugador && estado == EstadoReto::Retado);
-    Mostrar(aceptarRetoButton, !esJugador && estado == EstadoReto::QueTeReta);
-    Mostrar(verResultadosButton, !esJugador && estado == EstadoReto::ResultadosDisponibles);
+    const bool retable = !esJugador && !userID.empty();
+    Mostrar(retarButton, retable && estado == EstadoReto::Libre);
+    Mostrar(retadoButton, retable && estado == EstadoReto::Retado);
+    Mostrar(aceptarRetoButton, retable && estado == EstadoReto::QueTeReta);
+    Mostrar(verResultadosButton, retable && estado == EstadoReto::ResultadosDisponibles);
+}
+
+void UsuarioRanking::PonFoto(const std::string& path) {
+    if (!foto) return;
+    foto->Image().picture = path;
+    foto->image->shape = lm::Shape::Ellipse;
+    Mostrar(foto->Child("icono"), path.empty());
 }

@@ -20,8 +20,11 @@ public:
               const std::string& nombreJugador);
     // The player has no row in this list.
     void NoRank();
-    // Shows the one button the challenge state allows; none on the player's own row.
+    // Shows the one button the challenge state allows; none on the player's own row, nor on a row with no
+    // game account to challenge.
     void PintaReto(ranking::EstadoReto estado);
+    // The row's picture file, or the drawn face when `path` is empty.
+    void PonFoto(const std::string& path);
 
     lm::Node* raiz = nullptr;
     lm::Node *nombre = nullptr, *nombrePrimero = nullptr, *puntos = nullptr, *posicion = nullptr,

@@ -143,7 +143,7 @@ void FaultProxy::AcceptLoop() {
 Fault FaultProxy::Choose(const std::string& method, const std::string& path, double& seconds) {
     std::lock_guard<std::mutex> guard(lock);
     for (FaultRule& r : rules) {
-        if (r.times == 0 || path.rfind(r.pathPrefix, 0) != 0) continue;
+        if (r.times == 0 || (r.wholePath ? path != r.pathPrefix : path.rfind(r.pathPrefix, 0) != 0)) continue;
         if (!r.method.empty() && r.method != method) continue;
         if (r.times > 0) --r.times;
         seconds = r.seconds;

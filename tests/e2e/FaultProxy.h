@@ -24,8 +24,9 @@ struct FaultRule {
     std::string pathPrefix;  // "/match", "/config/url", ...
     std::string method;      // empty: any
     Fault fault = Fault::None;
-    int times = -1;      // matching requests to spoil; -1: all of them
-    double seconds = 0;  // Stall and Delay
+    int times = -1;          // matching requests to spoil; -1: all of them
+    double seconds = 0;      // Stall and Delay
+    bool wholePath = false;  // the path must be `pathPrefix` itself, not only begin with it
 };
 
 class FaultProxy {

@@ -202,7 +202,9 @@ class ScorePostFaults : public Faults, public ::testing::WithParamInterface<Faul
 
 TEST_P(ScorePostFaults, StillOpenTheResults) {
     const Fault fault = GetParam();
-    proxy->AddRule(Rule("/match", "POST", fault));
+    FaultRule scorePost = Rule("/match", "POST", fault);
+    scorePost.wholePath = true;  // not the match's inputs, posted just before
+    proxy->AddRule(scorePost);
     GameRun run = Play("first_match.script", "score", fault == Fault::Delay ? kDelayTimeout : kTimeout);
     EXPECT_EQ(proxy->Spoiled(), 1);
     EXPECT_EQ(run.Scenes().back(), "ResultadosNew");
@@ -221,6 +223,26 @@ TEST_P(ScorePostFaults, StillOpenTheResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, ScorePostFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(FaultName(info.param)); });
+
+// A fault on the match's inputs, posted just before the score: the score goes all the same and a server
+// that takes unverified scores (its default) counts and pays it.
+class InputsPostFaults : public Faults, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(InputsPostFaults, LeaveTheScoreToGoUnverified) {
+    proxy->AddRule(Rule("/match/inputs", "POST", GetParam()));
+    GameRun run = Play("first_match.script", "inputs", kTimeout);
+    EXPECT_EQ(proxy->Spoiled(), 1);
+    EXPECT_EQ(run.Scenes().back(), "ResultadosNew");
+    Database db(server->DatabasePath());
+    if (GetParam() == Fault::Status500)  // the server never saw them
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches WHERE inputs IS NOT NULL"), 0);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_prize'"), 1);
+    ExpectBooksBalance();
+    ExpectPreferencesWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, InputsPostFaults, ::testing::Values(Fault::Reset, Fault::Status500),
                          [](const auto& info) { return std::string(FaultName(info.param)); });
 
 // Each fault on the unlock of casino 2: the island stays usable; the price is paid at most once and

@@ -735,17 +735,36 @@ TEST_F(LowRivalJourney, TheResultShownIsTheResultPaidOnANormalEndAndAfterAQuit) 
     ExpectBooksBalance();
 }
 
-TEST_F(InputsRequiredJourney, AScoreWithoutItsInputsIsRefusedShownAsNotCountedAndRecorded) {
-    GameRun run = Play("first_match.script", "first");
-    auto posts = ScorePosts(run);
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].status, 409);
-    EXPECT_TRUE(run.TreeActive(0, "ResultadosNew/GanarObject/panel/puntuacionNoContada"));
+// Every match the game plays, the guided first one, one quit from the pause menu and two by the bot with
+// boosters, is replayed by a server that counts no score without its inputs: each inputs post is taken,
+// each score counted with the result shown, and no refusal is in the books.
+TEST_F(InputsRequiredJourney, EveryMatchOfThePlayerIsReplayedByTheServerAndCounted) {
+    // Each run's inputs post is taken before its score post, which is counted, with the result shown.
+    auto expectVerified = [this](const GameRun& run) {
+        ExpectAnswered(run);
+        std::vector<std::string> posts;
+        for (const auto& x : run.Exchanges())
+            if (x.method == "POST" && (PathOf(x.url) == "/match" || PathOf(x.url) == "/match/inputs"))
+                posts.push_back(PathOf(x.url) + " " + std::to_string(x.status));
+        EXPECT_EQ(posts, (std::vector<std::string>{"/match/inputs 200", "/match 200"}));
+        EXPECT_FALSE(run.TreeActive(0, "ResultadosNew/puntuacionNoContada"));
+        EXPECT_EQ(ExpectShownResultsRecorded(run).size(), 1u);
+    };
+    expectVerified(Play("first_match.script", "first"));
+    expectVerified(Play("quit_match.script", "quit"));
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE("bot match " + std::to_string(k + 1));
+        GameOptions o = Options("");
+        o.bot = true;
+        GameRun run = RunGame(o, "bot" + std::to_string(k));
+        ASSERT_FALSE(run.child.timedOut);
+        ASSERT_EQ(run.child.status, 0) << run.stderrText;
+        ExpectBotDaubedAndUsedBoosters(run);
+        expectVerified(run);
+    }
     Database db(serverProcess->DatabasePath());
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind IN ('match_prize', 'milestone')"), 0);
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused' AND reference LIKE "
-                        "'%without the match''s inputs'"),
-              1);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM matches WHERE inputs IS NOT NULL AND result IS NOT NULL"), 4);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'match_refused'"), 0);
     ExpectBooksBalance();
 }
 

@@ -66,7 +66,9 @@ protected:
 
     std::string Script(const std::string& name, const std::string& text) const {
         const std::string path = scratch.File(name + ".script");
-        std::ofstream(path) << text;
+        // The daily bonus pop-up, which would greet these returning players over the island, has its own
+        // journey.
+        std::ofstream(path) << "set-pref int yaPuedesDaily 0\n" << text;
         return path;
     }
 
@@ -137,6 +139,8 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
                             "tap HomeIsland/VentanaReto/contenido/JugarYa\n"
                             "until-scene Game1Carton 10\n"
                             "until-scene Isla1_3D 200\nwait 2\n"
+                            // Back from a match, the daily bonus greets the player: not today.
+                            "tap HomeIsland/ventanaDaily/panel/cerrar\nwait 0.5\n"
                             "tap HomeIsland/barraInferior/amigosButton\n"
                             "until-scene Social 10\nwait 2\n"
                             "tap scrollViewFriends/contentScrollViewFriends/" +

@@ -29,9 +29,10 @@ TEST_F(ScreenTable, TheBuildHasTheRoadOfAMatchAndNotTheScreensStillToCome) {
          {screens::kLoading, screens::kRegister, screens::kModalidad, screens::kBuscarRival,
           screens::kGame1Carton, screens::kGameMulticarton, screens::kResultadosNew, screens::kResultados,
           screens::kIsla1_3D, screens::kIsla2, screens::kIsla3, screens::kRanking, screens::kRanking_home,
-          screens::kRuleta, screens::kSocial})
+          screens::kRuleta, screens::kSocial, screens::kTienda, screens::kTiendaBoosters,
+          screens::kBingoMiniGame, screens::kHomeLayout})
         EXPECT_TRUE(Built(screen)) << screen.c_str();
-    for (screens::ScreenName screen : {screens::kTienda, screens::kBingoMiniGame, screens::kHomeLayout})
+    for (screens::ScreenName screen : {screens::kHome})
         EXPECT_FALSE(Built(screen)) << screen.c_str();
     EXPECT_EQ(lm::app::FirstScreen(), "Loading");
 }
@@ -50,10 +51,10 @@ TEST_F(ScreenTable, AScreenStillToComeIsReportedMissingAndTheActiveOneStays) {
     ASSERT_TRUE(screens::Load(screens::kModalidad));
     lm::Engine::Get().Frame(1.0 / 60);
     lm::LogCapture log;
-    EXPECT_FALSE(screens::Load(screens::kTienda));
+    EXPECT_FALSE(screens::Load(screens::kBingoMiniGame));
     lm::Engine::Get().Frame(1.0 / 60);
     EXPECT_TRUE(screens::IsActive(screens::kModalidad));
-    EXPECT_TRUE(log.Contains("Tienda"));
+    EXPECT_TRUE(log.Contains("BingoMiniGame"));
     EXPECT_EQ(screens::Named("TiendaBoosters"), screens::kTiendaBoosters);
     EXPECT_FALSE(screens::Named("Tiendas").has_value());
 }

@@ -19,6 +19,8 @@
 #include "common/Signatures.h"
 #include "match/BotJugador.h"
 #include "match/BuscarRivalManager.h"
+#include "match/modelo/ConfiguracionDeclarada.h"
+#include "match/modelo/Registro.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -194,6 +196,29 @@ TEST_F(BotMatchTest, TheBotPlaysAWholeThreeCardMatchThatTheTraceAndTheSummaryAgr
     f.boostersNotUsed = std::stoll(campos["number_boosters_not_used"]);
     EXPECT_EQ(campos["signature"],
               lm::SignatureOf(lm::ScoreSignatureInput(f, "0123456789abcdefghijABCDEFGHIJ01")));
+
+    // The match's record, read as a verifying server reads it, replays to the screen's score lines.
+    const player::MatchSetup& m = services->Match();
+    ASSERT_FALSE(m.registroEntradas.empty());
+    partida::Configuracion c;
+    c.semilla = kSemilla;
+    c.casino = 2;
+    c.cartones = 3;
+    c.objetivoRival = 6000;
+    ASSERT_TRUE(partida::LeeDeclaracion(m.registroDeclaracion, c));
+    std::vector<partida::Entrada> entradas;
+    ASSERT_TRUE(partida::DecodificaEntradasTexto(m.registroEntradas, entradas));
+    EXPECT_GE(entradas.size(), static_cast<size_t>(r.toquesCasilla));
+    const partida::Repeticion rep = partida::RepitePartida(c, entradas);
+    ASSERT_TRUE(rep.aceptada) << rep.motivo;
+    const ResumenPartida& s = r.resumen;
+    const partida::Resumen& d = rep.resumen;
+    EXPECT_EQ(d, (partida::Resumen{s.marcasCorrectas, s.marcasCorrectasPuntos, s.bonificacionesVelocidad,
+                                   s.bonificacionesVelocidadPuntos, s.bingosTotales, s.bingosTotalesPuntos,
+                                   s.multibingosTotales, s.multibingosTotalesPuntos,
+                                   s.bonificacionesDoblesPuntos, s.bonificacionesDobles, s.penalizaciones,
+                                   s.penalizacionesPuntos, s.puntosAcumulados, s.partidaQuitada}));
+    EXPECT_EQ(rep.puntosRival, rival);
 }
 
 TEST_F(BotMatchTest, DrivingTheRoadTheBotAsksForAMatchPassesTheRivalSearchPlaysAndEndsTheRun) {

@@ -2,44 +2,39 @@
 #include "MatchFixture.h"
 #include "match/Casilla.h"
 
-TEST_F(MatchTest, FullTimeOfABallByCardsAndDoubleSpeed) {
+TEST_F(MatchTest, FullTimeOfABallByCards) {
     struct Caso {
         int cartones;
-        bool doble;
         float tiempo;
     };
-    for (Caso c : {Caso{1, false, 2}, Caso{2, false, 3}, Caso{3, false, 4}, Caso{1, true, 1},
-                   Caso{2, true, 1.5f}, Caso{3, true, 2}}) {
-        SCOPED_TRACE(testing::Message() << c.cartones << " cards, double " << c.doble);
+    for (Caso c : {Caso{1, 2}, Caso{2, 3}, Caso{3, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.cartones << " cards");
         TearDown();
         SetUp();
         GameManager* gm = Abre({.cartones = c.cartones});
-        Segundos(3.0f);
-        gm->dobleVelocidadBolas = c.doble;
-        Segundos(0.6f);
+        Segundos(3.6f);
         Bola* b = BolaActual(*gm);
         ASSERT_NE(b, nullptr);
         EXPECT_FLOAT_EQ(b->tiempoCompleto, c.tiempo);
-        gm->dobleVelocidadBolas = false;
-        // One ball follows the other after the lead-in second plus the full time.
+        // One ball follows the other after the lead-in second plus the full time (the first came at 3.5 s).
         size_t llamadas = gm->numerosUsadosBolas.size();
-        Segundos(1.0f + c.tiempo - 0.1f);
+        Segundos(1.0f + c.tiempo - 0.2f);
         EXPECT_EQ(gm->numerosUsadosBolas.size(), llamadas);
-        Segundos(0.2f);
+        Segundos(0.3f);
         EXPECT_EQ(gm->numerosUsadosBolas.size(), llamadas + 1);
     }
 }
 
-TEST_F(MatchTest, ABallDueWhileTheClockIsStoppedComesOnTheFirstRunningFrame) {
+TEST_F(MatchTest, ABallDueDuringAPauseComesOnTheFirstRunningFrame) {
     GameManager* gm = AbreYEmpieza({});
     ASSERT_EQ(gm->numerosUsadosBolas.size(), 1u);
-    gm->tiempoParado = true;
+    gm->PausePulsado();
     Segundos(10);
     EXPECT_EQ(gm->numerosUsadosBolas.size(), 1u);
-    float reloj = gm->timer;
+    float reloj = gm->Modelo()->Reloj();
     Segundos(10);
-    EXPECT_FLOAT_EQ(gm->timer, reloj);  // the clock does not move either
-    gm->tiempoParado = false;
+    EXPECT_FLOAT_EQ(gm->Modelo()->Reloj(), reloj);  // the clock does not move either
+    gm->ReanudarJuego();
     Frame();
     EXPECT_EQ(gm->numerosUsadosBolas.size(), 1u);  // the ball's own countdown runs out first
     Segundos(2.1f);
@@ -51,12 +46,10 @@ TEST_F(MatchTest, TheFirstBallDueDuringAPauseComesWhenTheClockRunsAgain) {
     Segundos(1.0f);
     gm->PausePulsado();
     Segundos(5.0f);
-    EXPECT_TRUE(gm->gameStarted);
-    EXPECT_TRUE(gm->bolaEnCola);
+    EXPECT_TRUE(gm->Modelo()->Empezada());
     EXPECT_TRUE(gm->numerosUsadosBolas.empty());
     gm->ReanudarJuego();
     Frame();
-    EXPECT_FALSE(gm->bolaEnCola);
     EXPECT_EQ(gm->numerosUsadosBolas.size(), 1u);
 }
 

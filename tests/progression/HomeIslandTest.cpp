@@ -100,14 +100,14 @@ TEST_F(HomeIslandTest, LanguageArrowsWalkTheListAndReloadOnClose) {
     }
     EXPECT_EQ(vistos, (std::vector<std::string>{"French", "English", "Spanish", "German", "Italian",
                                                 "Portuguese", "French"}));
-    EXPECT_EQ(home->languageText->GetText(), "French");
+    EXPECT_EQ(home->ajustesMenu.languageText->GetText(), "French");
 
     home = Abre();
     home->LenguajeIzquierda();
     EXPECT_EQ(pref::language.Get(), "Portuguese");
     home->LenguajeIzquierda();
     EXPECT_EQ(pref::language.Get(), "Italian");
-    EXPECT_TRUE(home->recargaEscena);
+    EXPECT_TRUE(home->ajustesMenu.recargaEscena);
     home->CompruebaSiRecaergaEscena();
     Frame();
     EXPECT_NE(HomeIslandManager::instance, home);  // the island was rebuilt in the new language

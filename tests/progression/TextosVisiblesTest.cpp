@@ -10,6 +10,7 @@
 #include "backends/sdl/SdlFontMetrics.h"
 #include "backends/sdl/SdlFonts.h"
 #include "economy/EconomyScreens.h"
+#include "economy/PremiosDiariosLayout.h"
 #include "match/MatchScreens.h"
 #include "platform/Icons.h"
 #include "platform/Renderer.h"
@@ -127,7 +128,10 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         const std::string i = idioma;
         SetCasinos(7);
         for (const char* isla : {"Isla1_3D", "Isla2", "Isla3"}) {
-            Open(isla);
+            // With the daily bonus pop-up and the daily chest the game adds to the overlay.
+            Open(isla, [](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
+                premios_diarios_layout::AgregaAIsla(escena, overlay, home);
+            });
             anota(i + " " + isla);
             MuestraTodo(Node("HomeIsland"));
             for (const char* ventana : {"PopUpNoTienesCoins", "PanelTransicion", "Vallas"})
@@ -141,6 +145,11 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         services->StateForTests().match.puntuacionRechazada = 403;
         MuestraTodo(lm::SceneManager::Get().Active()->Root());
         anota(i + " card choice, mode panel, single card and tutorials");
+        // The social home with every card, the rival's name at its longest, and its windows.
+        Open("HomeLayout");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        Node("yourTurn/yourTurnName")->SetText("Maximiliana Quintanilla");
+        anota(i + " social home");
         for (const char* resultados : {"ResultadosNew", "Resultados"}) {
             Open(resultados);
             MuestraTodo(lm::SceneManager::Get().Active()->Root());
@@ -156,6 +165,22 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         Node("quantity")->SetText("2000");
         Node("chatbox2/cantidad")->SetText("2000");
         anota(i + " prize wheel, prize shown");
+        // The shop with a chest's reveal cards showing what it gave.
+        Open("TiendaBoosters");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        Node("revelacion/tarjetaCoins/coinsDadasText")->SetText("10000 coins");
+        Node("revelacion/tarjetaBoosters/boostersDadosText")->SetText("20 boosters");
+        anota(i + " shop, every window and card shown");
+        // The bingo mini-game with every panel shown and each of the host's captions in its bubble.
+        Open("BingoMiniGame");
+        anota(i + " mini-game");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        for (const char* caption :
+             {"rondaSuperada", "esperaPuntuaciones", "jugadoresEliminados", "proximaRonda"}) {
+            Node("bocadillo/birdText")->SetText(I18NDictionary::GetText(caption));
+            Node("scorePanel/panel/mensaje")->SetText(I18NDictionary::GetText(caption));
+            anota(i + " mini-game, caption " + caption);
+        }
         for (int cartones : {1, 3}) {
             pref::numeroCartones.Set(cartones);
             services->StateForTests().match.seed = 4242;

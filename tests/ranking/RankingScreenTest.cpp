@@ -4,7 +4,10 @@
 
 #include "ProgressionFixture.h"
 #include "backend/ScreenNames.h"
+#include "platform/Icons.h"
+#include "platform/SocialNetwork.h"
 #include "progression/PantallaPendiente.h"
+#include "ranking/PremiosRankingManager.h"
 #include "ranking/RankingManager.h"
 #include "ranking/RankingManagerGlobal.h"
 #include "ranking/RankingScreens.h"
@@ -165,11 +168,11 @@ TEST_F(RankingScreen, ChallengeListsPaintTheRowsByExactId) {
     EXPECT_TRUE(FilaDe(m->contentWorld, "101")->retadoButton->ActiveSelf());
     EXPECT_FALSE(FilaDe(m->contentWorld, "101")->retarButton->ActiveSelf());
     EXPECT_TRUE(FilaDe(m->contentWorld, "1012")->retarButton->ActiveSelf());
-    // Challenging from a row counts for the missions; the window is not in this build, so the player is
-    // told and the screen stays.
+    // Challenging from a row counts for the missions and opens the challenge window for that player.
     FilaDe(m->contentWorld, "1012")->retarButton->button->onClick();
     EXPECT_EQ(pref::misionUsuarioRetado.Get(), 1);
-    EXPECT_TRUE(Shown(PantallaPendiente::kNodo));
+    EXPECT_TRUE(Shown("VentanaRetar"));
+    EXPECT_EQ(Node("VentanaRetar/panel/nombreRival")->GetText(), "Player 1");
     EXPECT_EQ(Active(), "Ranking");
 }
 
@@ -249,6 +252,118 @@ TEST_F(RankingScreen, ANewerSummaryRebuildsTheListsAndBadRowsDrawNothing) {
     EXPECT_EQ(FilaDe(m->contentWorld, "100")->nombrePrimero->GetText(), std::string(300, 'W') + "<i>");
     services->RankingHomeCB(Resumen(lm::Json::array(), 1, true));
     EXPECT_TRUE(m->listaVacia->ActiveSelf());
+}
+
+TEST_F(RankingScreen, PrizeTablesShowEachPlacesPrizesAndHideTheSlotsLeft) {
+    auto entrada = [](int puesto, int tipo, int cantidad) {
+        return Json{
+            {"position_start", puesto}, {"position_end", puesto}, {"prize_type", tipo}, {"amount", cantidad}};
+    };
+    // First place three prizes, second place one, a fourth place the table has no row for.
+    services->StateForTests().ranking.prizesSemanal =
+        Json::array({entrada(1, 1, 500), entrada(2, 2, 25), entrada(1, 2, 10), entrada(1, 3, 4),
+                     entrada(4, 1, 9), entrada(1, 1, 77)});
+    services->StateForTests().ranking.prizesMensual = nullptr;
+    Abre();
+    Node("premiosButton")->button->onClick();
+    ASSERT_TRUE(Shown("ventanaPremios"));
+    const std::string semanal = "ventanaPremios/panel/semanal/";
+    EXPECT_EQ(Texto(semanal + "puesto1/texto1"), "500");
+    EXPECT_EQ(Texto(semanal + "puesto1/texto2"), "10");
+    EXPECT_EQ(Texto(semanal + "puesto1/texto3"), "4");  // the fourth first-place entry has no slot
+    EXPECT_EQ(Texto(semanal + "puesto2/texto1"), "25");
+    EXPECT_EQ(Node(semanal + "puesto2/icono1")->GetText(), lm::IconText(lm::Icon::Gem));
+    EXPECT_FALSE(Shown(semanal + "puesto2/texto2"));
+    EXPECT_FALSE(Shown(semanal + "puesto2/icono2"));
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_FALSE(Shown(semanal + "puesto3/texto" + std::to_string(j)));
+        EXPECT_FALSE(Shown("ventanaPremios/panel/mensual/puesto1/texto" + std::to_string(j)));
+    }
+
+    // A table of fewer than three slots draws nothing.
+    lm::Node* fila = Node(semanal + "puesto1");
+    std::vector<PremiosRankingManager::Casilla> dos = {{fila->Child("texto1"), fila->Child("icono1")},
+                                                       {fila->Child("texto2"), fila->Child("icono2")}};
+    PremiosRankingManager::Pinta(dos, services->Ranking().prizesSemanal);
+    EXPECT_FALSE(Shown(semanal + "puesto1/texto1"));
+    EXPECT_FALSE(Shown(semanal + "puesto1/icono2"));
+}
+
+// A social network that answers when the test says: the sign-in with the test's outcome, graph requests
+// recorded and answered by hand.
+class RedDePrueba : public lm::SocialNetwork {
+public:
+    RedDePrueba() { lm::SocialNetwork::Set(this); }
+    ~RedDePrueba() override { lm::SocialNetwork::Set(nullptr); }
+    bool IsInitialized() const override { return true; }
+    void Init(InitCallback done, VisibilityCallback) override { done(true); }
+    void ActivateApp() override {}
+    bool IsLoggedIn() const override { return dentro; }
+    void LogInWithReadPermissions(const std::vector<std::string>& p, LoginCallback done) override {
+        permisos = p;
+        lm::SocialLoginResult r;
+        r.cancelled = cancela;
+        r.loggedIn = dentro = !cancela;
+        done(r);
+    }
+    void LogOut() override { dentro = false; }
+    std::string UserId() const override { return dentro ? "fb-me" : ""; }
+    void GraphRequest(const std::string& path, GraphCallback done) override {
+        pedidos.emplace_back(path, done);
+    }
+    void Responde(const std::string& path, const std::string& texto) {
+        for (auto& [p, done] : pedidos)
+            if (p == path && done) {
+                lm::SocialGraphResult r;
+                r.text = texto;
+                auto f = std::move(done);
+                done = nullptr;
+                f(r);
+            }
+    }
+    bool cancela = false, dentro = false;
+    std::vector<std::string> permisos;
+    std::vector<std::pair<std::string, GraphCallback>> pedidos;
+};
+
+TEST_F(RankingScreen, TheSocialNetworksFriendsJoinTheFriendsTabOnceSignedIn) {
+    RedDePrueba red;
+    RankingManager* m = Abre();
+    m->ShowFriends();
+    ASSERT_TRUE(m->facebookButton->ActiveInHierarchy());
+
+    red.cancela = true;  // a cancelled sign-in changes nothing
+    m->facebookButton->button->onClick();
+    EXPECT_FALSE(services->Social().facebookYainiciado);
+    EXPECT_TRUE(m->facebookButton->ActiveInHierarchy());
+    EXPECT_TRUE(red.pedidos.empty());
+
+    red.cancela = false;
+    m->facebookButton->button->onClick();
+    EXPECT_EQ(red.permisos, (std::vector<std::string>{"public_profile", "email", "user_friends"}));
+    EXPECT_TRUE(services->Social().facebookYainiciado);
+    EXPECT_FALSE(m->facebookButton->ActiveSelf());
+    EXPECT_FALSE(m->facebookButton2->ActiveSelf());
+    red.Responde("/me/friends",
+                 R"({"data":[{"id":"fb1","name":"Sam"},{"id":"fb2","name":"Noa"},{"name":"?"}]})");
+    ASSERT_EQ(m->Amigos().size(), 2u);
+    EXPECT_TRUE(m->hayAmigos->ActiveSelf());
+    // No game account yet: nothing to challenge.
+    const UsuarioRanking* sam = nullptr;
+    for (const UsuarioRanking& f : m->contentFriend.pool)
+        if (f.raiz->ActiveSelf() && f.nombre->GetText() == "Sam") sam = &f;
+    ASSERT_NE(sam, nullptr);
+    EXPECT_FALSE(sam->retarButton->ActiveSelf());
+    EXPECT_EQ(http->Count("social/ranking"), 1);
+
+    // The server names Sam's account and trophies: the row can be challenged.
+    auto* global = lm::SceneManager::Get().Active()->GetController<RankingManagerGlobal>();
+    global->AsignaPuntosSocial("fb1", 321, "555");
+    ProgressionTest::Frame();
+    const UsuarioRanking* cuenta = FilaDe(m->contentFriend, "555");
+    ASSERT_NE(cuenta, nullptr);
+    EXPECT_EQ(cuenta->puntos->GetText(), "321");
+    EXPECT_TRUE(cuenta->retarButton->ActiveSelf());
 }
 
 }  // namespace
