@@ -127,10 +127,12 @@ void WebApp::Frame(double realDelta) {
     const double began = emscripten_get_now();
     Engine& engine = Engine::Get();
     engine.Frame(realDelta);
-    canvas.Present(engine.BuildDrawList());
+    const DrawList& list = engine.BuildDrawList();
+    const double listReady = emscripten_get_now();
+    canvas.Present(list);
     if (!timings) return;
     lumora_js_finish_drawing();
-    timings->FrameDrawn(began, emscripten_get_now(), Time::Now());
+    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now());
 }
 
 }  // namespace lm::web

@@ -23,8 +23,8 @@ bool IslandScreen(const std::string& name) {
 
 }  // namespace
 
-void WebTimings::FrameDrawn(double beganMs, double endedMs, double now) {
-    bool changed = MatchFrame(endedMs - beganMs, now);
+void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, double now) {
+    bool changed = MatchFrame(endedMs - beganMs, listMs - beganMs, now);
     if (firstIslandMs < 0 && IslandScreen(SceneManager::Get().ActiveName())) {
         firstIslandMs = endedMs;
         changed = true;
@@ -33,7 +33,7 @@ void WebTimings::FrameDrawn(double beganMs, double endedMs, double now) {
 }
 
 // Frames count from the first called ball to the end of the match, as a player sees it running.
-bool WebTimings::MatchFrame(double tookMs, double now) {
+bool WebTimings::MatchFrame(double tookMs, double gameMs, double now) {
     Scene* active = SceneManager::Get().Active();
     GameManager* gm = active ? active->GetController<GameManager>() : nullptr;
     if (!gm || gm->numerosUsadosBolas.empty()) {
@@ -54,6 +54,7 @@ bool WebTimings::MatchFrame(double tookMs, double now) {
     }
     ++match.frames;
     match.totalMs += tookMs;
+    match.gameMs += gameMs;
     if (tookMs > match.worstMs) {
         match.worstMs = tookMs;
         match.worstAtSeconds = now - match.startedAt;
@@ -68,6 +69,7 @@ std::string WebTimings::ToJson() const {
         list.push_back({{"cards", m.cards},
                         {"frames", m.frames},
                         {"meanMs", m.frames ? m.totalMs / double(m.frames) : 0.0},
+                        {"gameMeanMs", m.frames ? m.gameMs / double(m.frames) : 0.0},
                         {"worstMs", m.worstMs},
                         {"worstAtSeconds", m.worstAtSeconds},
                         {"ended", m.ended}});

@@ -16,13 +16,15 @@ public:
         int cards = 0;
         int64_t frames = 0;
         double totalMs = 0, worstMs = 0;
+        double gameMs = 0;          // of totalMs, the game's logic and draw list before the canvas draws
         double worstAtSeconds = 0;  // game time into the match of the slowest frame
         double startedAt = 0;       // game time of its first timed frame
         bool ended = false;
     };
 
-    // A frame that began and ended at these page times (ms since the navigation), at game time `now`.
-    void FrameDrawn(double beganMs, double endedMs, double now);
+    // A frame that began, had its draw list ready and ended with the canvas drawn at these page times
+    // (ms since the navigation), at game time `now`.
+    void FrameDrawn(double beganMs, double listMs, double endedMs, double now);
 
     const std::vector<Match>& Matches() const { return matches; }
     double FirstIslandMs() const { return firstIslandMs; }
@@ -30,7 +32,7 @@ public:
 
 private:
     void Publish() const;
-    bool MatchFrame(double tookMs, double now);
+    bool MatchFrame(double tookMs, double gameMs, double now);
 
     std::vector<Match> matches;
     double firstIslandMs = -1;
