@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {startGameServer, waitFor} from '../../tests/web/processes.mjs';
+import {listFiles} from '../../backends/web/tools/site_files.mjs';
 import {Browser} from '../../tests/web/webdriver.mjs';
 
 const argv = process.argv.slice(2), args = {loads: '7'};
@@ -48,16 +49,6 @@ async function firstIsland(browser, base, loads) {
 function servedBytes(site, file) {
   const full = path.join(site, file);
   return fs.existsSync(full + '.br') ? fs.statSync(full + '.br').size : fs.statSync(full).size;
-}
-
-function listFiles(root, dir = '') {
-  const files = [];
-  for (const entry of fs.readdirSync(path.join(root, dir), {withFileTypes: true})) {
-    const relative = dir ? dir + '/' + entry.name : entry.name;
-    if (entry.isDirectory()) files.push(...listFiles(root, relative));
-    else if (!/\.(gz|br)$/.test(entry.name)) files.push(relative);
-  }
-  return files;
 }
 
 // The offline list of the service worker is exactly what a first visit fetches: every file but the
