@@ -74,6 +74,9 @@ const Setting kSettings[] = {
     LM_TEXT("social", "invitationHost", "LUMORA_INVITATION_HOST", Form::Url, c.backend.social.invitationHost),
     LM_TEXT("social", "invitationTracker", "LUMORA_INVITATION_TRACKER", Form::Text,
             c.backend.social.invitationTracker),
+    LM_TEXT("social", "leaderboard1", "LUMORA_LEADERBOARD_1", Form::Text, c.backend.social.leaderboards[0]),
+    LM_TEXT("social", "leaderboard2", "LUMORA_LEADERBOARD_2", Form::Text, c.backend.social.leaderboards[1]),
+    LM_TEXT("social", "leaderboard3", "LUMORA_LEADERBOARD_3", Form::Text, c.backend.social.leaderboards[2]),
     LM_TEXT("analytics", "logFile", "LUMORA_ANALYTICS_LOG_FILE", Form::Text, c.analytics.logFile),
     LM_TEXT("analytics", "rudderWriteKey", "LUMORA_RUDDER_WRITE_KEY", Form::Secret,
             c.analytics.rudderWriteKey),
@@ -102,9 +105,9 @@ const Setting kSettings[] = {
 #undef LM_SEEDS
 
 // Variables read outside the table.
-const char* const kOtherVariables[] = {"LUMORA_CONFIG",    "LUMORA_DATA",   "LUMORA_ASSETS",
-                                       "LUMORA_LOG_LEVEL", "LUMORA_SERVER", "LUMORA_SIGNING_SECRET",
-                                       "LUMORA_MAX_FRAMES"};
+const char* const kOtherVariables[] = {"LUMORA_CONFIG",     "LUMORA_DATA",       "LUMORA_ASSETS",
+                                       "LUMORA_LOG_LEVEL",  "LUMORA_SERVER",     "LUMORA_SIGNING_SECRET",
+                                       "LUMORA_MAX_FRAMES", "LUMORA_SEASON_DATE"};
 const char* const kKeyPrefix = "LUMORA_KEY_";
 
 std::string Lower(std::string s) {

@@ -12,14 +12,17 @@
 //                                          "40127,88301,12953,67012,25478" in the environment (those five);
 //                                          the server accepts only the seeds of its rules'
 //                                          match.client_seed_schedule
-//   social: { appId, clientToken, graphVersion }  [LUMORA_SOCIAL_APP_ID, …]
+//   social: { appId, clientToken, graphVersion, invitationHost, invitationTracker, leaderboard1,
+//             leaderboard2, leaderboard3 (the game service's one-, two- and three-card leaderboards) }
+//             [LUMORA_SOCIAL_APP_ID, …, LUMORA_LEADERBOARD_1, …]
 //   analytics: { logFile, rudderWriteKey, rudderDataPlaneUrl, gameAnalyticsGameKey, gameAnalyticsSecretKey,
 //                adjustAppToken, adjustTokens: { event: token } }  [LUMORA_ANALYTICS_LOG_FILE, …]
 //   ads: { mediationAppKey, rewardedAdUnit, useDirectNetwork, directNetworkAppKey, adQualityAppKey }
 //   keys: { name: value }  other outside services' keys  [LUMORA_KEY_<NAME>]
 // LUMORA_SERVER sets the address, and LUMORA_SIGNING_SECRET the secret, of the mode `release` selects.
 // Read outside the table: LUMORA_CONFIG, LUMORA_DATA, LUMORA_ASSETS, LUMORA_LOG_LEVEL, and
-// LUMORA_MAX_FRAMES (the desktop window closes after that many frames; for tests and measurements).
+// LUMORA_MAX_FRAMES (the desktop window closes after that many frames; for tests and measurements), and
+// LUMORA_SEASON_DATE (YYYY-MM-DD: the day the seasonal looks are judged on, to preview or test them).
 #include <functional>
 #include <map>
 #include <optional>

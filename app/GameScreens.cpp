@@ -17,13 +17,14 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    // The islands, the card choice, the results; the ranking prize popup and the daily missions join the
-    // island overlay.
+    // The islands, the card choice, the results; the daily prizes, the ranking prize popup, the daily
+    // missions and the social windows join the island overlay, in that drawing order: a ranking prize
+    // waiting on arrival shows above the daily bonus, which stays behind it.
     RegisterProgressionScreens([](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
+        premios_diarios_layout::AgregaAIsla(escena, overlay, home);  // the daily bonus and the daily chest
         PremioRanking::AgregaAIsla(escena, overlay, home);
         PanelMisiones::AgregaAIsla(escena, overlay);
         AgregaVentanasSocialesIsla(escena, overlay, home);
-        premios_diarios_layout::AgregaAIsla(escena, overlay, home);  // the daily bonus and the daily chest
     });
     RegisterRankingScreens();  // "Ranking", "Ranking_home"
     RegisterEconomyScreens();  // the prize wheel and the shop

@@ -32,6 +32,7 @@
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/SocialNetworkLocal.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 #include "server/EmbeddedServer.h"
@@ -297,6 +298,9 @@ void LumoraApp::InstallImageSearch() {
     // The game server's stand-in of the service checks that a key is given, not which one.
     if (search.address.empty() && search.key.empty()) search.key = "lumora-stand-in";
     ImageSearch::Configure(search);
+    // The social network's stand-in has its friends' pictures served by the game server's stand-in too.
+    if (auto* local = dynamic_cast<SocialNetworkLocal*>(&SocialNetwork::Get()))
+        local->SetPictureAddress(config.ServerUrl() + "/image-search/avatar/");
 }
 
 void LumoraApp::LoadFirstScreen() {

@@ -48,8 +48,11 @@ void AccountHandlers::Register(GameServer& server) {
     server.Route("POST", "/user/register/facebook", Access::kSession,
                  [this](Call& c) { return RegisterFacebook(c); });
     server.Route("PUT", "/user", Access::kSession, [this](Call& c) { return UpdateUser(c); });
-    server.Route("GET", "/island", Access::kSessionReading,
-                 [this](Call& c) { return context_.IslandsJson(c.Tx(), c.Player()); });
+    server.Route("GET", "/island", Access::kSessionReading, [this](Call& c) {
+        // The map's text is shared; building it as JSON for each request cost more than all the rest.
+        c.rawBody = *context_.IslandsText(c.Tx(), c.Player());
+        return json::object();
+    });
     server.Route("POST", "/casino/unlock", Access::kSession, [this](Call& c) { return UnlockCasino(c); });
     server.Route("POST", "/device/token", Access::kSession, [this](Call& c) { return DeviceToken(c); });
     server.Route("POST", "/metric", Access::kSession, [this](Call& c) { return Metric(c, true); });

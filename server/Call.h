@@ -27,12 +27,20 @@ struct Call {
     // A refusal whose writes still commit (a refused score is recorded as such): its status; the handler
     // returns the refusal's body.
     int status = 200;
+    // Work that needs none of the transaction, run once it has committed, before the reply goes: outside
+    // the write lock. Its failure fails nothing.
+    std::function<void()> afterCommit;
 
     StorageTransaction& Tx() { return *tx; }
     Account& Player() { return *account; }
 };
 
 using Handler = std::function<nlohmann::json(Call&)>;
+
+// A JSON reply's body text; text that is not valid UTF-8 is replaced rather than refused.
+inline std::string ReplyText(const nlohmann::json& reply) {
+    return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 enum class Access {
     kPublic,   // storage, no session

@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include <chrono>
+#include <utility>
 
 #include "server/AccountHandlers.h"
 #include "server/ApiError.h"
@@ -60,8 +61,7 @@ HttpLimits LimitsOf(const ServerSettings& s) {
 }
 
 HttpResponse JsonResponse(int status, const json& body) {
-    return HttpResponse{status, "application/json",
-                        body.dump(-1, ' ', false, json::error_handler_t::replace)};
+    return HttpResponse{status, "application/json", ReplyText(body)};
 }
 
 }  // namespace
@@ -222,6 +222,7 @@ json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, co
             if (attempt == kAttempts) throw;
             call.account.reset();
             call.rawBody.clear();
+            call.afterCommit = nullptr;
         }
     }
 }
@@ -244,6 +245,14 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
     json reply = handler(call);
     transaction->Commit();
     call.tx = nullptr;
+    transaction.reset();  // its connection goes back to the pool first
+    if (auto work = std::exchange(call.afterCommit, nullptr)) {
+        try {
+            work();
+        } catch (const std::exception&) {
+            // Only ever work done ahead of need: it is done again when needed.
+        }
+    }
     return reply;
 }
 
@@ -288,6 +297,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
             } catch (const WriteNeeded&) {
                 call.account.reset();
                 call.rawBody.clear();
+                call.afterCommit = nullptr;
                 reply = RunWriting(call, access, record, route.handler);
             }
         } else {

@@ -79,7 +79,8 @@ json MatchHandlers::NewMatch(Call& call) {
     match.rivalName = context_.RivalName();
     match.rivalPoints = context_.RivalPoints(config->rivalMedian, config->rivalSpread);
     match.issuedAt = context_.Now();
-    call.Tx().SavePendingMatch(match);
+    match.id = call.Tx().SavePendingMatch(match);
+    call.afterCommit = [this, match] { rivalScores_.Prepare(match); };
     return json{{"user", match.rivalName}, {"points", match.rivalPoints}, {"seed", match.seed}};
 }
 
@@ -217,7 +218,8 @@ json MatchHandlers::ScoreNormal(Call& call, const Score& score) {
                       ? MatchReferee::Replayed(pending, score.points, counted)
                       : MatchVerdict{true, true, "the inputs were played on another seed"};
     } else {
-        verdict = MatchReferee::Unverified(pending, score.points, score.result, counted);
+        verdict =
+            MatchReferee::Unverified(pending, score.points, score.result, counted, rivalScores_.Of(pending));
         if (!context_.Rules()["match"]["accept_unverified_scores"].get<bool>()) {
             verdict.refused = true;
             verdict.reason = "the score came without the match's inputs";

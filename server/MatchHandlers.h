@@ -5,6 +5,7 @@
 // have played.
 #include "match/modelo/Partida.h"
 #include "server/Call.h"
+#include "server/RivalScores.h"
 #include "server/ServerContext.h"
 
 namespace lm::server {
@@ -57,6 +58,7 @@ private:
     bool SeedAccepted(const PendingMatch& match, int64_t seed) const;
 
     ServerContext& context_;
+    RivalScores rivalScores_;
 };
 
 }  // namespace lm::server

@@ -35,10 +35,16 @@ int MatchReferee::SimulatedRivalScore(const PendingMatch& match) {
 
 MatchVerdict MatchReferee::Unverified(const PendingMatch& match, int64_t points,
                                       const std::string& declaredResult, int64_t countedMatches) {
+    return Unverified(match, points, declaredResult, countedMatches, SimulatedRivalScore(match));
+}
+
+MatchVerdict MatchReferee::Unverified(const PendingMatch& match, int64_t points,
+                                      const std::string& declaredResult, int64_t countedMatches,
+                                      int simulatedRivalScore) {
     const int p = ToInt(points);
     const int counted = ToInt(countedMatches);
     MatchVerdict v;
-    v.outcome = partida::DecideResultado(p, SimulatedRivalScore(match), false, counted);
+    v.outcome = partida::DecideResultado(p, simulatedRivalScore, false, counted);
     const partida::Desenlace quit = partida::DecideResultado(
         p, partida::RivalDelResultado(0, ToInt(match.rivalPoints), true), true, counted);
     // The target is never below the simulated score, so a quit never pays more than a normal end.

@@ -30,6 +30,10 @@ public:
     // score (on a normal end, or after a quit); otherwise the match is decided as a normal end.
     static MatchVerdict Unverified(const PendingMatch& match, int64_t points,
                                    const std::string& declaredResult, int64_t countedMatches);
+    // The same with the rival's simulated score already worked out.
+    static MatchVerdict Unverified(const PendingMatch& match, int64_t points,
+                                   const std::string& declaredResult, int64_t countedMatches,
+                                   int simulatedRivalScore);
     // A score whose inputs are stored with the match: replayed, and refused unless the replay gives it.
     static MatchVerdict Replayed(const PendingMatch& match, int64_t points, int64_t countedMatches);
 };

@@ -64,20 +64,63 @@ PostgresResult PostgresConnection::Check(PGresult* raw) {
     throw PostgresError("database: " + OneLine(message), state ? state : "");
 }
 
-PostgresResult PostgresConnection::Run(const char* sql, const std::vector<PostgresParam>& params) {
+const std::string& PostgresConnection::Prepared(const char* sql, size_t paramCount) {
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
         std::string name = std::to_string(prepared_.size() + 1);
         name.insert(name.begin(), 's');
-        Check(PQprepare(connection_, name.c_str(), sql, static_cast<int>(params.size()), nullptr));
+        Check(PQprepare(connection_, name.c_str(), sql, static_cast<int>(paramCount), nullptr));
         found = prepared_.emplace(sql, name).first;
     }
+    return found->second;
+}
+
+PostgresResult PostgresConnection::Run(const char* sql, const std::vector<PostgresParam>& params) {
+    const std::string& name = Prepared(sql, params.size());
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const PostgresParam& param : params)
         values.push_back(param ? param->c_str() : nullptr);
-    return Check(PQexecPrepared(connection_, found->second.c_str(), static_cast<int>(values.size()),
-                                values.data(), nullptr, nullptr, 0));
+    if (pendingBegin_) return RunAfterBegin(name, values);
+    return Check(PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0));
+}
+
+PGresult* PostgresConnection::NextResult() {
+    PGresult* result = PQgetResult(connection_);
+    if (!result) return nullptr;
+    // A command's results end with a null; a lost connection may repeat its error, so only a few are read.
+    for (int extra = 0; extra < 4; ++extra) {
+        PGresult* more = PQgetResult(connection_);
+        if (!more) break;
+        PQclear(more);
+    }
+    return result;
+}
+
+PostgresResult PostgresConnection::RunAfterBegin(const std::string& name,
+                                                 const std::vector<const char*>& values) {
+    const char* begin = pendingBegin_;
+    pendingBegin_ = nullptr;
+    if (PQenterPipelineMode(connection_) != 1) return Check(nullptr);
+    const bool sent = PQsendQueryParams(connection_, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryPrepared(connection_, name.c_str(), static_cast<int>(values.size()),
+                                          values.data(), nullptr, nullptr, 0) == 1 &&
+                      PQpipelineSync(connection_) == 1;
+    PGresult* opened = sent ? NextResult() : nullptr;
+    PGresult* answer = sent ? NextResult() : nullptr;
+    if (sent) {
+        if (PGresult* sync = PQgetResult(connection_)) PQclear(sync);
+    }
+    PQexitPipelineMode(connection_);
+    // The BEGIN's failure is the one to report: the statement after it was then not run at all.
+    if (!opened || PQresultStatus(opened) != PGRES_COMMAND_OK) {
+        PQclear(answer);
+        Check(opened);
+        throw PostgresError("database: the transaction did not begin", "");
+    }
+    PQclear(opened);
+    return Check(answer);
 }
 
 PostgresResult PostgresConnection::Execute(const std::string& sql) {

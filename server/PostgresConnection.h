@@ -62,6 +62,12 @@ public:
 
     // Runs the statement of this text, prepared once on this connection; throws PostgresError.
     PostgresResult Run(const char* sql, const std::vector<PostgresParam>& params);
+    // Opens a transaction with begin (a BEGIN statement) sent in one go with the next Run, which saves
+    // every transaction a round trip; the snapshot starts with that first statement either way. Until
+    // then nothing is open, and nothing needs ending.
+    void BeginWithNext(const char* begin) { pendingBegin_ = begin; }
+    bool BeginPending() const { return pendingBegin_ != nullptr; }
+    void DropPendingBegin() { pendingBegin_ = nullptr; }
     // Runs SQL text without parameters (transaction control, schema changes); throws PostgresError.
     PostgresResult Execute(const std::string& sql);
     // Streams rows into a COPY ... FROM STDIN statement: next fills one chunk of COPY text at a time and
@@ -69,12 +75,20 @@ public:
     void CopyIn(const std::string& sql, const std::function<bool(std::string& chunk)>& next);
     // False once the connection is lost or inside a transaction it cannot leave.
     bool Reusable() const;
+    bool Lost() const { return PQstatus(connection_) != CONNECTION_OK; }
 
 private:
     PostgresResult Check(PGresult* result);
+    // The name the statement is prepared under, preparing it the first time.
+    const std::string& Prepared(const char* sql, size_t paramCount);
+    // The pending BEGIN and one prepared statement in one pipeline; the statement's result.
+    PostgresResult RunAfterBegin(const std::string& name, const std::vector<const char*>& values);
+    // The next command's result in a pipeline, and the end marker after it.
+    PGresult* NextResult();
 
     PGconn* connection_ = nullptr;
     std::map<const char*, std::string> prepared_;
+    const char* pendingBegin_ = nullptr;
 };
 
 // Up to size connections to one address, made when first needed and kept while they work.

@@ -287,34 +287,25 @@ Present ReadPresent(const PostgresResult& r, int row) {
 class PostgresTransaction : public StorageTransaction {
 public:
     PostgresTransaction(PostgresStorage& storage, bool reading) : storage_(storage), reading_(reading) {
-        for (;;) {
-            bool fresh = false;
-            connection_ = storage.Acquire(&fresh);
-            try {
-                connection_->Execute(reading ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN");
-                return;
-            } catch (...) {
-                const bool lost = !connection_->Reusable();
-                storage_.Release(std::move(connection_));
-                // An idle connection the database dropped (a restart) is only found out on use; nothing
-                // has run on it yet, so the transaction starts again on another.
-                if (fresh || !lost) throw;
-            }
-        }
+        Open();
     }
     ~PostgresTransaction() override {
-        if (!finished_) {
+        if (!connection_) return;  // the pool had none to give when a lost one was replaced
+        if (!finished_ && !connection_->BeginPending()) {
             try {
                 connection_->Execute("ROLLBACK");
             } catch (...) {
                 // A lost connection has ended the transaction already; the pool replaces it.
             }
         }
+        connection_->DropPendingBegin();
         storage_.Release(std::move(connection_));
     }
 
     void Commit() override {
         finished_ = true;
+        // A transaction that ran no statement never began.
+        if (connection_->BeginPending()) return connection_->DropPendingBegin();
         const PostgresResult done = connection_->Execute("COMMIT");
         // COMMIT of a transaction that failed on the way answers ROLLBACK; that is not a success.
         if (done.Command() != "COMMIT") throw PostgresError("database: the transaction was rolled back", "");
@@ -375,14 +366,17 @@ public:
            Param(a.matchesScored), Param(a.matchesWon), Param(a.id)});
     }
     void ApplyLedger(int64_t accountId, const LedgerEntry& e) override {
-        // The balance and its entry change in the same transaction, so they are kept or lost together.
-        Q("UPDATE accounts SET coins = coins + $1, gems = gems + $2, booster_uses = booster_uses + $3 "
-          "WHERE id = $4",
-          {Param(e.coins), Param(e.gems), Param(e.boosterUses), Param(accountId)});
-        Q("INSERT INTO ledger (account_id, kind, coins, gems, booster_uses, reference, created_at) VALUES "
-          "($1, $2, $3, $4, $5, $6, $7)",
-          {Param(accountId), Param(e.kind), Param(e.coins), Param(e.gems), Param(e.boosterUses),
-           Param(e.reference), Param(e.at)});
+        // The balance and its entry change in one statement of the transaction, so they are kept or lost
+        // together, at one round trip.
+        const PostgresResult r = Q(
+            "WITH moved AS (UPDATE accounts SET coins = coins + $3::bigint, gems = gems + $4::bigint, "
+            "booster_uses = booster_uses + $5::bigint WHERE id = $1::bigint RETURNING id) INSERT INTO ledger "
+            "(account_id, kind, coins, gems, booster_uses, reference, created_at) SELECT id, $2::text, "
+            "$3::bigint, $4::bigint, $5::bigint, $6::text, $7::bigint FROM moved",
+            {Param(accountId), Param(e.kind), Param(e.coins), Param(e.gems), Param(e.boosterUses),
+             Param(e.reference), Param(e.at)});
+        if (r.Changed() != 1)
+            throw PostgresError("database: no account " + std::to_string(accountId), "23503");
     }
     LedgerTotals LedgerTotalsOf(int64_t accountId) override {
         const PostgresResult r =
@@ -428,17 +422,18 @@ public:
         Q("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
           {Param(tokenHash), Param(accountId), Param(expiresAt)});
     }
-    std::optional<int64_t> SessionAccount(const std::string& tokenHash, int64_t now) override {
+    std::optional<Account> SessionAccount(const std::string& tokenHash, int64_t now) override {
         // A writing request holds its player's account row until it ends: two requests of one player,
         // on any instances, then apply their rules one after the other, each seeing the other's result.
-        const PostgresResult r =
-            reading_ ? Q("SELECT account_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                         {Param(tokenHash), Param(now)})
-                     : Q("SELECT a.id FROM sessions s JOIN accounts a ON a.id = s.account_id WHERE "
-                         "s.token_hash = $1 AND s.expires_at > $2 FOR UPDATE OF a",
-                         {Param(tokenHash), Param(now)});
-        if (r.Rows() == 0) return std::nullopt;
-        return r.Int(0, 0);
+        // No column of sessions shares a name with one of accounts.
+        return FirstAccount(
+            reading_
+                ? Q("SELECT " ACCOUNT_COLUMNS " FROM sessions JOIN accounts ON accounts.id = "
+                    "sessions.account_id WHERE token_hash = $1 AND expires_at > $2",
+                    {Param(tokenHash), Param(now)})
+                : Q("SELECT " ACCOUNT_COLUMNS " FROM sessions JOIN accounts ON accounts.id = "
+                    "sessions.account_id WHERE token_hash = $1 AND expires_at > $2 FOR UPDATE OF accounts",
+                    {Param(tokenHash), Param(now)}));
     }
     void DeleteExpiredSessions(int64_t now) override {
         Q("DELETE FROM sessions WHERE expires_at <= $1", {Param(now)});
@@ -752,9 +747,28 @@ public:
     }
 
 private:
+    // A connection from the pool, its transaction to begin with the first statement.
+    void Open() {
+        connection_ = storage_.Acquire(&fresh_);
+        connection_->BeginWithNext(reading_ ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN");
+    }
+
     PostgresResult Q(const char* sql, const std::vector<PostgresParam>& params) {
         try {
-            return connection_->Run(sql, params);
+            for (;;) {
+                const bool first = connection_->BeginPending();
+                try {
+                    return connection_->Run(sql, params);
+                } catch (const PostgresError&) {
+                    // An idle connection the database dropped (a restart) is only found out on use; when
+                    // it fails the first statement nothing has run on it, so the transaction starts again
+                    // on another.
+                    if (!first || fresh_ || !connection_->Lost()) throw;
+                    connection_->DropPendingBegin();
+                    storage_.Release(std::move(connection_));
+                    Open();
+                }
+            }
         } catch (const PostgresError& error) {
             // A write inside a read-only snapshot: the caller runs the work again in a writing transaction.
             if (error.state == "25006") throw WriteNeeded();
@@ -767,6 +781,7 @@ private:
 
     PostgresStorage& storage_;
     std::unique_ptr<PostgresConnection> connection_;
+    bool fresh_ = false;  // connection_ was made for this transaction, not taken idle from the pool
     bool reading_;
     bool finished_ = false;
     bool settlementLocked_ = false;
@@ -935,6 +950,21 @@ int64_t PostgresStorage::HashClearDevices(const std::function<std::string(const 
         throw;
     }
     return rewritten;
+}
+
+std::optional<std::string> PostgresStorage::Problem() {
+    std::string why;
+    // Twice: an idle connection left from before a restart of the database fails once and is dropped.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Lease connection(sidePool_);
+            connection->Execute("SELECT 1");
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+    }
+    return "the database " + pool_.Address() + " cannot be reached (" + why + ")";
 }
 
 bool PostgresStorage::CheckIntegrity() {

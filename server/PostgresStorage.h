@@ -29,6 +29,8 @@ public:
     std::unique_ptr<StorageTransaction> BeginReading() override;
     void OpenReaders(int count) override;
     bool CheckIntegrity() override;
+    // The database out of reach, named (its address holds no password).
+    std::optional<std::string> Problem() override;
     std::optional<bool> TakeRateToken(const std::string& key, double perSecond, double burst) override;
     int64_t HashClearDevices(const std::function<std::string(const std::string&)>& hash) override;
 

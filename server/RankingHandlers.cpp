@@ -116,7 +116,7 @@ std::string RankingHandlers::TopList(StorageTransaction& tx, int kind, int64_t s
     json list = json::array();
     for (const RankingRow& row : tx.RankingTop(kind, start, country, size))
         list.push_back(RowJson(row, country.empty()));
-    std::string text = list.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = ReplyText(list);
     if (version) {
         std::lock_guard<std::mutex> guard(listsLock_);
         if (lists_.size() > 4096) lists_.clear();  // lists of past periods and rare countries
@@ -148,7 +148,7 @@ std::string RankingHandlers::RankingObject(StorageTransaction& tx, const Account
                          {"user_country_ranking", own(account.country)},
                          {"prizes", prizes}};
     // The object's own fields, then the two shared lists spliced in before its closing brace.
-    std::string text = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = ReplyText(object);
     text.pop_back();
     text += ",\"ranking\":" + TopList(tx, kind, start, "");
     text += ",\"country_ranking\":" + TopList(tx, kind, start, account.country);
@@ -183,7 +183,7 @@ json RankingHandlers::Ranking(Call& call) {
     if (!won.empty()) reply["prizes"] = won;
     reply["user"] = context_.UserJson(call.Tx(), account);
     // The reply goes out as text so that the shared lists are not built up again as JSON values.
-    const std::string rest = reply.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string rest = ReplyText(reply);
     call.rawBody = "{\"rankings\":[" + weekly + "," + monthly + "]," + rest.substr(1);
     call.contentType = "application/json";
     return json::object();

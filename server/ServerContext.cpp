@@ -1,9 +1,9 @@
 #include "server/ServerContext.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -31,7 +31,13 @@ std::string HexOf(const unsigned char* bytes, size_t count) {
 }  // namespace
 
 ServerContext::ServerContext(ServerSettings settings, GameRules rules, Storage& storage)
-    : settings_(std::move(settings)), rules_(std::move(rules)), storage_(storage) {
+    : settings_(std::move(settings)),
+      rules_(std::move(rules)),
+      deviceHash_(settings_.deviceKey),
+      islands_(rules_),
+      storage_(storage) {
+    for (const std::string& secret : settings_.signingSecrets)
+        signingSecrets_.emplace_back(secret);
     uint64_t seed = settings_.randomSeed;
     if (seed == 0) seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     random_.seed(seed);
@@ -85,14 +91,8 @@ std::string ServerContext::Sha256Hex(const std::string& text) {
 }
 
 std::string ServerContext::DeviceHash(const std::string& device) const {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    const std::string& key = settings_.deviceKey;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(device.data()), device.size(), digest, &length)) {
-        throw std::runtime_error("HMAC-SHA-256 unavailable");
-    }
-    return HexOf(digest, length);
+    const std::string digest = deviceHash_.Digest(device);
+    return HexOf(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 
 std::string ServerContext::IssueSession(StorageTransaction& tx, int64_t accountId) {
@@ -110,11 +110,9 @@ Account ServerContext::Authenticate(StorageTransaction& tx, const std::string& t
     if (token.empty()) {
         throw ApiError(status::kSessionExpired, "no_session", "sign in first");
     }
-    const auto accountId = tx.SessionAccount(Sha256Hex(token), Now());
-    if (!accountId)
+    auto account = tx.SessionAccount(Sha256Hex(token), Now());
+    if (!account)
         throw ApiError(status::kSessionExpired, "session_expired", "the session is unknown or expired");
-    auto account = tx.AccountById(*accountId);
-    if (!account) throw ApiError(status::kSessionExpired, "session_expired", "the session's account is gone");
     return *account;
 }
 
@@ -135,9 +133,10 @@ void ServerContext::CheckSignature(StorageTransaction& tx, const Account& accoun
                        "the request's timestamp is outside the accepted window");
     }
     bool matched = false;
-    for (const std::string& secret : settings_.signingSecrets) {
-        matched = SignaturesEqual(SignatureOf(input(secret)), signature) || matched;
-        matched = SignaturesEqual(SignatureOf(input(AccountSigningSecret(secret, account.id))), signature) ||
+    for (size_t i = 0; i < signingSecrets_.size(); ++i) {
+        matched = SignaturesEqual(SignatureOf(input(settings_.signingSecrets[i])), signature) || matched;
+        matched = SignaturesEqual(SignatureOf(input(AccountSigningSecret(signingSecrets_[i], account.id))),
+                                  signature) ||
                   matched;
     }
     if (!matched) throw ApiError(status::kForbidden, "bad_signature", "the signature does not match");
@@ -185,21 +184,27 @@ void ServerContext::Pay(StorageTransaction& tx, Account& account, const Reward& 
 }
 
 json ServerContext::UserJson(StorageTransaction& tx, const Account& account) {
-    json boosters = json::array();
     std::vector<int64_t> uses(10, 0);
     for (const BoosterStock& stock : tx.Boosters(account.id)) {
         if (stock.id >= 1 && stock.id <= 9) uses[static_cast<size_t>(stock.id)] = stock.uses;
     }
-    for (int id = 1; id <= 9; ++id)
-        boosters.push_back({{"id", id}, {"uses", uses[static_cast<size_t>(id)]}});
-    return json{{"id", std::to_string(account.id)},
-                {"name", account.name},
-                {"coins", account.coins},
-                {"gems", account.gems},
-                {"booster_uses", account.boosterUses},
-                {"boosters", boosters},
-                {"test_group", account.testGroup},
-                {"friend_code", account.friendCode}};
+    // Filled in place: JSON built from nested initialiser lists is copied at every level, and this object
+    // goes out with most replies, while their transaction holds the write lock.
+    json user = json::object();
+    json& boosters = user["boosters"] = json::array();
+    for (int id = 1; id <= 9; ++id) {
+        json& entry = boosters.emplace_back(json::object());
+        entry["id"] = id;
+        entry["uses"] = uses[static_cast<size_t>(id)];
+    }
+    user["id"] = std::to_string(account.id);
+    user["name"] = account.name;
+    user["coins"] = account.coins;
+    user["gems"] = account.gems;
+    user["booster_uses"] = account.boosterUses;
+    user["test_group"] = account.testGroup;
+    user["friend_code"] = account.friendCode;
+    return user;
 }
 
 void ServerContext::RefreshDailyVideo(Account& account) const {
@@ -238,19 +243,13 @@ Reward ServerContext::DailyBonusOffer(const Account& account, int64_t* seriesDay
 }
 
 std::string ServerContext::AccountSigningSecret(const std::string& serverSecret, int64_t accountId) {
-    const std::string message = "account-signing-secret:" + std::to_string(accountId);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), serverSecret.data(), static_cast<int>(serverSecret.size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length))
-        throw std::runtime_error("HMAC unavailable");
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < 16 && i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0x0f];
-    }
-    return out;
+    return AccountSigningSecret(KeyedHash(serverSecret), accountId);
+}
+
+std::string ServerContext::AccountSigningSecret(const KeyedHash& serverSecret, int64_t accountId) {
+    const std::string digest = serverSecret.Digest("account-signing-secret:" + std::to_string(accountId));
+    // Its first half: 32 hex digits.
+    return HexOf(reinterpret_cast<const unsigned char*>(digest.data()), std::min<size_t>(16, digest.size()));
 }
 
 json ServerContext::ProfileReply(StorageTransaction& tx, Account& account, const std::string& session,
@@ -264,43 +263,27 @@ json ServerContext::ProfileReply(StorageTransaction& tx, Account& account, const
         {"daily_bonus", seriesDay == 0 ? json(false) : json{{"coins", bonus.amount}, {"day", seriesDay}}},
         {"daily_video_reward", DailyVideoJson(account)}};
     if (!settings_.signingSecrets.empty())
-        reply["signing_secret"] = AccountSigningSecret(settings_.signingSecrets.front(), account.id);
+        reply["signing_secret"] = AccountSigningSecret(signingSecrets_.front(), account.id);
     if (signIn) reply["daily_match_timer"] = account.dailyMatchLastDay == Today() ? SecondsToMidnight() : 0;
     return reply;
 }
 
-json ServerContext::IslandsJson(StorageTransaction& tx, const Account& account) {
-    std::vector<bool> unlocked(static_cast<size_t>(rules_.CasinoCount()) + 1, false);
-    if (unlocked.size() > 1) unlocked[1] = true;
+std::vector<bool> ServerContext::OpenCasinos(StorageTransaction& tx, const Account& account) const {
+    std::vector<bool> open(static_cast<size_t>(rules_.CasinoCount()) + 1, false);
+    if (open.size() > 1) open[1] = true;
     for (int casino : tx.UnlockedCasinos(account.id)) {
-        if (casino >= 1 && casino <= rules_.CasinoCount()) unlocked[static_cast<size_t>(casino)] = true;
+        if (casino >= 1 && casino <= rules_.CasinoCount()) open[static_cast<size_t>(casino)] = true;
     }
-    json islands = json::array();
-    int number = 0;
-    for (const json& island : rules_["islands"]) {
-        json casinos = json::array();
-        for (const json& casino : island["casinos"]) {
-            ++number;
-            json items = json::array();
-            for (const json& item : casino["match_config_items"]) {
-                items.push_back({{"coins_to_play", item["coins_to_play"]},
-                                 {"coins_prize", item["coins_prize"]},
-                                 {"points_prize", item["points_prize"]}});
-            }
-            json entry = {{"id", number},
-                          {"unlocked", unlocked[static_cast<size_t>(number)]},
-                          {"unlock_coins", casino["unlock_coins"]},
-                          {"match_config_items", items}};
-            if (auto reward = rules_.UnlockReward(number)) {
-                // The client reads the amount as text and the kind as a number.
-                entry["reward_amount"] = std::to_string(reward->amount);
-                entry["reward_type"] = reward->type;
-            }
-            casinos.push_back(std::move(entry));
-        }
-        islands.push_back({{"id", island["id"]}, {"casinos", casinos}});
-    }
-    return islands;
+    return open;
+}
+
+json ServerContext::IslandsJson(StorageTransaction& tx, const Account& account) {
+    return islands_.Json(OpenCasinos(tx, account));
+}
+
+std::shared_ptr<const std::string> ServerContext::IslandsText(StorageTransaction& tx,
+                                                              const Account& account) {
+    return islands_.Text(OpenCasinos(tx, account));
 }
 
 std::string ServerContext::RivalName() {

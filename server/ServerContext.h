@@ -10,6 +10,8 @@
 #include <string>
 
 #include "server/GameRules.h"
+#include "server/IslandMap.h"
+#include "server/KeyedHash.h"
 #include "server/ServerSettings.h"
 #include "server/Storage.h"
 
@@ -72,6 +74,8 @@ public:
                                 bool signIn);
     nlohmann::json DailyVideoJson(const Account& account) const;
     nlohmann::json IslandsJson(StorageTransaction& tx, const Account& account);
+    // The same as reply text, shared by every player with the same casinos open.
+    std::shared_ptr<const std::string> IslandsText(StorageTransaction& tx, const Account& account);
     // Starts the day's daily video series anew when the day has changed.
     void RefreshDailyVideo(Account& account) const;
     // The daily bonus on offer today (day of the series, coins), or day 0 when already collected.
@@ -81,8 +85,15 @@ public:
     int64_t RivalPoints(int64_t median, int64_t spread);
 
 private:
+    // open[n]: casino n is open for the account (the first always is).
+    std::vector<bool> OpenCasinos(StorageTransaction& tx, const Account& account) const;
+    static std::string AccountSigningSecret(const KeyedHash& serverSecret, int64_t accountId);
+
     ServerSettings settings_;
     GameRules rules_;
+    KeyedHash deviceHash_;                   // under settings_.deviceKey
+    std::vector<KeyedHash> signingSecrets_;  // under each of settings_.signingSecrets, in their order
+    IslandMap islands_;
     Storage& storage_;
     std::mutex randomLock_;
     std::mt19937_64 random_;

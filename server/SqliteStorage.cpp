@@ -502,11 +502,14 @@ public:
                     "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
         s.Bind(tokenHash).Bind(accountId).Bind(expiresAt).Run();
     }
-    std::optional<int64_t> SessionAccount(const std::string& tokenHash, int64_t now) override {
-        Statement s(connection_, "SELECT account_id FROM sessions WHERE token_hash = ? AND expires_at > ?");
+    std::optional<Account> SessionAccount(const std::string& tokenHash, int64_t now) override {
+        // No column of sessions shares a name with one of accounts.
+        Statement s(connection_, "SELECT " ACCOUNT_COLUMNS
+                                 " FROM sessions JOIN accounts ON accounts.id = sessions.account_id WHERE "
+                                 "token_hash = ? AND expires_at > ?");
         s.Bind(tokenHash).Bind(now);
         if (!s.Step()) return std::nullopt;
-        return s.Int(0);
+        return ReadAccount(s);
     }
     void DeleteExpiredSessions(int64_t now) override {
         Statement s(connection_, "DELETE FROM sessions WHERE expires_at <= ?");

@@ -148,7 +148,9 @@ public:
 
     // Sessions, by the hash of their token
     virtual void SaveSession(const std::string& tokenHash, int64_t accountId, int64_t expiresAt) = 0;
-    virtual std::optional<int64_t> SessionAccount(const std::string& tokenHash, int64_t now) = 0;
+    // The account of a session still valid at now, read with it in one statement (a writing transaction
+    // on a shared database holds the account's row from here on, as AccountById would).
+    virtual std::optional<Account> SessionAccount(const std::string& tokenHash, int64_t now) = 0;
     virtual void DeleteExpiredSessions(int64_t now) = 0;
 
     // Casinos

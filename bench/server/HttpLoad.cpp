@@ -212,7 +212,18 @@ int main(int argc, char** argv) {
     app.add_option("--threads", threads, "the game server's worker threads")->capture_default_str();
     app.add_option("--server-cores", serverCores, "the cores both servers are pinned to")
         ->capture_default_str();
+    int attach = 0;
+    app.add_option("--attach", attach,
+                   "play the signed flow against a game server already listening on this loopback port (one "
+                   "started under a profiler, with matches_per_hour 0 and --rate-limit 0); no hello server");
     CLI11_PARSE(app, argc, argv);
+    if (attach > 0) {
+        int run = 0;
+        for (int connections : connectionCounts)
+            Print("signed flow", connections,
+                  Run(attach, connections, seconds, true, "attached" + std::to_string(run++)));
+        return 0;
+    }
 
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     std::vector<int> playerCores;

@@ -1,6 +1,7 @@
 #pragma once
 // Deployment settings of the backend client. The app fills this from its configuration file and the
 // LUMORA_* environment; the two signing secrets never have a value in code.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,8 @@ struct SocialAppSettings {
     // The invitation link of the share texts: the attribution service's host and the game's tracker.
     std::string invitationHost = "https://lumora.link/";
     std::string invitationTracker = "lumora_invite";
+    // The platform game service's leaderboards of one-, two- and three-card matches.
+    std::array<std::string, 3> leaderboards{"lumora_1_card", "lumora_2_cards", "lumora_3_cards"};
 };
 
 struct BackendConfig {

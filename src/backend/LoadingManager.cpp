@@ -21,6 +21,7 @@
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 #include "services/ZebPushManager.h"
+#include "social/SocialZeb.h"
 
 using lm::Log;
 namespace ui = lm::ui;
@@ -55,6 +56,7 @@ void LoadingManager::CreaPersistentes() {
     CreaSiFalta<CloudMessagingInit>();
     CreaSiFalta<ZebPushManager>();
     CreaSiFalta<EventosTemporales>();
+    CreaSiFalta<SocialZeb>();
 }
 
 void LoadingManager::IniciaRedSocial() {

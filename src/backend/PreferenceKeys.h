@@ -155,6 +155,7 @@ inline constexpr IntPref marcador{"marcador", 0};
 inline constexpr IntPref casinoElegido{"casinoElegido", 0};
 // Absent reads 0; the screens that give a default of 1 read it with GetOr(1).
 inline constexpr IntPref numeroCartones{"numeroCartones", 0};
+inline constexpr IntPref tipoPartida{"tipoPartida", 0};  // the classic home's kind of match
 inline constexpr IntPref GamesPlayed{"GamesPlayed", 0};
 inline constexpr IntPref Tutorial1{"Tutorial1", 0};  // presence tested
 inline constexpr IntPref Tutorial2{"Tutorial2", 0};  // presence tested
@@ -265,6 +266,7 @@ inline constexpr std::array kCatalogue{
     marcador.Info("0"),
     casinoElegido.Info("0"),
     numeroCartones.Info("0"),
+    tipoPartida.Info("0"),
     GamesPlayed.Info("0"),
     Tutorial1.Info("(presence)"),
     Tutorial2.Info("(presence)"),

@@ -3,6 +3,7 @@
 // of the replies it reacts to (besides deriving from lm::Controller); the reply handler looks for it on
 // the active screen and the persistent objects and skips this step when none is there, so replies that
 // arrive after their screen closed only update the player's state in Services.
+#include <cstdint>
 #include <string>
 
 #include "platform/Json.h"
@@ -67,12 +68,20 @@ struct HomeLayoutReplyTarget {
 struct HomeReplyTarget {
     virtual ~HomeReplyTarget() = default;
     virtual void UpdateCoins() = 0;
+    // The island data it asked for to enter the game has arrived.
+    virtual void IslaRecibida() {}
 };
 
 // The in-match booster offer: the server granted the uses of a watched video.
 struct BoosterOfferReplyTarget {
     virtual ~BoosterOfferReplyTarget() = default;
     virtual void VerVideoCB() = 0;
+};
+
+// The platform game service: a final score the server accepted goes to the leaderboard of its match.
+struct ScoreReportTarget {
+    virtual ~ScoreReportTarget() = default;
+    virtual void ReportScore(int64_t score) = 0;
 };
 
 // Friends, challenges and friend codes: both the social screen and the rankings screen take these.

@@ -51,13 +51,14 @@ inline constexpr ScreenName kTiendaBoosters{"TiendaBoosters"};
 inline constexpr ScreenName kRuleta{"Ruleta"};
 inline constexpr ScreenName kSocial{"Social"};
 inline constexpr ScreenName kBingoMiniGame{"BingoMiniGame"};
+inline constexpr ScreenName kTragaperras{"Tragaperras"};  // the slot machine
 
 inline constexpr ScreenName kAll[] = {
-    kLoading,  kRegister,      kModalidad,    kBuscarRival,     kGame1Carton,  kGameMulticarton,
-    kGame1b,   kResultadosNew, kResultados,   kIsla1,           kIsla2,        kIsla3,
-    kIsla1_3D, kIsla2_3D,      kIsla3_3D,     kIsla1_3D_Layout, kIsla2_Layout, kIsla3_Layout,
-    kHome,     kHomeLayout,    kRanking,      kRanking_home,    kTienda,       kTiendaBoosters,
-    kRuleta,   kSocial,        kBingoMiniGame};
+    kLoading,  kRegister,      kModalidad,     kBuscarRival,     kGame1Carton,  kGameMulticarton,
+    kGame1b,   kResultadosNew, kResultados,    kIsla1,           kIsla2,        kIsla3,
+    kIsla1_3D, kIsla2_3D,      kIsla3_3D,      kIsla1_3D_Layout, kIsla2_Layout, kIsla3_Layout,
+    kHome,     kHomeLayout,    kRanking,       kRanking_home,    kTienda,       kTiendaBoosters,
+    kRuleta,   kSocial,        kBingoMiniGame, kTragaperras};
 
 // The constant of a name read at run time (a button's parameter, the active screen); none for a name no
 // screen goes by.

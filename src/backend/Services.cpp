@@ -253,6 +253,12 @@ void Services::PostFriendCode(const std::string& code) {
                                kFormType,
                                [this](const lm::HttpResponse& response) {
                                    // A refused code comes back as 400 with the same body as a success.
+                                   // One the server cannot even read as a code (too long, not text)
+                                   // is a wrong code to the player, not a silent button.
+                                   if (response.status == 422) {
+                                       PostFriendCodeCB({{"error_code", "1"}});
+                                       return;
+                                   }
                                    if (!response.Ok() && response.status != 400) {
                                        Log::Error("Service unavailable. Please try again later.001 # ",
                                                   response.error);
@@ -529,6 +535,8 @@ void Services::GetIsland() {
 void Services::GetIslandCB(const Json& reply) {
     state.casinos.Apply(reply);
     state.flags.islaOk = true;
+    if (screens::IsActive(screens::kHome))
+        if (auto* home = FindReplyTarget<HomeReplyTarget>()) home->IslaRecibida();
 }
 
 void Services::RetryStartup() {
@@ -726,6 +734,8 @@ void Services::SendScoreCB(const Json& reply) {
     }
     // The results screen opens without waiting for this reply; show it the balances it brought.
     if (auto* results = FindReplyTarget<ResultsReplyTarget>()) results->UpdateCoins();
+    if (auto* leaderboards = FindReplyTarget<ScoreReportTarget>())
+        leaderboards->ReportScore(state.match.tusPuntos);
 }
 
 void Services::SendScoreRefused(int status) {

@@ -1,4 +1,4 @@
 #pragma once
 // Registers the economy's screens in the screen table: the prize wheel ("Ruleta"), the shop ("Tienda",
-// "TiendaBoosters") and the bingo mini-game ("BingoMiniGame").
+// "TiendaBoosters"), the bingo mini-game ("BingoMiniGame") and the slot machine ("Tragaperras").
 void RegisterEconomyScreens();

@@ -3,6 +3,7 @@
 // home city and host, the summary's city); no prize or rule depends on them. Kept for the whole run.
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/Scene.h"
@@ -32,12 +33,15 @@ public:
     // Stores the app icon variant the season asks for ("default", "Navidad", "Verano").
     void ChangeIcon(std::string_view name);
 
-    // The device's local date by default; tests pin it.
+    // The device's local date by default (or the day LUMORA_SEASON_DATE names, YYYY-MM-DD); tests pin it.
     void SetCalendar(std::function<std::tm()> today) { hoy = std::move(today); }
 
     // Flag reads for screens, false when the object does not exist (tools, tests of single screens).
     static bool NavidadActiva() { return instance && instance->Navidad(); }
     static bool VeranoActivo() { return instance && instance->Verano(); }
+
+    // A YYYY-MM-DD text as a calendar day; none for anything else.
+    static std::optional<std::tm> FechaConfigurada(const char* texto);
 
 private:
     std::tm Hoy() const;

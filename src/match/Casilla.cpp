@@ -27,12 +27,13 @@ void Casilla::Start() {
 // Christmas wins when both themes are on.
 void Casilla::AplicaTemporada() {
     if (EventosTemporales::NavidadActiva()) {
-        PonSprite(estrella, estrellaNavidad, 1.5f);
-        PonSprite(estrella2, estrellaNavidad, 1.5f);
+        // The pre-placed star is the star a player sees most: it takes the season's star as well.
+        for (lm::Node* capa : {estrella, estrella2, estrellaMarcada})
+            PonSprite(capa, estrellaNavidad, 1.5f);
         PonSprite(multiBingoImage, casillaRojaNavidad, 1);
     } else if (EventosTemporales::VeranoActivo()) {
-        PonSprite(estrella, estrellaVerano, 1);
-        PonSprite(estrella2, estrellaVerano, 1);
+        for (lm::Node* capa : {estrella, estrella2, estrellaMarcada})
+            PonSprite(capa, estrellaVerano, 1);
         PonSprite(multiBingoImage, casillaRojaVerano, 1.10469f);
     }
 }

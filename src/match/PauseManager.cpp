@@ -14,6 +14,7 @@
 #include "platform/Icons.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
+#include "progression/HomeManager.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
@@ -169,7 +170,10 @@ void PauseManager::AceptarTerminar() {
 void PauseManager::ComoJugar() {
     if (!Visible()) return;
     Ocultar(0.3f);
-    if (GameManager* gm = PartidaDeEscena(*this)) gm->Tutorial();
+    if (GameManager* gm = PartidaDeEscena(*this))
+        gm->Tutorial();
+    else if (HomeManager::instance)
+        HomeManager::instance->ActivaTutorial();
     if (auto* za = ZebAnalytics::instance) za->TutorialSacado();
 }
 

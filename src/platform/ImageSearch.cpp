@@ -92,8 +92,7 @@ uint64_t ImageSearch::Download(const std::string& url, DownloadDone done) {
     request.timeoutSeconds = Current().timeoutSeconds;
     return HttpClient::Get().Send(std::move(request), [done = std::move(done)](const HttpResponse& response) {
         bool ok = response.Ok() && LooksLikePicture(response.body);
-        if (!ok)
-            Log::Warning("rival picture download failed: ", response.Ok() ? "not a picture" : response.error);
+        if (!ok) Log::Warning("picture download failed: ", response.Ok() ? "not a picture" : response.error);
         if (done) done(ok, ok ? response.body : std::string());
     });
 }

@@ -46,7 +46,7 @@ public:
     // GET address + Query(); `done` runs on the main thread. Returns the transfer id.
     static uint64_t Search(const std::string& address, std::string_view first, std::string_view second,
                            SearchDone done);
-    // GET of a preview picture; ok only for a 2xx answer carrying a picture.
+    // GET of a picture (a hit's preview, a friend's picture); ok only for a 2xx answer carrying one.
     static uint64_t Download(const std::string& url, DownloadDone done);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The device's share sheet: a subject, a text and attached files, handed to whatever app the player
 // picks. The local stand-in writes what would be shared beside the data folder and says where.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ public:
     static void Set(ShareSheet* sheet);  // not owned; null goes back to the stand-in
 };
 
-// Writes the text (subject first) to "share.txt" and each file under its own name in the data folder's
-// "share" folder; `LastFolder` says where the last share went.
+// Puts the text (subject first) on the device's clipboard and writes it to "share.txt", and each file
+// under its own name, in the data folder's "share" folder; `LastFolder` says where the last share went
+// (empty when its files could not be written).
 class ShareSheetLocal : public ShareSheet {
 public:
     void Clear() override;
@@ -34,6 +36,7 @@ public:
     int Shares() const { return shares; }
 
 private:
+    static bool Write(const std::filesystem::path& path, const std::string& bytes);
     std::string subject, text, lastFolder;
     std::vector<std::pair<std::string, std::string>> files;
     int shares = 0;

@@ -67,6 +67,14 @@ std::string QueryValue(const std::string& path, const std::string& name) {
     return {};
 }
 
+// A friend's picture number on the picture server, the same for the same id.
+std::string PictureNumber(const std::string& id) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : id)
+        h = (h ^ c) * 1099511628211ull;
+    return std::to_string(h % 1000000000000ull);
+}
+
 }  // namespace
 
 SocialNetwork& SocialNetwork::Get() {
@@ -247,6 +255,11 @@ SocialGraphResult SocialNetworkLocal::Answer(const std::string& path) const {
             return result;
         }
         nlohmann::json friends = profile.value("friends", nlohmann::json::array());
+        if (!settings.pictureAddress.empty())
+            for (nlohmann::json& f : friends)
+                if (f.is_object() && !f.contains("picture"))
+                    f["picture"]["data"]["url"] =
+                        settings.pictureAddress + PictureNumber(f.value("id", "")) + ".png";
         result.text =
             nlohmann::json{{"data", friends}, {"summary", {{"total_count", friends.size()}}}}.dump();
     } else {

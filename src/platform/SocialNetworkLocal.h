@@ -20,6 +20,9 @@ public:
         std::string profilePath;  // empty: "social_profile.json" in the data folder
         bool acceptLogin = true;  // false: the player cancels the sign-in screen
         bool failInit = false;
+        // Where friends' pictures are served ("http://host:port/image-search/avatar/"); friends the
+        // profile gives no "picture" of their own get one there. Empty: friends come as stored.
+        std::string pictureAddress;
     };
 
     SocialNetworkLocal();
@@ -36,6 +39,7 @@ public:
 
     // Configuration of the stand-in itself.
     void SetAcceptLogin(bool accept) { settings.acceptLogin = accept; }
+    void SetPictureAddress(std::string address) { settings.pictureAddress = std::move(address); }
     void SetLoggedIn(bool loggedIn);
     void AddFriend(const std::string& id, const std::string& name);
     const nlohmann::json& Profile() const { return profile; }

@@ -1,5 +1,6 @@
 #include "progression/HomeIslandLayout.h"
 
+#include <iterator>
 #include <string>
 
 #include "backend/CambioDeNombre.h"
@@ -107,8 +108,8 @@ void BarraInferior(Node* raiz) {
 }
 
 void Menu(Node* raiz) {
-    Node* panel = Ventana(raiz, "menu", {820, 1200}, T("menu"));
-    SinToques(ui::Label(panel, "idUsuario", {0, -430}, {700, 50}, "", 34, pal::kTextMuted, lm::HAlign::Centre,
+    Node* panel = Ventana(raiz, "menu", {820, 1320}, T("menu"));
+    SinToques(ui::Label(panel, "idUsuario", {0, -490}, {700, 50}, "", 34, pal::kTextMuted, lm::HAlign::Centre,
                         lm::FontFace::Text));
     struct Entrada {
         const char* nombre;
@@ -118,15 +119,17 @@ void Menu(Node* raiz) {
     };
     static constexpr Entrada kEntradas[] = {
         {"ajustesButton", "ajustes", pal::kButtonSecondary, lm::Icon::Settings},
+        {"invitarButton", "invitarAmigos", Color::Hex(0xEB3B5A), lm::Icon::Friends},
         {"redesButton", "siguenos", Color::Hex(0x2F80ED), lm::Icon::Share},
         {"privacidadButton", "privacidad", pal::kPanelDark, lm::Icon::Privacy},
         {"terminosButton", "terminos", pal::kPanelDark, lm::Icon::Terms},
         {"licenciasButton", "licencias", pal::kPanelDark, lm::Icon::Info},
         {"otrosJuegosButton", "otrosJuegos", pal::kButtonPrimary, lm::Icon::Games},
+        {"tragaperrasButton", "tragaperras", pal::kBingoGoldBottom, lm::Icon::Star},
         {"salirButton", "salir", pal::kButtonDanger, lm::Icon::Exit}};
-    for (int i = 0; i < 7; ++i)
-        ui::AddIcon(ui::Button(panel, kEntradas[i].nombre, {0, -320.f + i * 130}, {600, 104},
-                               kEntradas[i].color, T(kEntradas[i].clave), nullptr),
+    for (size_t i = 0; i < std::size(kEntradas); ++i)
+        ui::AddIcon(ui::Button(panel, kEntradas[i].nombre, {0, -400.f + static_cast<float>(i) * 118},
+                               {600, 100}, kEntradas[i].color, T(kEntradas[i].clave), nullptr),
                     kEntradas[i].icono);
 }
 

@@ -115,6 +115,10 @@ void HomeIslandManager::BindButtons() {
     bind("menu/panel/terminosButton", [this] { Terminos(); });
     bind("menu/panel/licenciasButton", [this] { Licencias(); });
     bind("menu/panel/otrosJuegosButton", [this] { OtherGames(); });
+    bind("menu/panel/tragaperrasButton", [this] {
+        Boton();
+        Cargar(screens::kTragaperras);
+    });
     bind("menu/panel/salirButton", [this] { Salir(); });
     bind("ajustes/panel/cerrar", [this] { CerrarAjustes(); });
     bind("ajustes/panel/aceptar", [this] { CerrarAjustes(); });
@@ -156,6 +160,7 @@ void HomeIslandManager::Start() {
     // Windows other screens add to the overlay are looked up once everything is built.
     ventanaDaily = Nodo("ventanaDaily");
     ventanaInvitarAmigos = Nodo("ventanaInvitarAmigos");
+    avisoInvitarAmigos = Nodo("avisoInvitarAmigos");
     premiosRankingOverlay = Nodo("premiosRankingOverlay");
     Services* s = Services::instance;
 
@@ -175,7 +180,8 @@ void HomeIslandManager::Start() {
         if (s->Flags().sacarAmigo) {
             pref::InvitarYaSacado.Set(1);
             s->InvitacionMostrada();
-            Mostrar(ventanaInvitarAmigos, true);
+            // The day's invitation is a banner that opens the invite window: the map stays free.
+            Mostrar(avisoInvitarAmigos, true);
         }
     }
     if (comprobacionDiaria) comprobacionDiaria();

@@ -102,7 +102,8 @@ public:
              *badgeAmigos = nullptr;
     lm::Node *menu = nullptr, *SecondMenu = nullptr, *ajustes = nullptr, *Popups = nullptr,
              *ventanaDaily = nullptr, *valoracionNode = nullptr, *cambioDeNombre = nullptr,
-             *inventarioBoosters = nullptr, *ventanaInvitarAmigos = nullptr, *premiosRankingOverlay = nullptr;
+             *inventarioBoosters = nullptr, *ventanaInvitarAmigos = nullptr, *avisoInvitarAmigos = nullptr,
+             *premiosRankingOverlay = nullptr;
     lm::Node* textoDelTemporizador = nullptr;
     Valoracion* valoracion = nullptr;
     CambioDeNombre* ventanaNombre = nullptr;

@@ -7,6 +7,7 @@
 
 #include "backend/ScreenNames.h"
 #include "platform/Scene.h"
+#include "progression/HomeClasicoLayout.h"
 #include "progression/HomeIslandLayout.h"
 #include "progression/HomeIslandManager.h"
 #include "progression/HomeLayoutScreen.h"
@@ -67,4 +68,5 @@ void RegisterProgressionScreens(ExtensionIsla extension, bool resultadosClasicos
     });
     screens::Register(screens::kHomeLayout, [](lm::Scene& s) { home_layout_screen::Construye(s); });
     screens::Register(screens::kResultados, [](lm::Scene& s) { resultados_layout::ConstruyeClasico(s); });
+    screens::Register(screens::kHome, [](lm::Scene& s) { home_clasico_layout::Construye(s); });
 }

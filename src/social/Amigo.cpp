@@ -1,6 +1,7 @@
 #include "social/Amigo.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Palette.h"
 #include "platform/Ui.h"
@@ -79,7 +80,7 @@ Amigo::Amigo(Node* contenedor, const std::string& nombreNodo, float y) {
     fila = ui::Box(contenedor, nombreNodo, {0, y}, {kAncho, kAlto - 14}, pal::kPanel, 32);
     fila->image->outlineWidth = 4;
     fila->image->outlineColor = pal::kPanelEdge;
-    Node* foto = SinToques(ui::Circle(fila, "foto", {-kAncho / 2 + 80, 0}, 110, pal::kButtonSecondary));
+    foto = SinToques(ui::Circle(fila, "foto", {-kAncho / 2 + 80, 0}, 110, pal::kButtonSecondary));
     inicial = SinToques(ui::Label(foto, "inicial", {}, {100, 100}, "?", 56, pal::kTextLight));
     nombreText = SinToques(ui::Label(fila, "nombre", {-130, -24}, {420, 56}, "", 40, pal::kTextDark,
                                      lm::HAlign::Left, lm::FontFace::Text));
@@ -88,36 +89,67 @@ Amigo::Amigo(Node* contenedor, const std::string& nombreNodo, float y) {
     (void)copa;
     puntosText = SinToques(ui::Label(fila, "puntos", {-110, 28}, {380, 44}, "0", 34, pal::kTextMuted,
                                      lm::HAlign::Left, lm::FontFace::Text));
-    for (BotonAmigo b : kTodos) {
-        const Aspecto& a = kAspectos[static_cast<int>(b)];
-        Node* boton = ui::Button(fila, a.nodo, a.pos, a.tam, a.color,
-                                 a.texto ? I18NDictionary::GetText(a.texto) : std::string(), nullptr, 30);
-        if (Node* texto = boton->Child("Text")) {
-            texto->text->autoFit = true;
-            texto->text->fontSize = 36;
-        }
-        ui::AddIcon(boton, a.icono);
-        botones.push_back(boton);
-    }
+    botones.assign(std::size(kTodos), nullptr);
     PersonaStandart();
 }
 
+// Made the first time it is shown or asked for: most rows only ever show one or two of their buttons,
+// and a list may hold thousands of rows.
 Node* Amigo::Boton(BotonAmigo boton) const {
-    return botones[static_cast<size_t>(boton)];
+    Node*& creado = botones[static_cast<size_t>(boton)];
+    if (creado) return creado;
+    const Aspecto& a = kAspectos[static_cast<int>(boton)];
+    creado = ui::Button(fila, a.nodo, a.pos, a.tam, a.color,
+                        a.texto ? I18NDictionary::GetText(a.texto) : std::string(), nullptr, 30);
+    if (Node* texto = creado->Child("Text")) {
+        texto->text->autoFit = true;
+        texto->text->fontSize = 36;
+    }
+    ui::AddIcon(creado, a.icono);
+    creado->SetActive(false);
+    if (boton == BotonAmigo::Retado) creado->Button().interactable = false;
+    Liga(boton);
+    PintaEnviar();
+    return creado;
 }
 
-void Amigo::Conecta(const Acciones& acciones) {
-    auto liga = [this](BotonAmigo b, const std::function<void(Amigo&)>& accion) {
-        if (!accion) return;
-        Boton(b)->Button().onClick = [this, accion] { accion(*this); };
-    };
-    liga(BotonAmigo::Retar, acciones.retar);
-    liga(BotonAmigo::AceptarReto, acciones.aceptarReto);
-    liga(BotonAmigo::VerResultados, acciones.verResultados);
-    liga(BotonAmigo::EnviarRegalo, acciones.enviarRegalo);
-    liga(BotonAmigo::RecibirRegalo, acciones.recibirRegalo);
-    liga(BotonAmigo::Add, acciones.add);
-    liga(BotonAmigo::Ocultar, acciones.ocultar);
+void Amigo::Liga(BotonAmigo boton) const {
+    const std::function<void(Amigo&)>* accion = nullptr;
+    switch (boton) {
+        case BotonAmigo::Retar:
+            accion = &acciones.retar;
+            break;
+        case BotonAmigo::AceptarReto:
+            accion = &acciones.aceptarReto;
+            break;
+        case BotonAmigo::VerResultados:
+            accion = &acciones.verResultados;
+            break;
+        case BotonAmigo::EnviarRegalo:
+            accion = &acciones.enviarRegalo;
+            break;
+        case BotonAmigo::RecibirRegalo:
+            accion = &acciones.recibirRegalo;
+            break;
+        case BotonAmigo::Add:
+            accion = &acciones.add;
+            break;
+        case BotonAmigo::Ocultar:
+            accion = &acciones.ocultar;
+            break;
+        case BotonAmigo::Retado:
+            break;
+    }
+    Node* n = botones[static_cast<size_t>(boton)];
+    if (!n || !accion || !*accion) return;
+    Amigo* yo = const_cast<Amigo*>(this);
+    n->Button().onClick = [yo, f = *accion] { f(*yo); };
+}
+
+void Amigo::Conecta(const Acciones& nuevas) {
+    acciones = nuevas;
+    for (BotonAmigo b : kTodos)
+        Liga(b);
 }
 
 void Amigo::SetDatos(const std::string& nombreVisto, const std::string& puntosVistos) {
@@ -132,6 +164,23 @@ void Amigo::SetPuntos(const std::string& puntosVistos) {
     puntosText->SetText(puntos);
 }
 
+void Amigo::SetFoto(const std::string& archivo) {
+    archivoFoto = archivo;
+    foto->Image().picture = archivo;
+    foto->Image().preserveAspect = true;
+    inicial->SetActive(archivo.empty());
+}
+
+void Amigo::SetVisible(bool v) {
+    visible = v;
+    fila->SetActive(v);
+}
+
+void Amigo::EnVista(bool enVista) {
+    const bool activa = visible && enVista;
+    if (fila->ActiveSelf() != activa) fila->SetActive(activa);
+}
+
 void Amigo::SetY(float y) {
     fila->position.y = y;
 }
@@ -139,12 +188,18 @@ void Amigo::SetY(float y) {
 void Amigo::Pinta(EstadoAmigo nuevo) {
     estado = nuevo;
     const std::vector<BotonAmigo> mostrados = BotonesDe(nuevo);
-    for (BotonAmigo b : kTodos)
-        Boton(b)->SetActive(std::find(mostrados.begin(), mostrados.end(), b) != mostrados.end());
-    Boton(BotonAmigo::Retado)->Button().interactable = false;
-    Node* enviar = Boton(BotonAmigo::EnviarRegalo);
-    enviar->Button().interactable = nuevo != EstadoAmigo::RegaloEnviado;
-    enviar->image->color = nuevo == EstadoAmigo::RegaloEnviado ? pal::kDisabledGrey : pal::kButtonPrimary;
+    for (BotonAmigo b : kTodos) {
+        const bool mostrar = std::find(mostrados.begin(), mostrados.end(), b) != mostrados.end();
+        if (mostrar || botones[static_cast<size_t>(b)]) Boton(b)->SetActive(mostrar);
+    }
+    PintaEnviar();
+}
+
+void Amigo::PintaEnviar() const {
+    Node* enviar = botones[static_cast<size_t>(BotonAmigo::EnviarRegalo)];
+    if (!enviar) return;
+    enviar->Button().interactable = estado != EstadoAmigo::RegaloEnviado;
+    enviar->image->color = estado == EstadoAmigo::RegaloEnviado ? pal::kDisabledGrey : pal::kButtonPrimary;
 }
 
 void Amigo::PersonaStandart() {

@@ -50,6 +50,9 @@ public:
     void Conecta(const Acciones& acciones);
     void SetDatos(const std::string& nombreVisto, const std::string& puntosVistos);
     void SetPuntos(const std::string& puntosVistos);
+    // The person's picture file in place of the initial; empty goes back to the initial.
+    void SetFoto(const std::string& archivo);
+    const std::string& Foto() const { return archivoFoto; }
 
     // ---- Row states ----
     void PersonaStandart();
@@ -67,9 +70,13 @@ public:
     EstadoAmigo Estado() const { return estado; }
     lm::Node* Fila() const { return fila; }
     lm::Node* Boton(BotonAmigo boton) const;
-    bool Visible() const { return fila && fila->ActiveSelf(); }
-    void SetVisible(bool visible) { fila->SetActive(visible); }
+    // Whether the row belongs in its list; a row in the list but scrolled far out of view is left out
+    // of the frame (`EnVista`) and still counts as shown.
+    bool Visible() const { return visible; }
+    void SetVisible(bool visible);
+    void EnVista(bool enVista);
     void SetY(float y);
+    float Y() const { return fila->position.y; }
 
     // ---- What the row knows ----
     std::string id, userID, nombre, puntos;
@@ -82,8 +89,13 @@ public:
 
 private:
     void Pinta(EstadoAmigo nuevo);
+    void PintaEnviar() const;
+    void Liga(BotonAmigo boton) const;
     lm::Node* fila = nullptr;
-    lm::Node *nombreText = nullptr, *puntosText = nullptr, *inicial = nullptr;
-    std::vector<lm::Node*> botones;  // by BotonAmigo
+    lm::Node *foto = nullptr, *nombreText = nullptr, *puntosText = nullptr, *inicial = nullptr;
+    std::string archivoFoto;
+    bool visible = true;
+    mutable std::vector<lm::Node*> botones;  // by BotonAmigo; null until first shown
+    Acciones acciones;
     EstadoAmigo estado = EstadoAmigo::Standart;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 FilasAmigos::FilasAmigos(lm::Node* listaNode) : lista(listaNode), content(listaNode->Child("Content")) {}
 
@@ -45,6 +46,16 @@ void FilasAmigos::Recoloca() {
         f->SetY(y);
         y += Amigo::kAlto;
     }
+    Recorta();
+}
+
+void FilasAmigos::Recorta() {
+    const float desplazamiento = lista->scroll ? lista->scroll->offset.y : 0;
+    const float centro = content->position.y - desplazamiento;
+    // A few rows of margin: a fast flick moves the list before this runs again.
+    const float limite = lista->size.y / 2 + 4 * Amigo::kAlto;
+    for (auto& f : filas)
+        f->EnVista(std::abs(centro + f->Y()) <= limite);
 }
 
 Amigo* FilasAmigos::PorId(const std::string& id) const {

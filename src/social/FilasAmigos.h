@@ -21,6 +21,9 @@ public:
     void Limpia();
     // Lays the shown rows out again; call after rows were added, removed, shown or hidden.
     void Recoloca();
+    // Leaves the rows scrolled well out of view out of the frame, so a list of thousands costs what
+    // its visible rows cost; call once a frame.
+    void Recorta();
 
     Amigo* PorId(const std::string& id) const;
     Amigo* PorUserID(const std::string& userID) const;

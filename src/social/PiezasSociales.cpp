@@ -52,6 +52,8 @@ void PintaIcono(lm::Node* icono, int tipo) {
 }  // namespace social
 
 #include "backend/Services.h"
+#include "platform/ShareSheet.h"
+#include "platform/SocialNetworkLocal.h"
 #include "services/ZebAnalytics.h"
 #include "social/ReglasSociales.h"
 
@@ -79,6 +81,57 @@ const char* ClaveDeCodigo(int resultado) {
 
 std::string MiCodigo() {
     return Services::instance ? Services::instance->Profile().friend_code : std::string();
+}
+
+}  // namespace social
+
+namespace social {
+
+void Comparte(Compartidor como, const std::string& texto) {
+    Boton();
+    lm::ShareSheet& hoja = lm::ShareSheet::Get();
+    hoja.Clear();
+    hoja.SetSubject("Bingo Lumora");
+    hoja.SetText(texto);
+    // The invitation's picture: the game's badge drawn for it. The social network takes no attachment.
+    if (como != Compartidor::RedSocial)
+        hoja.AddFile("Image.png", lm::SocialNetworkLocal::AvatarPng("Bingo Lumora", 512));
+    hoja.Share();
+    ZebAnalytics* analytics = ZebAnalytics::instance;
+    if (!analytics) return;
+    switch (como) {
+        case Compartidor::General:
+            analytics->BotonInvitar();
+            break;
+        case Compartidor::RedSocial:
+            analytics->BotonFacebookInvitar();
+            break;
+        case Compartidor::Mensajeria:
+            analytics->BotonWhatsappInvitar();
+            break;
+    }
+}
+
+void BotonesCompartir(lm::Node* panel, float y, std::function<void(Compartidor)> comparte) {
+    struct Boton {
+        const char* nombre;
+        lm::Icon icono;
+        lm::Color color;
+        float x;
+        Compartidor como;
+    };
+    static constexpr Boton kBotones[] = {
+        {"Compartir", lm::Icon::Share, pal::kButtonSecondary, -280, Compartidor::General},
+        {"CompartirFacebook", lm::Icon::Facebook, lm::Color::Hex(0x1877F2), 0, Compartidor::RedSocial},
+        {"CompartirWhatsapp", lm::Icon::Comment, lm::Color::Hex(0x25D366), 280, Compartidor::Mensajeria},
+    };
+    lm::ui::Label(panel, "compartirLabel", {0, y - 100}, {800, 50}, T("compartir"), 38, pal::kTextMuted);
+    for (const Boton& b : kBotones) {
+        lm::Node* boton = lm::ui::Button(
+            panel, b.nombre, {b.x, y}, {200, 110}, b.color, "", [comparte, como = b.como] { comparte(como); },
+            36);
+        lm::ui::AddIcon(boton, b.icono);
+    }
 }
 
 }  // namespace social

@@ -1,5 +1,6 @@
 #pragma once
 // Pieces the social windows share: a window with its close button, the icon and word of a reward kind.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,5 +36,14 @@ bool EnviaCodigoAmigo(const std::string& escrito);
 const char* ClaveDeCodigo(int resultado);
 // The player's own code as the windows show it.
 std::string MiCodigo();
+
+// ---- Sharing the invitation ----
+enum class Compartidor { General, RedSocial, Mensajeria };
+// Opens the device's share sheet with the subject "Bingo Lumora" and the text; the general and messenger
+// shares attach the invitation's picture as "Image.png", and each fires its own analytics event.
+void Comparte(Compartidor como, const std::string& texto);
+// The three share buttons of an invite window ("Compartir", "CompartirFacebook", "CompartirWhatsapp")
+// side by side at `y` under a caption; each runs `comparte` with its kind.
+void BotonesCompartir(lm::Node* panel, float y, std::function<void(Compartidor)> comparte);
 
 }  // namespace social

@@ -167,6 +167,10 @@ std::string TextoInvitacion(const std::string& idioma, const std::string& codigo
     return FraseInvitacion(idioma) + "\n\n" + codigo + "\n\n" + enlace;
 }
 
+std::string TextoInvitacionIsla(const std::string& codigo, bool redSocial) {
+    return (redSocial ? "Bingo Lumora! Use my friend code!: " : "Use my friend code!: ") + codigo;
+}
+
 PasoInvitacion PasoDeInvitados(int invitados) {
     if (invitados >= 30) return {kPasosInvitacion, "5"};
     switch (invitados) {

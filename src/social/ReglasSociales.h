@@ -60,6 +60,8 @@ std::string FraseInvitacion(const std::string& idioma);
 // The attribution link that opens the game's home: host + "Home?adj_t=" + tracker + the deep link.
 std::string EnlaceInvitacion(const std::string& host, const std::string& tracker);
 std::string TextoInvitacion(const std::string& idioma, const std::string& codigo, const std::string& enlace);
+// The island home's shorter share text: the social network's names the game first.
+std::string TextoInvitacionIsla(const std::string& codigo, bool redSocial);
 
 struct PasoInvitacion {
     int pasos = 0;         // markers, connectors and ticks painted

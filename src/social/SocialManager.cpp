@@ -1,5 +1,7 @@
 #include "social/SocialManager.h"
 
+#include <unordered_set>
+
 #include "backend/ReplyJson.h"
 #include "backend/ScreenNames.h"
 #include "backend/Services.h"
@@ -97,6 +99,12 @@ void SocialManager::Start() {
     s->GetListaAmigos();
     ConstruyeRanking();
     s->GetRetos();
+}
+
+void SocialManager::Update() {
+    for (FilasAmigos* lista :
+         {amigos.get(), ranking.get(), regalosEnviar.get(), regalosRecibir.get(), revancha.get()})
+        if (lista) lista->Recorta();
 }
 
 std::string SocialManager::MiId() const {
@@ -530,20 +538,33 @@ void SocialManager::LlamadasRedSocial() {
 
 void SocialManager::AmigosRedSocial(const std::string& respuesta) {
     std::vector<std::string> ids;
+    // Thousands of friends: rows already there are looked up once, not once per friend.
+    std::unordered_set<std::string> yaEstan;
+    for (const auto& f : amigos->Filas())
+        yaEstan.insert(f->id);
     const std::optional<Json> root = lm::ParseJson(respuesta);
     for (const Json& e : reply::ArrayOrEmpty(root ? reply::Field(*root, "data") : reply::Null())) {
         const std::string id = reply::Text(reply::Field(e, "id"));
-        if (id.empty() || amigos->PorId(id)) continue;
+        if (id.empty() || !yaEstan.insert(id).second) continue;
         Amigo& fila = amigos->Nueva(Acciones(), "red" + id);
         fila.id = id;
         fila.SetDatos(reply::Text(reply::Field(e, "name")), "");
         // Not yet known as a player: nothing to challenge until the server names the account.
         fila.DesactivarRetos();
+        PideFoto(fila, reply::Text(reply::Field(reply::Field(reply::Field(e, "picture"), "data"), "url")));
         ids.push_back(id);
     }
     amigos->Recoloca();
     MuestraVacios();
     if (Services::instance) Services::instance->RankingSocial(ids);
+}
+
+void SocialManager::PideFoto(Amigo& fila, const std::string& url) {
+    const std::string guardada = fotos.Pide(fila.id, url, [this, id = fila.id](const std::string& archivo) {
+        for (auto& f : amigos->Filas())
+            if (f->id == id) f->SetFoto(archivo);
+    });
+    if (!guardada.empty()) fila.SetFoto(guardada);
 }
 
 void SocialManager::AsignaPuntosSocial(const std::string& facebookId, int points, const std::string& userId) {

@@ -10,6 +10,7 @@
 #include "platform/Node.h"
 #include "platform/Scene.h"
 #include "social/FilasAmigos.h"
+#include "social/FotosAmigos.h"
 
 class VentanaRetar;
 class VentanaAceptarReto;
@@ -27,6 +28,7 @@ public:
 
     void Open() override;
     void Start() override;
+    void Update() override;
 
     // ---- Buttons ----
     void FriendsRanking();
@@ -83,6 +85,7 @@ private:
     void ConstruyeRanking();
     void ConstruyeSugerencias();
     void LlamadasRedSocial();
+    void PideFoto(Amigo& fila, const std::string& url);
     void MarcaReto(Amigo& fila, const lm::Json& reto, bool hecho);
     void Tab(int cual);
     void MuestraVacios();
@@ -92,4 +95,5 @@ private:
     lm::Node *tabs[3] = {}, *vistas[3] = {}, *subTabs[2] = {};
     lm::Node *vistaRevancha = nullptr, *vistaRetarRanking = nullptr, *facebookButton = nullptr;
     lm::Node *sinAmigos = nullptr, *sinRegalos = nullptr;
+    FotosAmigos fotos;  // declared last: gone first, so no picture reply reaches a row being destroyed
 };

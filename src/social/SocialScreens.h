@@ -7,5 +7,6 @@
 class HomeIslandManager;
 
 void RegisterSocialScreens();
-// An island screen's extension: adds the challenge pop-up "VentanaReto" under the overlay.
+// An island screen's extension: adds the invite window "ventanaInvitarAmigos" (opened by the menu's
+// invite entry and once a day on arrival) and the challenge pop-up "VentanaReto" under the overlay.
 void AgregaVentanasSocialesIsla(lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home);

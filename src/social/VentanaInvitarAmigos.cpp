@@ -4,10 +4,7 @@
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
 #include "platform/Palette.h"
-#include "platform/ShareSheet.h"
-#include "platform/SocialNetworkLocal.h"
 #include "platform/Ui.h"
-#include "services/ZebAnalytics.h"
 #include "social/PiezasSociales.h"
 #include "social/ReglasSociales.h"
 
@@ -48,27 +45,7 @@ VentanaInvitarAmigos::VentanaInvitarAmigos(lm::Node* raiz) {
         panel, "BotonInvitar", {0, 300}, {480, 120}, pal::kButtonPrimary, social::T("enviar"),
         [this] { BotonInvitar(); }, 40);
 
-    struct Compartidor {
-        const char* nombre;
-        lm::Icon icono;
-        lm::Color color;
-        float x;
-        void (VentanaInvitarAmigos::*accion)();
-    };
-    const Compartidor compartidores[] = {
-        {"Compartir", lm::Icon::Share, pal::kButtonSecondary, -280, &VentanaInvitarAmigos::Compartir},
-        {"CompartirFacebook", lm::Icon::Facebook, lm::Color::Hex(0x1877F2), 0,
-         &VentanaInvitarAmigos::CompartirFacebook},
-        {"CompartirWhatsapp", lm::Icon::Comment, lm::Color::Hex(0x25D366), 280,
-         &VentanaInvitarAmigos::CompartirWhatsapp},
-    };
-    ui::Label(panel, "compartirLabel", {0, 400}, {800, 50}, social::T("compartir"), 38, pal::kTextMuted);
-    for (const Compartidor& c : compartidores) {
-        lm::Node* b = ui::Button(
-            panel, c.nombre, {c.x, 500}, {200, 110}, c.color, "",
-            [this, accion = c.accion] { (this->*accion)(); }, 36);
-        ui::AddIcon(b, c.icono);
-    }
+    social::BotonesCompartir(panel, 500, [this](social::Compartidor como) { Comparte(como); });
 
     ventanaCodigoAmigo = ui::Box(raiz, "ventanaCodigoAmigo", {0, 0}, {760, 220}, pal::kPanelDark, 40);
     ventanaCodigoAmigo->image->outlineWidth = 6;
@@ -133,28 +110,18 @@ void VentanaInvitarAmigos::RellenaPremiosInvitar() {
     if (!paso.premioId.empty()) Services::instance->PostRecogerPremioAmigos(paso.premioId);
 }
 
-void VentanaInvitarAmigos::Comparte(const std::string& texto, bool conImagen) {
-    social::Boton();
-    lm::ShareSheet& hoja = lm::ShareSheet::Get();
-    hoja.Clear();
-    hoja.SetSubject("Bingo Lumora");
-    hoja.SetText(texto);
-    // The invitation's picture: the game's badge drawn for it.
-    if (conImagen) hoja.AddFile("Image.png", lm::SocialNetworkLocal::AvatarPng("Bingo Lumora", 512));
-    hoja.Share();
+void VentanaInvitarAmigos::Comparte(social::Compartidor como) {
+    social::Comparte(como, textoCompartir);
 }
 
 void VentanaInvitarAmigos::Compartir() {
-    Comparte(textoCompartir, true);
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonInvitar();
+    Comparte(social::Compartidor::General);
 }
 
 void VentanaInvitarAmigos::CompartirFacebook() {
-    Comparte(textoCompartir, false);
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonFacebookInvitar();
+    Comparte(social::Compartidor::RedSocial);
 }
 
 void VentanaInvitarAmigos::CompartirWhatsapp() {
-    Comparte(textoCompartir, true);
-    if (ZebAnalytics::instance) ZebAnalytics::instance->BotonWhatsappInvitar();
+    Comparte(social::Compartidor::Mensajeria);
 }

@@ -7,6 +7,7 @@
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "social/PiezasSociales.h"
 
 class VentanaInvitarAmigos : public lm::Controller {
 public:
@@ -32,7 +33,7 @@ public:
 
 private:
     lm::Routine OcultaResultado(bool cerrarInvitar);
-    void Comparte(const std::string& texto, bool conImagen);
+    void Comparte(social::Compartidor como);
     lm::Node *ventana = nullptr, *codigo = nullptr, *entrada = nullptr, *numInvitados = nullptr;
     lm::Node *ventanaCodigoAmigo = nullptr, *textoCorrecto = nullptr, *textoFallo = nullptr,
              *textoYaAgregado = nullptr;

@@ -517,7 +517,7 @@ TEST_F(Journey, PauseHoldsTheClockAndTheLanguageChangeOutlivesARestart) {
     ASSERT_EQ(run.Events("tree").size(), 3u);
     EXPECT_EQ(run.TreeText(0, clock), run.TreeText(1, clock)) << "the clock ran while paused";
     EXPECT_NE(run.TreeText(1, clock), run.TreeText(2, clock)) << "the clock did not run after resuming";
-    EXPECT_TRUE(InOrder(run.Scenes(), {"Game1Carton", "ResultadosNew"})) << Joined(run.Scenes());
+    EXPECT_TRUE(InOrder(run.Scenes(), {"Game1Carton", "Home"})) << Joined(run.Scenes());
     ExpectAnswered(run);
 
     // The restart: every preference as it was left, and the island speaks Spanish.

@@ -92,7 +92,8 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
         Text(serverProcess->DatabasePath(), "SELECT friend_code FROM accounts WHERE id = " + idB);
     ASSERT_FALSE(codeB.empty());
 
-    // A: the island's invite window takes B's code (typed in lower case); then the friends' tab
+    // A: the day's invitation (shown on the day's second start) opens the island's invite window, which
+    // takes B's code (typed in lower case); then the friends' tab
     // challenges B at the default tier, the match is played, and a present goes to B.
     std::string lowerB = codeB;
     for (char& c : lowerB)
@@ -101,14 +102,19 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
     GameRun a = Play("deviceA",
                      Script("a_challenge",
                             "until-scene Isla1_3D 30\nwait 1\n"
-                            "tap HomeIsland/barraInferior/amigosButton\n"
-                            "until-scene Social 10\nwait 2\n"
-                            "tap scrollViewFriends/invitarButton\nwait 0.5\n"
-                            "type VentanaInvitarAmigos/panel/codigoInput " +
+                            "screenshot island-invite-banner\n"
+                            "tap HomeIsland/avisoInvitarAmigos\nwait 0.5\n"
+                            "screenshot island-invite-window\n"
+                            "type HomeIsland/ventanaInvitarAmigos/panel/codigoInput " +
                                 lowerB +
                                 "\n"
-                                "tap VentanaInvitarAmigos/panel/BotonInvitar\nwait 3\n"
+                                "tap HomeIsland/ventanaInvitarAmigos/panel/BotonInvitar\nwait 2\n"
+                                "tap HomeIsland/barraInferior/amigosButton\n"
+                                "until-scene Social 10\nwait 2\n"
                                 "screenshot social-friends\n"
+                                "tap tabs/tabRanking\nwait 0.5\n"
+                                "screenshot social-ranking\n"
+                                "tap tabs/tabAmigos\nwait 0.5\n"
                                 "tap scrollViewFriends/contentScrollViewFriends/" +
                                 rowB +
                                 "/retarButton\nwait 1\n"
@@ -180,9 +186,18 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
                 "tap HomeIsland/barraInferior/amigosButton\n"
                 "until-scene Social 10\nwait 2\n"
                 "tap scrollViewFriends/contentScrollViewFriends/" +
-                    rowB + "/verResultadosButton\nwait 1\n"),
+                    rowB +
+                    "/verResultadosButton\nwait 1\n"
+                    "tap VentanaResultadosRetos/panel/aceptar\n"
+                    // Signed in to the social network: its friends come with their pictures.
+                    "tap scrollViewFriends/facebookButton1\nwait 3\n"
+                    "screenshot social-network-friends\n"),
          "a_result", false);
     EXPECT_EQ(Scalar("SELECT challenger_seen FROM challenges"), 1);
+    size_t pictures = 0;
+    for (const auto& f : std::filesystem::directory_iterator(scratch.File("deviceA") + "/fotosAmigos"))
+        pictures += f.path().extension() == ".png";
+    EXPECT_EQ(pictures, 3u) << "the social network stand-in's three friends";
 
     // Every account's books balance.
     for (const std::string& id : {idA, idB}) {

@@ -51,10 +51,10 @@ TEST_F(ScreenTable, AScreenStillToComeIsReportedMissingAndTheActiveOneStays) {
     ASSERT_TRUE(screens::Load(screens::kModalidad));
     lm::Engine::Get().Frame(1.0 / 60);
     lm::LogCapture log;
-    EXPECT_FALSE(screens::Load(screens::kBingoMiniGame));
+    EXPECT_FALSE(screens::Load(screens::kHome));
     lm::Engine::Get().Frame(1.0 / 60);
     EXPECT_TRUE(screens::IsActive(screens::kModalidad));
-    EXPECT_TRUE(log.Contains("BingoMiniGame"));
+    EXPECT_TRUE(log.Contains("Home"));
     EXPECT_EQ(screens::Named("TiendaBoosters"), screens::kTiendaBoosters);
     EXPECT_FALSE(screens::Named("Tiendas").has_value());
 }

@@ -11,6 +11,7 @@
 #include "backends/sdl/SdlFonts.h"
 #include "economy/EconomyScreens.h"
 #include "economy/PremiosDiariosLayout.h"
+#include "economy/SlotMachineModel.h"
 #include "match/MatchScreens.h"
 #include "platform/Icons.h"
 #include "platform/Renderer.h"
@@ -171,6 +172,17 @@ TEST_F(TextosVisiblesTest, NoTextIsClippedInAnyLanguage) {
         Node("revelacion/tarjetaCoins/coinsDadasText")->SetText("10000 coins");
         Node("revelacion/tarjetaBoosters/boostersDadosText")->SetText("20 boosters");
         anota(i + " shop, every window and card shown");
+        // The slot machine with its win panel, under every caption; the classic home with every window.
+        Open("Tragaperras");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        for (int simbolo = 0; simbolo < tragaperras::kSimbolos; ++simbolo) {
+            Node("enhorabuena/panel/descripcicon")
+                ->SetText(I18NDictionary::GetText(tragaperras::ClaveDeTitulo(simbolo)));
+            anota(i + " slot machine, caption " + std::to_string(simbolo));
+        }
+        Open("Home");
+        MuestraTodo(lm::SceneManager::Get().Active()->Root());
+        anota(i + " classic home, every window shown");
         // The bingo mini-game with every panel shown and each of the host's captions in its bubble.
         Open("BingoMiniGame");
         anota(i + " mini-game");

@@ -110,6 +110,11 @@ TEST_F(AccountEndpoints, CasinosUnlockInOrderForCoins) {
     const Reply islands = Get(p, "/island?cards=1&casino_id=1");
     EXPECT_EQ(islands.body[0]["casinos"][3]["unlocked"], false);
     EXPECT_EQ(islands.body[0]["casinos"][0]["match_config_items"][2]["coins_to_play"], 150);
+    // The map's text is shared by players with the same casinos open, and agrees with its JSON form.
+    EXPECT_EQ(islands.body, poor.body["islands"]);
+    const Player newcomer = SignUp("device-3-newcomer");
+    EXPECT_EQ(Get(newcomer, "/island").body[0]["casinos"][1]["unlocked"], false);
+    EXPECT_EQ(Get(p, "/island").body[0]["casinos"][2]["unlocked"], true);
 }
 
 TEST_F(AccountEndpoints, NamesAndGroupsChangeThroughPut) {

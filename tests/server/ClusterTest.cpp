@@ -404,9 +404,21 @@ TEST_F(Cluster, APostgresRestartDuringPlayIsRiddenOutAndNothingUncommittedIsAckn
     Load load(balancer_->Port(), 10, "c-restart-");
     ASSERT_TRUE(Reaches(load, 60, std::chrono::seconds(20)));
     cluster_->Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Meanwhile each instance's health check fails, naming the database (the balancer's checks see it).
+    Reply health;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            health = Send(Port(0), Player{}, "GET", "/healthz");
+            return health.status == 503;
+        },
+        std::chrono::seconds(5)))
+        << health.body.dump();
+    EXPECT_EQ(health.body["status"], "failing");
+    EXPECT_NE(health.body.value("problem", "").find(db_), std::string::npos) << health.body.dump();
     cluster_->Start();
     const auto restarted = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return Send(Port(0), Player{}, "GET", "/healthz").status == 200; },
+                        std::chrono::seconds(5)));
     // The instances reconnect by themselves: play goes on, and soon without a single failure.
     const int64_t before = load.Acknowledged();
     ASSERT_TRUE(Reaches(load, before + 120, std::chrono::seconds(20)));

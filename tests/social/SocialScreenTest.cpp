@@ -1,12 +1,20 @@
 // The social screen on the real runtime: rows built from the server's lists, their states, friend codes,
 // challenges and presents. Replies are handed to Services' handlers directly; requests are recorded.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "ProgressionFixture.h"
+#include "platform/Paths.h"
 #include "platform/ShareSheet.h"
+#include "platform/SocialNetworkLocal.h"
 #include "platform/Ui.h"
 #include "social/Amigo.h"
 #include "social/ReglasSociales.h"
 #include "social/SocialManager.h"
 #include "social/SocialScreens.h"
+#include "social/SocialZeb.h"
 #include "social/VentanaInvitarAmigos.h"
 #include "social/VentanaRetar.h"
 
@@ -287,6 +295,102 @@ TEST_F(SocialScreenTest, SharingSendsTheInvitationInTheStoredLanguage) {
     Tap(Node("VentanaInvitarAmigos/panel/CompartirFacebook"));
     EXPECT_TRUE(hoja.files.empty());
     EXPECT_EQ(hoja.shares, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SocialScreenTest, SocialNetworkFriendsShowCachedPicturesAndFetchTheOthers) {
+    namespace fs = std::filesystem;
+    const fs::path carpeta = fs::temp_directory_path() / ("lumora-social-fotos-" + std::to_string(getpid()));
+    fs::remove_all(carpeta);
+    const std::string anterior = lm::Paths::DataFolder();
+    lm::Paths::SetDataFolder(carpeta.string());
+    fs::create_directories(carpeta / FotosAmigos::kCarpeta);
+    const fs::path guardada = carpeta / FotosAmigos::kCarpeta / FotosAmigos::NombreArchivo("900");
+    std::ofstream(guardada, std::ios::binary) << lm::SocialNetworkLocal::AvatarPng("900", 16);
+
+    SocialManager* m = AbreSocial();
+    auto amigo = [](const char* id, const char* url) {
+        return Json{{"id", id}, {"name", "N"}, {"picture", {{"data", {{"url", url}}}}}};
+    };
+    m->AmigosRedSocial(Json{{"data", Json::array({amigo("900", "http://127.0.0.1:9/900.png"),
+                                                  amigo("901", "http://127.0.0.1:9/901.png"),
+                                                  amigo("902", "file:///etc/passwd")})}}
+                           .dump());
+    EXPECT_EQ(m->amigos->PorId("900")->Foto(), guardada.string());
+    EXPECT_TRUE(m->amigos->PorId("901")->Foto().empty()) << "the initial stays while it loads";
+    EXPECT_EQ(http->Count("127.0.0.1:9/901.png"), 1);
+    EXPECT_EQ(http->Count("127.0.0.1:9/900.png"), 0);
+    EXPECT_EQ(http->Count("passwd"), 0);
+    lm::Paths::SetDataFolder(anterior);
+    fs::remove_all(carpeta);
+}
+
+TEST(SocialZebTest, ScoresGoToTheLeaderboardOfTheirCardCount) {
+    SocialAppSettings ajustes;
+    ajustes.leaderboards = {"uno", "dos", "tres"};
+    const std::pair<int, const char*> casos[] = {{1, "uno"}, {2, "dos"}, {3, "tres"}, {0, "uno"}, {4, "uno"}};
+    for (auto [cartones, tabla] : casos)
+        EXPECT_EQ(SocialZeb::Leaderboard(ajustes, cartones), tabla) << cartones;
+}
+
+}  // namespace
+
+namespace {
+
+// Answers every request at once with one reply.
+class RespuestaFija : public lm::HttpClient {
+public:
+    RespuestaFija(long status, std::string body) : status(status), body(std::move(body)) {
+        lm::HttpClient::Set(this);
+    }
+    ~RespuestaFija() override { lm::HttpClient::Set(nullptr); }
+    uint64_t Send(lm::HttpRequest request, lm::HttpCallback done) override {
+        if (request.url.find("use-code") != std::string::npos) enviados.push_back(request.body);
+        lm::HttpResponse r;
+        r.status = status;
+        r.body = body;
+        if (status >= 400) r.error = "HTTP error";
+        listas.push_back([done, r] { done(r); });
+        return listas.size();
+    }
+    void Cancel(uint64_t) override {}
+    void Poll() override {
+        auto ahora = std::move(listas);
+        listas.clear();
+        for (auto& l : ahora)
+            l();
+    }
+    size_t InFlight() const override { return listas.size(); }
+    long status;
+    std::string body;
+    std::vector<std::string> enviados;
+    std::vector<std::function<void()>> listas;
+};
+
+TEST_F(SocialScreenTest, CodesNoPlayerCanHaveAreWrongCodesAndShownSafely) {
+    AbreSocial();
+    // The server cannot read these as codes at all (too long for its field): it refuses them unread.
+    RespuestaFija servidor(422, R"({"error":"field_too_long"})");
+    const std::string raros[] = {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀", std::string(10000, 'A'),
+                                 "x'); DROP TABLE accounts;--", "<b>ANA</b>&amp;"};
+    Tap(Node("scrollViewFriends/invitarButton"));
+    for (const std::string& raro : raros) {
+        Node("VentanaInvitarAmigos/panel/codigoInput")->input->SetText(raro);
+        Tap(Node("VentanaInvitarAmigos/panel/BotonInvitar"));
+        Seconds(0.2f);
+        EXPECT_TRUE(Shown("ventanaCodigoAmigo/textoFallo")) << raro.substr(0, 12);
+        EXPECT_FALSE(Shown("ventanaCodigoAmigo/textoCorrecto"));
+        Seconds(1.2f);
+    }
+    ASSERT_EQ(servidor.enviados.size(), 4u);
+    // The field keeps a code's length; what is sent is form-encoded, never raw.
+    EXPECT_LT(servidor.enviados[1].size(), 200u);
+    EXPECT_EQ(servidor.enviados[2].find("'"), std::string::npos);
+    EXPECT_EQ(servidor.enviados[3].find("<"), std::string::npos);
+    EXPECT_TRUE(Shown("VentanaInvitarAmigos"));
 }
 
 }  // namespace
