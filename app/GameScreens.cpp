@@ -5,6 +5,7 @@
 #include "economy/EconomyScreens.h"
 #include "economy/PremiosDiariosLayout.h"
 #include "match/BuscarRivalManager.h"
+#include "progression/HomeLayoutScreen.h"
 #include "progression/PanelMisiones.h"
 #include "progression/PremioRanking.h"
 #include "progression/ProgressionScreens.h"
@@ -17,20 +18,24 @@ void RegisterGameScreens() {
     RegisterDemoScreen();
     RegisterBackendScreens();                 // "Loading", "Register"
     BuscarRivalManager::RegistraPantallas();  // the rival search and the match screens
-    // The islands, the card choice, the results; the daily prizes, the ranking prize popup, the daily
-    // missions and the social windows join the island overlay, in that drawing order: a ranking prize
-    // waiting on arrival shows above the daily bonus, which stays behind it.
+    // The islands, the card choice, the results; the ranking prize popup, the daily missions, the social
+    // windows and the daily prizes join the island overlay. The ranking prize popup is drawn above every
+    // other window: a prize waiting on arrival takes the first tap, and the daily bonus waits behind it.
     RegisterProgressionScreens([](lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home) {
-        premios_diarios_layout::AgregaAIsla(escena, overlay, home);  // the daily bonus and the daily chest
         PremioRanking::AgregaAIsla(escena, overlay, home);
         PanelMisiones::AgregaAIsla(escena, overlay);
         AgregaVentanasSocialesIsla(escena, overlay, home);
+        premios_diarios_layout::AgregaAIsla(escena, overlay, home);  // the daily bonus and the daily chest
+        if (lm::Node* premio = overlay->Child("premiosRankingOverlay")) premio->SetAsLastSibling();
+    });
+    // The home layout carries the daily bonus pop-up too, at its root where its manager looks for it.
+    screens::Register(screens::kHomeLayout, [](lm::Scene& escena) {
+        home_layout_screen::Construye(escena);
+        premios_diarios_layout::AgregaAHomeLayout(escena);
     });
     RegisterRankingScreens();  // "Ranking", "Ranking_home"
-    RegisterEconomyScreens();  // the prize wheel and the shop
+    RegisterEconomyScreens();  // the prize wheel, the shop, the mini-game, the slot machine
     RegisterSocialScreens();   // "Social"
-    // The mini-game registers here as it lands; until then
-    // their buttons find them missing (screens::Exists) and tell the player.
 }
 
 std::vector<screens::ScreenName> BuiltScreens() {

@@ -7,6 +7,7 @@
 
 #include "app/GameScreens.h"
 #include "backend/BackendScreens.h"
+#include "match/BotJugador.h"
 #include "platform/AdsServices.h"
 #include "platform/AnalyticsLocalServices.h"
 #include "platform/Audio.h"
@@ -17,6 +18,7 @@
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/Time.h"
 
 // The page's address ("http://host:port"): the game server that served the page is the one it plays on.
 // The bodies are JavaScript, kept as written.
@@ -30,6 +32,11 @@ EM_JS(char*, lumora_js_language, (),
 EM_JS(char*, lumora_js_device_id, (), { return allocateUTF8(LumoraPage.deviceId()); });
 EM_JS(char*, lumora_js_model, (), { return allocateUTF8("Browser " + navigator.platform); });
 EM_JS(double, lumora_js_random_seed, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
+// True when the page's address carries the flag ("?timings", "?bot").
+EM_JS(int, lumora_js_page_flag, (const char* name),
+      { return new URLSearchParams(location.search).has(UTF8ToString(name)) ? 1 : 0; });
+// Waits until the canvas holds the frame just drawn, so a frame's time includes its pixels.
+EM_JS(void, lumora_js_finish_drawing, (), { LumoraPage.finishDrawing(); });
 // clang-format on
 
 namespace lm::web {
@@ -68,6 +75,18 @@ void WebApp::Start() {
     InstallServices();
     app::RegisterGameScreens();
     SceneManager::Get().Load(app::FirstScreen());
+    if (lumora_js_page_flag("timings")) timings = std::make_unique<WebTimings>();
+    if (lumora_js_page_flag("bot")) InstallBot();
+}
+
+// "?bot": the game's bot plays the next match with three cards (the benchmark's busiest screen), through
+// the screen's own taps, and the game goes on as usual afterwards.
+void WebApp::InstallBot() {
+    BotJugador::Opciones options;
+    options.cartones = 3;
+    options.imprimeResumen = false;
+    options.salirAlTerminar = false;
+    BotJugador::Instala(options);
 }
 
 void WebApp::InstallDevice() {
@@ -105,9 +124,15 @@ void WebApp::InstallServices() {
 }
 
 void WebApp::Frame(double realDelta) {
+    const double began = emscripten_get_now();
     Engine& engine = Engine::Get();
     engine.Frame(realDelta);
-    canvas.Present(engine.BuildDrawList());
+    const DrawList& list = engine.BuildDrawList();
+    const double listReady = emscripten_get_now();
+    canvas.Present(list);
+    if (!timings) return;
+    lumora_js_finish_drawing();
+    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now());
 }
 
 }  // namespace lm::web

@@ -9,6 +9,7 @@
 #include "backends/web/WebDevice.h"
 #include "backends/web/WebFontMetrics.h"
 #include "backends/web/WebPreferenceStore.h"
+#include "backends/web/WebTimings.h"
 #include "platform/AnalyticsServices.h"
 
 namespace lm::web {
@@ -28,6 +29,7 @@ private:
     void InstallDevice();
     void OpenPreferences();
     void InstallServices();
+    void InstallBot();
 
     WebCanvas canvas;
     WebFontMetrics metrics;
@@ -36,6 +38,7 @@ private:
     WebPreferenceStore preferences;
     std::unique_ptr<FetchHttpClient> http;
     std::unique_ptr<AnalyticsServices> analytics;
+    std::unique_ptr<WebTimings> timings;  // only when the page asks for "?timings"
 };
 
 }  // namespace lm::web

@@ -6,6 +6,7 @@
 #include "economy/EconomyUi.h"
 #include "platform/Log.h"
 #include "progression/HomeIslandManager.h"
+#include "progression/HomeLayoutManager.h"
 #include "progression/IslaManager.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
@@ -30,14 +31,14 @@ int VecesMostrado() {
 }  // namespace
 
 void DailyReward::Open() {
-    ventana = Find("HomeIsland/ventanaDaily");
-    coins = Find("HomeIsland/ventanaDaily/panel/normal/coins");
-    coinsMultiplicadas = Find("HomeIsland/ventanaDaily/panel/video/coinsMultiplicadas");
-    recogerBoton = Find("HomeIsland/ventanaDaily/panel/normal/recogerBoton");
-    recogerBotonVideo = Find("HomeIsland/ventanaDaily/panel/video/recogerBotonVideo");
+    ventana = Find(raiz + "ventanaDaily");
+    coins = Find(raiz + "ventanaDaily/panel/normal/coins");
+    coinsMultiplicadas = Find(raiz + "ventanaDaily/panel/video/coinsMultiplicadas");
+    recogerBoton = Find(raiz + "ventanaDaily/panel/normal/recogerBoton");
+    recogerBotonVideo = Find(raiz + "ventanaDaily/panel/video/recogerBotonVideo");
     if (recogerBoton) recogerBoton->Button().onClick = [this] { RecogerSinVideo(); };
     if (recogerBotonVideo) recogerBotonVideo->Button().onClick = [this] { RecogerConVideo(); };
-    if (lm::Node* cerrar = Find("HomeIsland/ventanaDaily/panel/cerrar"))
+    if (lm::Node* cerrar = Find(raiz + "ventanaDaily/panel/cerrar"))
         cerrar->Button().onClick = [this] { CerrarVentana(); };
 }
 
@@ -102,8 +103,10 @@ lm::Routine DailyReward::CierraTrasEspera() {
 void DailyReward::CerrarDesdeVideo() {
     if (SoundManager::instance) SoundManager::instance->PlayGanaCoins();
     pref::marcador.Set(0);
-    if (!EnHomeLayout() && GetScene())
+    if (GetScene()) {
         if (auto* home = GetScene()->GetController<HomeIslandManager>()) home->CompruebaDailyButton();
+        if (auto* layout = GetScene()->GetController<HomeLayoutManager>()) layout->CompruebaDailyButton();
+    }
     if (ventana) ventana->SetActive(false);
     visible = false;
     if (Services::instance && Services::instance->Profile().show_roulette)

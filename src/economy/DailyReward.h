@@ -3,6 +3,8 @@
 // decline. Collecting closes it a second later and may lead on to the prize wheel; declining leaves the
 // bonus waiting behind the home's daily button. The coins are the server's: the bonus collect, or the
 // free-coins collect the ads layer sends when the video pays.
+#include <string>
+
 #include "platform/Node.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
@@ -10,6 +12,9 @@
 class DailyReward : public lm::Controller {
 public:
     static constexpr float kEsperaCierre = 1.0f;
+
+    // Where the pop-up hangs: under the island's overlay ("HomeIsland/"), or the home layout's root ("").
+    explicit DailyReward(std::string raiz = "HomeIsland/") : raiz(std::move(raiz)) {}
 
     void Open() override;
     void Update() override;
@@ -30,6 +35,7 @@ private:
     void ReconstruyeIsla();
     bool EnHomeLayout() const;
     lm::Routine CierraTrasEspera();
+    std::string raiz;
     bool visible = false;
     bool cerrando = false;
     lm::RoutineHandle cierre;

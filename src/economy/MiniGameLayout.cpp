@@ -271,10 +271,9 @@ void PuntosFlotantes(lm::Node* raiz, lm::Vec2 pos, int puntos, bool rapido) {
                           5);
     n->text->bold = true;
     n->SetWorldPosition(pos);
-    auto& seq = lm::Tweens::NewSequence();
-    seq.Append(lm::Tweens::MoveY(n, n->position.y - 120, 0.8f))
-        .Join(lm::Tweens::Fade(n, 0, 0.8f))
-        .AppendCallback([n] { n->Destroy(); });
+    lm::Tweens::Fade(n, 0, 0.8f);
+    // A tween of the label itself, so the label going with its screen takes the callback with it.
+    lm::Tweens::MoveY(n, n->position.y - 120, 0.8f).OnComplete([n] { n->Destroy(); });
 }
 
 void Construye(lm::Scene& escena) {

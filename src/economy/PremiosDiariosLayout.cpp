@@ -202,6 +202,11 @@ void AgregaAIsla(lm::Scene& escena, Node* overlay, HomeIslandManager&) {
     escena.AddController<DailyReward>();
 }
 
+void AgregaAHomeLayout(lm::Scene& escena) {
+    VentanaDaily(escena.Root());
+    escena.AddController<DailyReward>("");
+}
+
 void PonAspecto(Node* boton, int aspecto) {
     if (!boton || !boton->image) return;
     static constexpr std::array<Color, 3> kAspectos{pal::kButtonPrimary, pal::kPanelDarkEdge,

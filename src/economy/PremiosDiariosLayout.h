@@ -13,6 +13,8 @@ class HomeIslandManager;
 namespace premios_diarios_layout {
 
 void AgregaAIsla(lm::Scene& escena, lm::Node* overlay, HomeIslandManager& home);
+// The daily bonus pop-up on the home layout screen ("HomeLayout"), at its root.
+void AgregaAHomeLayout(lm::Scene& escena);
 // The three looks of a reward button: 0 unlocked, 1 collected, 2 locked.
 void PonAspecto(lm::Node* boton, int aspecto);
 // The amount shown by a part of the after-screen (its child "cantidad").

@@ -225,6 +225,8 @@ void HomeLayoutManager::CheckRetos() {
 // ---- Daily prize ----
 
 void HomeLayoutManager::CompruebaDailyReward() {
+    // The button's check first: it hides the window, which the daily prize below may just have opened.
+    CompruebaDailyButton();
     Services* s = Services::instance;
     if (s && s->Profile().dailyBonusActive) {
         Mostrar(notifDaily, true);
@@ -234,7 +236,6 @@ void HomeLayoutManager::CompruebaDailyReward() {
             Escribe(notifDaily ? notifDaily->Child("Text") : nullptr, "2");
         }
     }
-    CompruebaDailyButton();
 }
 
 void HomeLayoutManager::CompruebaDailyButton() {

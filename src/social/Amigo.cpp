@@ -114,36 +114,15 @@ Node* Amigo::Boton(BotonAmigo boton) const {
 }
 
 void Amigo::Liga(BotonAmigo boton) const {
-    const std::function<void(Amigo&)>* accion = nullptr;
-    switch (boton) {
-        case BotonAmigo::Retar:
-            accion = &acciones.retar;
-            break;
-        case BotonAmigo::AceptarReto:
-            accion = &acciones.aceptarReto;
-            break;
-        case BotonAmigo::VerResultados:
-            accion = &acciones.verResultados;
-            break;
-        case BotonAmigo::EnviarRegalo:
-            accion = &acciones.enviarRegalo;
-            break;
-        case BotonAmigo::RecibirRegalo:
-            accion = &acciones.recibirRegalo;
-            break;
-        case BotonAmigo::Add:
-            accion = &acciones.add;
-            break;
-        case BotonAmigo::Ocultar:
-            accion = &acciones.ocultar;
-            break;
-        case BotonAmigo::Retado:
-            break;
-    }
+    // Indexed by BotonAmigo; the waiting button does nothing.
+    static constexpr std::function<void(Amigo&)> Acciones::*kAcciones[] = {
+        &Acciones::retar,        &Acciones::aceptarReto,   &Acciones::verResultados, nullptr,
+        &Acciones::enviarRegalo, &Acciones::recibirRegalo, &Acciones::add,           &Acciones::ocultar};
+    auto miembro = kAcciones[static_cast<size_t>(boton)];
     Node* n = botones[static_cast<size_t>(boton)];
-    if (!n || !accion || !*accion) return;
+    if (!n || !miembro || !(acciones.*miembro)) return;
     Amigo* yo = const_cast<Amigo*>(this);
-    n->Button().onClick = [yo, f = *accion] { f(*yo); };
+    n->Button().onClick = [yo, f = acciones.*miembro] { f(*yo); };
 }
 
 void Amigo::Conecta(const Acciones& nuevas) {

@@ -120,6 +120,8 @@ TEST_F(RankingJourney, AWonWeekPaysItsPrizeOnTheNextStartAndTheMissionsMoveToDay
     std::ofstream(nextDay) << "set-pref string LastLoginDate " << LocalDate(std::time(nullptr) - 86400)
                            << "\n"
                            << "set-pref int misionDiariaCompletada 3\n"
+                           << "set-pref int yaPuedesDaily 0\n"  // the daily bonus has its own journey
+                           << "set-pref int InvitarYaSacado 1\n"
                            << "until-scene Isla1_3D 30\n"
                            << "wait 3\n"
                            << "tap HomeIsland/misionesButton\n"

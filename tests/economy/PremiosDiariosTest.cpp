@@ -11,6 +11,7 @@
 #include "economy/DailyReward.h"
 #include "economy/EconomyScreens.h"
 #include "economy/PremiosDiariosLayout.h"
+#include "progression/HomeLayoutScreen.h"
 #include "server/GameRules.h"
 
 namespace {
@@ -221,6 +222,28 @@ TEST_F(BonoDiario, ThePopUpWaitsForTheMarker) {
     OpenIsland();
     Seconds(3);
     EXPECT_FALSE(Shown("HomeIsland/ventanaDaily"));
+}
+
+TEST_F(BonoDiario, OnTheHomeLayoutThePopUpOpensAtOnceAndTouchesNoIsland) {
+    RegisterProgressionScreens();
+    RegisterEconomyScreens();
+    screens::Register(screens::kHomeLayout, [](lm::Scene& escena) {
+        home_layout_screen::Construye(escena);
+        premios_diarios_layout::AgregaAHomeLayout(escena);
+    });
+    lm::SceneManager::Get().Load(screens::kHomeLayout.str());
+    Frame();
+    Frame();
+    ASSERT_NE(lm::SceneManager::Get().Active()->GetController<DailyReward>(), nullptr);
+    ASSERT_NE(Node("ventanaDaily/panel/normal/coins"), nullptr);
+    ASSERT_TRUE(Shown("ventanaDaily"));
+    EXPECT_EQ(Text("ventanaDaily/panel/normal/coins"), "150");
+    Tap("ventanaDaily/panel/video/recogerBotonVideo");
+    Seconds(1.1f);
+    EXPECT_FALSE(Shown("ventanaDaily"));
+    EXPECT_EQ(pref::marcador.Get(), 0);
+    EXPECT_EQ(http->Count("/daily-bonus/collect"), 0);
+    EXPECT_EQ(Active(), "HomeLayout");
 }
 
 }  // namespace

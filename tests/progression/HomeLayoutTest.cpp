@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/SocialNetworkLocal.h"
 #include "platform/Ui.h"
+#include "progression/HomeIslandManager.h"
 #include "progression/HomeLayoutManager.h"
 #include "progression/HomeLayoutModel.h"
 #include "progression/HomeLayoutScreen.h"
@@ -290,6 +291,17 @@ TEST_F(HomeLayoutScreen, TheDailyPrizeWindowOpensAtOnceWithoutAVideo) {
     EXPECT_TRUE(Shown("ventanaDaily"));
     EXPECT_EQ(Node("dailyButton/notifDaily/Text")->GetText(), "2");
     EXPECT_TRUE(Shown("dailyButton"));
+}
+
+TEST_F(HomeLayoutScreen, TheIslandsHomeButtonLeadsHereAndTheIslandButtonBack) {
+    Open("Isla1_3D");
+    ASSERT_NE(HomeIslandManager::instance, nullptr);
+    HomeIslandManager::instance->GoBackHome();
+    Frame();
+    ASSERT_EQ(Active(), "HomeLayout");
+    Node("barraInferior/islaButton")->button->onClick();
+    Frame();
+    EXPECT_EQ(Active(), "Isla1_3D");
 }
 
 }  // namespace

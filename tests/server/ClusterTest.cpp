@@ -2,6 +2,7 @@
 // rules that must hold across instances, and what play survives when an instance or the database fails.
 #include <sqlite3.h>
 
+#include <fstream>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -41,7 +42,14 @@ protected:
     }
 
     // Starts count instances, and HAProxy in front of them when asked.
-    void StartInstances(int count, bool balanced, const std::vector<std::string>& args = {}) {
+    void StartInstances(int count, bool balanced, std::vector<std::string> args = {}) {
+        // The loads here play a match in a few milliseconds: the hourly bound on a player's matches, which
+        // its own tests cover, would stop them within seconds.
+        json rules = GameRules::Defaults().Document();
+        rules["match"]["matches_per_hour"] = 0;
+        const std::string rulesPath = (dir_ / "rules.json").string();
+        std::ofstream(rulesPath) << rules.dump();
+        args.insert(args.end(), {"--config", rulesPath});
         std::vector<int> ports;
         for (int i = 0; i < count; ++i) {
             instances_.push_back(LaunchServerProgram(
@@ -421,7 +429,7 @@ TEST_F(Cluster, APostgresRestartDuringPlayIsRiddenOutAndNothingUncommittedIsAckn
                         std::chrono::seconds(5)));
     // The instances reconnect by themselves: play goes on, and soon without a single failure.
     const int64_t before = load.Acknowledged();
-    ASSERT_TRUE(Reaches(load, before + 120, std::chrono::seconds(20)));
+    ASSERT_TRUE(Reaches(load, before + 120, std::chrono::seconds(20))) << load.FailureKinds();
     const auto settled = Clock::now();
     const int64_t after = load.Acknowledged();
     ASSERT_TRUE(Reaches(load, after + 60, std::chrono::seconds(20)));

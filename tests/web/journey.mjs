@@ -2,21 +2,26 @@
 // lumora-server started here on a free loopback port, signs in as a new player, plays the guided first
 // match by tapping the called numbers, and reaches the results and the island. On the way it checks the
 // server's refusals of paths outside the web folder, and compares the card choice a new player first
-// sees with the desktop renderer's picture of the same frame (same virtual time) from `lumora --headless`.
+// sees and the first match with the desktop renderer's pictures of the same frames (same match seed,
+// same virtual time) from `lumora --headless` taking the same steps.
 //
 //   node journey.mjs --server PATH --lumora PATH --site DIR --out DIR
-import {spawn, spawnSync} from 'node:child_process';
+// Ends with 77 (skipped) only when the browser cannot run on this machine at all.
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 import {comparePngs} from './pixels.mjs';
-import {Browser, freePort, waitFor} from './webdriver.mjs';
+import {DT, Game} from './game.mjs';
+import {startGameServer} from './processes.mjs';
+import {Browser, browserCannotRun, SKIPPED} from './webdriver.mjs';
 
-const DT = 1 / 60;
-// The browser and the desktop draw text with different rasterisers (Skia and FreeType), so edges of
-// glyphs and shapes differ by a few levels; a wrong layout, colour or missing element moves far more.
-export const TOLERANCE = {channel: 64, share: 0.03};
+// The browser and the desktop draw with different rasterisers (Skia, and FreeType with SDL's triangles),
+// so the edges of glyphs and shapes differ: 0.6 % of the card choice's pixels and 0.2 % of the first
+// match's differ by more than 64 levels. A missing picture, a wrong colour or a shifted layout moves more:
+// the rival's face missing from the match alone is 0.7 %.
+export const TOLERANCE = {channel: 64, share: 0.008};
 
 function args() {
   const out = {};
@@ -29,16 +34,6 @@ function args() {
 
 const began = Date.now();
 function log(...parts) { console.log('[journey ' + ((Date.now() - began) / 1000).toFixed(1) + ' s]', ...parts); }
-
-async function startServer(binary, site, dataDir) {
-  const port = await freePort();
-  const server = spawn(binary, ['--listen', '127.0.0.1:' + port, '--db', path.join(dataDir, 'server.db')], {
-    env: {...process.env, LUMORA_WEB_ROOT: site}, stdio: ['ignore', 'ignore', 'inherit'],
-  });
-  const base = 'http://127.0.0.1:' + port;
-  await waitFor('lumora-server', () => fetch(base + '/healthz').then((r) => r.ok, () => false));
-  return {server, base};
-}
 
 // Requests the browser would never send as they stand (it normalises "..") go out on a raw socket.
 async function rawStatus(base, target) {
@@ -69,59 +64,10 @@ async function checkRefusals(base) {
   log('the server serves the game at / and refuses paths outside its folder');
 }
 
-class Game {
-  constructor(browser) { this.browser = browser; }
-
-  ask(question) { return this.browser.run('return LumoraPage.ask(arguments[0])', question); }
-  step(frames, scene) { return this.browser.run('return LumoraPage.step(arguments[0], arguments[1], arguments[2])', frames, DT, scene); }
-  async scene() { return (await this.ask({q: 'scene'})).scene; }
-
-  async untilScene(name, seconds) {
-    for (let frames = 0; frames < seconds / DT; frames += 30) {
-      if ((await this.step(30, name)) < 30 || (await this.scene()) === name) return;
-      await new Promise((r) => setTimeout(r, 5));  // lets replies and taps in
-    }
-    throw new Error('never reached ' + name + '; still on ' + (await this.scene()));
-  }
-
-  // A touch on the centre of a node, through the browser's input.
-  async tapAt(node) {
-    const [x, y] = await this.browser.run('return LumoraPage.toPage(arguments[0], arguments[1])', node.x, node.y);
-    await this.browser.tap(x, y);
-    await this.step(2);
-  }
-
-  // The canvas's own pixels: with the clock stepped by hand the browser may not have shown the last
-  // frame yet, so its screenshot would lag behind.
-  async canvasPicture(file) {
-    const url = await this.browser.run('return document.getElementById("game").toDataURL("image/png")');
-    fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
-  }
-
-  // Advances the virtual clock in short runs, letting replies and touches in between them.
-  async wait(frames) {
-    for (let done = 0; done < frames; done += 10) {
-      await this.step(Math.min(10, frames - done));
-      await new Promise((r) => setTimeout(r, 2));
-    }
-  }
-
-  // Taps a node once it shows, waiting up to `seconds` of game time for it.
-  async tap(nodePath, seconds = 10) {
-    let node = null;
-    for (let frames = 0; frames < seconds / DT; frames += 10) {
-      node = await this.ask({q: 'node', path: nodePath});
-      if (node.found && node.visible) return this.tapAt(node);
-      await this.wait(10);
-    }
-    throw new Error('no ' + nodePath + ' to tap on ' + (await this.scene()) + ': ' + JSON.stringify(node));
-  }
-}
-
 // One call a turn: a few frames, then what the screen asks for.
-const LOOK = `LumoraPage.step(arguments[0], arguments[1]);
+const LOOK = `const step = LumoraPage.step(arguments[0], arguments[1]);
   const daub = LumoraPage.ask({q: 'daubable'});
-  return {scene: LumoraPage.ask({q: 'scene'}).scene,
+  return {scene: step.scene, waiting: step.waiting,
           windows: LumoraPage.ask({q: 'buttons', path: 'TutorialGroup'}).buttons,
           cells: daub.cells || [], daubed: daub.daubed || 0};`;
 
@@ -143,32 +89,59 @@ async function playGuidedMatch(game) {
       taps.set(cell.path, count + 1);
       await game.tapAt(cell);
     }
-    await new Promise((r) => setTimeout(r, 2));  // lets the replies in
+    await new Promise((r) => setTimeout(r, look.waiting ? 5 : 1));  // lets the replies in
   }
   if (daubed < 5) throw new Error('only ' + daubed + ' called numbers were daubed');
   log('daubed ' + daubed + ' called numbers');
 }
 
-async function leaveResults(game) {
-  for (let tries = 0; tries < 60 && (await game.scene()) === 'ResultadosNew'; ++tries) {
+// From the results to the island: the results' own buttons, and after a win the rankings they open.
+const WAY_OUT = {ResultadosNew: ['continuar', 'confirmar', 'cerrarButton'], Ranking: ['salir']};
+
+async function toTheIsland(game) {
+  const seen = [];
+  for (let tries = 0; tries < 60; ++tries) {
+    const scene = await game.scene();
+    if (seen[seen.length - 1] !== scene) seen.push(scene);
+    if (scene === 'Isla1_3D') return seen;
     const buttons = (await game.ask({q: 'buttons', path: ''})).buttons;
-    const names = buttons.map((b) => b.path.split('/').pop());
-    const pick = ['continuar', 'confirmar', 'cerrarButton'].map((n) => buttons[names.indexOf(n)]).find(Boolean);
+    const pick = (WAY_OUT[scene] || []).map((n) => buttons.find((b) => b.path.split('/').pop() === n)).find(Boolean);
     if (pick) await game.tapAt(pick);
     await game.wait(30);
   }
+  throw new Error('no way to the island: ' + seen.join(' -> '));
 }
 
-// The desktop renderer's picture of the same frame: the same journey headless, to the same moment.
-function desktopPicture(lumora, base, out) {
+// The road from sign-in into the guided first match, as headless script lines; the browser takes the
+// same steps (`untilScene`, `wait`, `tap`, pictures) so both pictures show the same moment.
+const ROAD = [
+  ['until-scene', 'Modalidad', 30], ['wait', 1], ['picture', 'card-choice'],
+  ['tap', 'cartonesObject/carton1/cartonBoton1'], ['wait', 1], ['tap', 'modalidadObject/modalidades/modalidad0/botonPlay'],
+  ['until-scene', 'BuscarRival', 10], ['wait', 4], ['tap', 'continuar'],
+  ['until-scene', 'Game1Carton', 30], ['wait', 2], ['picture', 'first-match'],
+];
+const PICTURES = ROAD.filter((s) => s[0] === 'picture').map((s) => s[1]);
+
+async function browserRoad(game, out) {
+  for (const [what, arg, seconds] of ROAD) {
+    if (what === 'until-scene') await game.untilScene(arg, seconds);
+    else if (what === 'wait') await game.wait(Math.ceil(arg / DT - 1e-9));
+    else if (what === 'tap') await game.tap(arg);
+    else await game.canvasPicture(path.join(out, 'browser-' + arg + '.png'));
+  }
+}
+
+// The desktop renderer's pictures of the same frames: the same road headless, against the same server.
+function desktopRoad(lumora, base, out) {
   const script = path.join(out, 'first-match.script');
-  fs.writeFileSync(script, ['until-scene Modalidad 30', 'wait 1', 'screenshot desktop-card-choice', ''].join('\n'));
+  const lines = ROAD.map(([what, arg, seconds]) => what === 'picture' ? 'screenshot desktop-' + arg
+                                                  : [what, arg, seconds].filter((x) => x !== undefined).join(' '));
+  fs.writeFileSync(script, lines.join('\n') + '\n');
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-desktop-'));
   const run = spawnSync(lumora, ['--headless', '--script', script, '--screenshots', out, '--data', data,
                                  '--server', base], {stdio: 'inherit', env: {...process.env, LANG: 'en_US.UTF-8'}});
   fs.rmSync(data, {recursive: true, force: true});
   if (run.status !== 0) throw new Error('lumora --headless ended with ' + run.status);
-  return path.join(out, 'desktop-card-choice.png');
 }
 
 async function journey(options, base) {
@@ -177,56 +150,56 @@ async function journey(options, base) {
   const browser = await Browser.start({width: 360, height: 640, ratio: 3});
   try {
     await browser.open(base + '/?manual-clock');
-    await waitFor('the game to start', () => browser.run('return typeof LumoraPage !== "undefined" && LumoraPage.ready()'));
     const game = new Game(browser);
-    await game.untilScene('Modalidad', 30);
-    await game.step(60);
-    const browserShot = path.join(options.out, 'browser-card-choice.png');
-    await game.canvasPicture(browserShot);
-    log('signed in as a new player; the card choice is showing');
-    await game.tap('cartonesObject/carton1/cartonBoton1');
-    await game.wait(60);
-    await game.tap('modalidadObject/modalidades/modalidad0/botonPlay');
-    await game.untilScene('BuscarRival', 10);
-    await game.wait(240);
-    await game.tap('continuar');
-    await game.untilScene('Game1Carton', 30);
-    await game.wait(120);
-    await game.canvasPicture(path.join(options.out, 'browser-first-match.png'));
+    await game.waitUntilReady();
+    await browserRoad(game, options.out);
+    log('signed in as a new player, chose one card and passed the rival search into the guided match');
     await playGuidedMatch(game);
     await game.untilScene('ResultadosNew', 60);
     await game.wait(180);
     await game.canvasPicture(path.join(options.out, 'browser-results.png'));
     log('the match ended on the results');
-    await leaveResults(game);
-    await game.untilScene('Isla1_3D', 30);
+    const way = await toTheIsland(game);
     await game.wait(120);
     await game.canvasPicture(path.join(options.out, 'browser-island.png'));
-    log('back on the island');
+    log('on the island: ' + way.join(' -> '));
     const errors = (await browser.consoleLines()).filter((l) => /Uncaught|RuntimeError|Aborted/.test(l));
     if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
-    return browserShot;
   } finally {
     await browser.close();
   }
 }
 
+function compareWithDesktop(out) {
+  const differing = [];
+  for (const name of PICTURES) {
+    const diff = comparePngs(path.join(out, 'browser-' + name + '.png'), path.join(out, 'desktop-' + name + '.png'),
+                             TOLERANCE.channel);
+    log(name + ', browser against desktop: ' + (100 * diff.share).toFixed(2) + '% of pixels differ by more than ' +
+        TOLERANCE.channel + ' levels (tolerance ' + 100 * TOLERANCE.share + '%)');
+    if (diff.share > TOLERANCE.share) differing.push(name);
+  }
+  if (differing.length) throw new Error('the browser\'s pictures differ from the desktop\'s: ' + differing.join(', '));
+}
+
 async function main() {
   const options = args();
+  const cannot = browserCannotRun();
+  if (cannot) {
+    console.log('web_journey skipped: ' + cannot);
+    process.exit(SKIPPED);
+  }
   fs.mkdirSync(options.out, {recursive: true});
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-web-'));
-  const {server, base} = await startServer(options.server, options.site, data);
+  const server = await startGameServer({binary: options.server, site: options.site, dataDir: data});
   try {
-    await checkRefusals(base);
-    const browserShot = await journey(options, base);
-    const desktopShot = desktopPicture(options.lumora, base, options.out);
-    const diff = comparePngs(browserShot, desktopShot, TOLERANCE.channel);
-    log('card choice, browser against desktop: ' + (100 * diff.share).toFixed(2) + '% of pixels differ by more than ' +
-        TOLERANCE.channel + ' levels (tolerance ' + 100 * TOLERANCE.share + '%)');
-    if (diff.share > TOLERANCE.share) throw new Error('the browser\'s frame differs from the desktop\'s');
+    await checkRefusals(server.base);
+    await journey(options, server.base);
+    desktopRoad(options.lumora, server.base, options.out);
+    compareWithDesktop(options.out);
     console.log('1 passed, 0 failed');
   } finally {
-    server.kill();
+    await server.stop();
     fs.rmSync(data, {recursive: true, force: true});
   }
 }

@@ -1,27 +1,23 @@
 // Pictures of the web game at a phone's size (390 x 844 CSS pixels at a ratio of 3) and a tablet's
 // (820 x 1180 at 2): the card choice a new player first sees, taken from the canvas's own pixels.
 //   node screenshots.mjs --server PATH --site DIR --out DIR
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {Browser, freePort, waitFor} from './webdriver.mjs';
+import {startGameServer, waitFor} from './processes.mjs';
+import {Browser} from './webdriver.mjs';
 
 const argv = process.argv.slice(2), args = {};
 for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
 
 const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-shots-'));
-const port = await freePort();
-const server = spawn(args.server, ['--listen', '127.0.0.1:' + port, '--db', path.join(data, 'server.db')],
-                     {env: {...process.env, LUMORA_WEB_ROOT: args.site}, stdio: 'ignore'});
-const base = 'http://127.0.0.1:' + port;
+const server = await startGameServer({binary: args.server, site: args.site, dataDir: data});
 try {
-  await waitFor('lumora-server', () => fetch(base + '/healthz').then((r) => r.ok, () => false));
   for (const [name, width, height, ratio] of [['web-phone', 390, 844, 3], ['web-tablet', 820, 1180, 2]]) {
     const browser = await Browser.start({width, height, ratio});
     try {
-      await browser.open(base + '/');
+      await browser.open(server.base + '/');
       await waitFor('the card choice', () => browser.run(
           'return typeof LumoraPage !== "undefined" && LumoraPage.ready() && LumoraPage.ask({q: "scene"}).scene === "Modalidad"'));
       await new Promise((r) => setTimeout(r, 1500));
@@ -34,6 +30,6 @@ try {
     }
   }
 } finally {
-  server.kill();
+  await server.stop();
   fs.rmSync(data, {recursive: true, force: true});
 }

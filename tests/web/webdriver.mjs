@@ -1,36 +1,20 @@
 // A small WebDriver client for Debian's chromedriver driving Debian's chromium: sessions, navigation,
 // scripts, touch taps, screenshots and the browser's console. Nothing is downloaded; every address is
 // loopback.
-import {spawn} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const {port} = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
+import {namedPort, waitFor} from './processes.mjs';
 
-export async function waitFor(what, test, {timeoutMs = 20000, everyMs = 100} = {}) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, everyMs));
-  }
-}
+// The exit status of a browser test that could not run at all (ctest's SKIP_RETURN_CODE).
+export const SKIPPED = 77;
 
-// The flags every run of the browser gets; as root it also needs --no-sandbox.
+// The flags every run of the browser gets; as root it also needs --no-sandbox. English, as the desktop
+// pictures a test compares with are taken in English.
 export function chromiumArgs(profile, {width, height, ratio}) {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  const args = ['--headless', '--lang=en-US', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
                 '--window-size=' + width + ',' + height, '--force-device-scale-factor=' + ratio,
                 '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars', '--disable-dev-shm-usage'];
@@ -38,36 +22,55 @@ export function chromiumArgs(profile, {width, height, ratio}) {
   return args;
 }
 
+// Why chromium cannot start here at all (a headless page load of a blank page fails), or '' when it can:
+// only then is a browser test skipped rather than failed.
+export function browserCannotRun() {
+  for (const program of ['chromium', 'chromedriver']) {
+    const found = spawnSync(program, ['--version'], {encoding: 'utf8', timeout: 30000});
+    if (found.error || found.status !== 0)
+      return program + ' is missing or broken (tools/setup.sh installs it): ' + (found.error ? found.error.message : found.stderr);
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-probe-'));
+  try {
+    const probe = spawnSync('chromium', [...chromiumArgs(profile, {width: 100, height: 100, ratio: 1}), '--dump-dom',
+                                         'data:text/html,<p>ok</p>'], {encoding: 'utf8', timeout: 60000});
+    if (probe.error || !/<p>ok<\/p>/.test(probe.stdout || ''))
+      return 'chromium cannot load a page here: ' + (probe.error ? probe.error.message : (probe.stderr || '').trim().slice(-600));
+    return '';
+  } finally {
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
 export class Browser {
-  static async start({width = 390, height = 844, ratio = 3, mobile = true} = {}) {
+  // `storage: false` starts a browser that refuses the page any storage, as private browsing may.
+  static async start({width = 390, height = 844, ratio = 3, mobile = true, storage = true} = {}) {
     const browser = await Browser.startDriver();
     browser.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-chromium-'));
     const options = {binary: '/usr/bin/chromium', args: chromiumArgs(browser.profile, {width, height, ratio})};
     if (mobile) options.mobileEmulation = {deviceMetrics: {width, height, pixelRatio: ratio, touch: true}};
+    if (!storage) options.prefs = {'profile.default_content_setting_values.cookies': 2};
     const session = await browser.call('POST', '/session', {
       capabilities: {alwaysMatch: {browserName: 'chrome', 'goog:chromeOptions': options,
                                    'goog:loggingPrefs': {browser: 'ALL'}}},
     });
     if (!session.value || !session.value.sessionId) throw new Error('no browser session: ' + JSON.stringify(session));
     browser.session = '/session/' + session.value.sessionId;
+    browser.capabilities = session.value.capabilities || {};
     return browser;
   }
 
-  // chromedriver listens on IPv4 and IPv6 and gives up when either port is taken: a few ports are tried.
+  // chromedriver chooses its own port and names it.
   static async startDriver() {
-    for (let attempt = 0; attempt < 5; ++attempt) {
-      const port = await freePort();
-      const driver = spawn('chromedriver', ['--port=' + port, '--allowed-ips=127.0.0.1'], {stdio: ['ignore', 'ignore', 'inherit']});
-      let exited = false;
-      driver.on('exit', () => (exited = true));
-      const browser = new Browser(driver, 'http://127.0.0.1:' + port);
-      const ready = await waitFor('chromedriver', async () => exited ||
-          (await browser.call('GET', '/status').then((s) => s.value && s.value.ready, () => false)),
-          {timeoutMs: 10000}).catch(() => false);
-      if (ready && !exited) return browser;
+    const driver = spawn('chromedriver', ['--port=0', '--allowed-ips=127.0.0.1'], {stdio: ['ignore', 'pipe', 'pipe']});
+    const port = await namedPort(driver, 'chromedriver', /started successfully on port (\d+)/).catch((e) => {
       driver.kill();
-    }
-    throw new Error('chromedriver did not start');
+      throw e;
+    });
+    const browser = new Browser(driver, 'http://127.0.0.1:' + port);
+    await waitFor('chromedriver', () => browser.call('GET', '/status').then((s) => s.value && s.value.ready, () => false),
+                  {timeoutMs: 10000});
+    return browser;
   }
 
   constructor(driver, base) {

@@ -17,6 +17,7 @@ const LumoraPage = (() => {
   const measure = document.createElement('canvas').getContext('2d');
   const fontMetrics = [null, null, null];
   const pictures = new Map();  // picture name -> HTMLImageElement (or null while loading / missing)
+  const pictureTries = new Map();  // picture name -> failed loads so far
 
   function fontCss(face, bold, size) {
     return (bold ? '700 ' : '400 ') + size + 'px ' + (FAMILIES[face] || FAMILIES[0]);
@@ -58,7 +59,13 @@ const LumoraPage = (() => {
   // ---- drawing one frame --------------------------------------------------------------------
 
   let lastFrame = null;  // what the last frame drew, for tests
+  // While a test steps many frames at once, only the last one is drawn (the game's state is the same).
+  let holdDrawing = false, heldFrame = null, lastHeld = null;
   function drawFrame(n, texts) {
+    if (holdDrawing) {
+      heldFrame = [n.slice(), texts];  // a copy: the game's memory may move before it is drawn
+      return;
+    }
     fit();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.fillStyle = rgba(n, 0);
@@ -164,7 +171,8 @@ const LumoraPage = (() => {
       ctx.shadowOffsetX = m.a * n[i + 26] + m.c * n[i + 27];
       ctx.shadowOffsetY = m.b * n[i + 26] + m.d * n[i + 27];
     }
-    if (isPicture) drawPicture(texts[picture], n, i, w, h, preserveAspect);
+    const name = isPicture ? texts[picture] : '';
+    if (name) drawPicture(name, n, i, w, h, preserveAspect, shape, radius);
     else if (shape > 0) {
       shapePath(shape, w, h, radius, ring);
       ctx.fillStyle = fillStyle(n, i + 9, gradient, w, h);
@@ -172,7 +180,9 @@ const LumoraPage = (() => {
     }
     ctx.shadowColor = 'transparent';
     if (outline > 0 && n[i + 24] > 0 && shape > 0) {
-      shapePath(shape, w, h, radius, ring);
+      // Inside the shape's edge, as the desktop draws it: the stroke runs half its width in from it.
+      const inset = Math.min(outline, w / 2, h / 2) / 2;
+      shapePath(shape, w - 2 * inset, h - 2 * inset, Math.max(0, radius - inset), Math.max(0, ring - 2 * inset));
       ctx.lineWidth = outline;
       ctx.strokeStyle = rgba(n, i + 21);
       ctx.stroke();
@@ -181,25 +191,67 @@ const LumoraPage = (() => {
     return next;
   }
 
-  function drawPicture(name, n, i, w, h, preserveAspect) {
-    if (!name) return;
-    let image = pictures.get(name);
+  // A picture the game wrote into its own files (the rival's face, the player's picture) is read from
+  // there, and again whenever the file is rewritten; any other comes from the server.
+  function gameFile(name) {
+    if (!name.startsWith('/')) return null;
+    const found = Module.FS.analyzePath(name);
+    if (!found.exists || !found.object || found.object.isFolder) return null;
+    const stat = Module.FS.stat(name);
+    return {key: name + '@' + stat.mtime.getTime() + ':' + stat.size};
+  }
+
+  let picturesLoading = 0;
+  function loadPicture(key, name, file) {
+    pictures.set(key, null);
+    ++picturesLoading;
+    const img = new Image();
+    img.onload = () => {
+      --picturesLoading;
+      pictures.set(key, img);
+      if (file) URL.revokeObjectURL(img.src);
+    };
+    // Tried again a few times, later each time: the server may have been out of reach for a moment.
+    img.onerror = () => {
+      --picturesLoading;
+      const tries = (pictureTries.get(key) || 0) + 1;
+      pictureTries.set(key, tries);
+      if (tries < 4) setTimeout(() => pictures.delete(key), 5000 * tries);
+    };
+    if (file) img.src = URL.createObjectURL(new Blob([Module.FS.readFile(name)]));
+    else img.src = /^(https?:|data:|blob:|\/)/.test(name) ? name : 'pictures/' + name;
+  }
+
+  // The desktop's colour of a picture not there (yet).
+  const PLACEHOLDER = 'rgb(207,200,220)';
+
+  // As the desktop draws it: within the command's own shape (an ellipse, else its rounded box), fitted
+  // to the picture's proportions when asked, the placeholder colour until the picture has arrived.
+  function drawPicture(name, n, i, w, h, preserveAspect, shape, radius) {
+    const file = gameFile(name);
+    const key = file ? file.key : name;
+    let image = pictures.get(key);
     if (image === undefined) {
       image = null;
-      pictures.set(name, null);
-      const img = new Image();
-      img.onload = () => pictures.set(name, img);
-      img.src = /^(https?:|data:|blob:|\/)/.test(name) ? name : 'pictures/' + name;
+      loadPicture(key, name, file);
     }
-    if (!image) return;  // drawn once it has arrived
     let dw = w, dh = h;
-    if (preserveAspect && image.naturalWidth > 0) {
-      const s = Math.min(w / image.naturalWidth, h / image.naturalHeight);
-      dw = image.naturalWidth * s;
-      dh = image.naturalHeight * s;
+    if (image && preserveAspect && image.naturalWidth > 0 && image.naturalHeight > 0) {
+      const aspect = image.naturalWidth / image.naturalHeight;
+      if (w / h > aspect) dw = h * aspect;
+      else dh = w / aspect;
     }
+    shapePath(shape === SHAPE_ELLIPSE ? SHAPE_ELLIPSE : SHAPE_RECT, dw, dh, radius, 0);
     ctx.globalAlpha = Math.max(0, Math.min(1, n[i + 12]));
-    ctx.drawImage(image, -dw / 2, -dh / 2, dw, dh);
+    if (image) {
+      ctx.save();
+      ctx.clip();
+      ctx.drawImage(image, -dw / 2, -dh / 2, dw, dh);
+      ctx.restore();
+    } else {
+      ctx.fillStyle = PLACEHOLDER;
+      ctx.fill();
+    }
     ctx.globalAlpha = 1;
   }
 
@@ -441,15 +493,36 @@ const LumoraPage = (() => {
     requestAnimationFrame(loop);
   }
 
-  // Advances `frames` frames of `dt` seconds, stopping early (and returning the frames run) once `scene`
-  // is the active screen, when one is given.
+  // Advances up to `frames` frames of `dt` seconds. As in a headless run, the clock stands still while a
+  // transfer is in flight (the caller steps again once it is answered); it also stops once `scene`, when
+  // given, is the active screen. Says how many frames ran, whether a transfer holds the clock and the
+  // active screen.
   function step(frames, dt, scene) {
-    for (let i = 0; i < frames; ++i) {
-      if (scene && ask({q: 'scene'}).scene === scene) return i;
-      Module._lumora_frame(dt);
+    let ran = 0;
+    let active = ask({q: 'scene'}).scene;
+    holdDrawing = true;
+    try {
+      while (ran < frames && transfers.size === 0 && active !== scene) {
+        Module._lumora_frame(dt);
+        ++ran;
+        active = ask({q: 'scene'}).scene;
+      }
+    } finally {
+      holdDrawing = false;
+      if (heldFrame) drawFrame(...heldFrame);
+      lastHeld = heldFrame || lastHeld;
+      heldFrame = null;
     }
-    return frames;
+    return {ran, waiting: transfers.size > 0, scene: active};
   }
+
+  // Draws the last stepped frame again, with the pictures that have arrived since.
+  function redraw() {
+    if (lastHeld) drawFrame(...lastHeld);
+  }
+
+  // Reading one pixel back makes the browser finish the drawing it may still hold queued.
+  function finishDrawing() { ctx.getImageData(0, 0, 1, 1); }
 
   async function loadFonts() {
     const faces = [['LumoraDisplay', 'fonts/Comfortaa-Regular.ttf', '400'],
@@ -500,7 +573,7 @@ const LumoraPage = (() => {
   }
 
   return {
-    start, ask, toPage, step, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    start, ask, toPage, step, redraw, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
     progressNotKept: () => notice('unkept'), openUrl, copyText,
     pixelWidth: () => view.width, pixelHeight: () => view.height,
     view: () => view,

@@ -10,6 +10,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {drawIcon, encodePng} from './icon.mjs';
+import {listFiles} from './site_files.mjs';
 
 function parseArgs(argv) {
   const args = {};
@@ -92,16 +93,6 @@ function writeIcons(out) {
     fs.mkdirSync(path.join(out, 'icons'), {recursive: true});
     fs.writeFileSync(path.join(out, 'icons', 'icon-' + size + '.png'), encodePng(size, size, drawIcon(size)));
   }
-}
-
-function listFiles(root, dir = '') {
-  const files = [];
-  for (const entry of fs.readdirSync(path.join(root, dir), {withFileTypes: true})) {
-    const relative = dir ? dir + '/' + entry.name : entry.name;
-    if (entry.isDirectory()) files.push(...listFiles(root, relative));
-    else if (!/\.(gz|br)$/.test(entry.name)) files.push(relative);
-  }
-  return files.sort();
 }
 
 const COMPRESSIBLE = /\.(html|js|mjs|wasm|json|webmanifest|css|svg|ttf|txt)$/;

@@ -1,0 +1,85 @@
+#include "backends/web/WebTimings.h"
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "match/GameManager.h"
+#include "platform/Scene.h"
+
+// The body is JavaScript, kept as written.
+// clang-format off
+EM_JS(void, lumora_js_publish_timings, (const char* json),
+      { window.lumoraTimings = JSON.parse(UTF8ToString(json)); });
+// clang-format on
+
+namespace lm::web {
+
+namespace {
+
+bool IslandScreen(const std::string& name) {
+    return name == "Isla1_3D" || name == "Isla2" || name == "Isla3";
+}
+
+}  // namespace
+
+void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, double now) {
+    bool changed = MatchFrame(endedMs - beganMs, listMs - beganMs, now);
+    if (firstIslandMs < 0 && IslandScreen(SceneManager::Get().ActiveName())) {
+        firstIslandMs = endedMs;
+        changed = true;
+    }
+    if (changed) Publish();
+}
+
+// Frames count from the first called ball to the end of the match, as a player sees it running.
+bool WebTimings::MatchFrame(double tookMs, double gameMs, double now) {
+    Scene* active = SceneManager::Get().Active();
+    GameManager* gm = active ? active->GetController<GameManager>() : nullptr;
+    if (!gm || gm->numerosUsadosBolas.empty()) {
+        timedMatch = nullptr;  // between matches: the next match screen is a new match
+        return false;
+    }
+    if (gm != timedMatch) {
+        timedMatch = gm;
+        matches.push_back({});
+        matches.back().cards = gm->CartonesEnJuego();
+        matches.back().startedAt = now;
+    }
+    Match& match = matches.back();
+    if (match.ended) return false;
+    if (gm->GetGameEnded()) {
+        match.ended = true;
+        return true;
+    }
+    ++match.frames;
+    match.totalMs += tookMs;
+    match.gameMs += gameMs;
+    if (tookMs > match.worstMs) {
+        match.worstMs = tookMs;
+        match.worstAtSeconds = now - match.startedAt;
+    }
+    // Published about once a second while it runs, so a reader sees it progress.
+    return match.frames % 60 == 0;
+}
+
+std::string WebTimings::ToJson() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Match& m : matches)
+        list.push_back({{"cards", m.cards},
+                        {"frames", m.frames},
+                        {"meanMs", m.frames ? m.totalMs / double(m.frames) : 0.0},
+                        {"gameMeanMs", m.frames ? m.gameMs / double(m.frames) : 0.0},
+                        {"worstMs", m.worstMs},
+                        {"worstAtSeconds", m.worstAtSeconds},
+                        {"ended", m.ended}});
+    nlohmann::json out = {{"matches", list}};
+    out["firstIslandMs"] = firstIslandMs >= 0 ? nlohmann::json(firstIslandMs) : nlohmann::json(nullptr);
+    return out.dump();
+}
+
+void WebTimings::Publish() const {
+    lumora_js_publish_timings(ToJson().c_str());
+}
+
+}  // namespace lm::web
