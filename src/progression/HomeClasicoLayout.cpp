@@ -115,12 +115,13 @@ void Desplegable(Node* raiz) {
         {"rankingButton", "ranking", pal::kButtonSecondary, Icon::Ranking},
         {"tiendaButton", "tienda", pal::kButtonPrimary, Icon::Shop},
         {"tragaperrasButton", "tragaperras", pal::kBingoGoldBottom, Icon::Star},
+        {"marcadoresButton", "marcadores", pal::kButtonSecondary, Icon::Ranking},
         {"ajustesButton", "ajustes", pal::kPanelDark, Icon::Settings},
     };
     int i = 0;
     for (const Entrada& e : kEntradas)
         ui::AddIcon(
-            ui::Button(panel, e.nombre, {0, -330.f + 135 * i++}, {440, 110}, e.color, T(e.clave), nullptr),
+            ui::Button(panel, e.nombre, {0, -350.f + 112 * i++}, {440, 100}, e.color, T(e.clave), nullptr),
             e.icono);
     Texto(panel, "idioma", {0, 210}, {440, 50}, T("idioma"), 36, pal::kTextDark);
     static constexpr const char* kCodigos[] = {"es", "en", "fr"};

@@ -18,6 +18,7 @@
 #include "services/SoundManager.h"
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
+#include "social/SocialZeb.h"
 
 HomeManager* HomeManager::instance = nullptr;
 
@@ -80,6 +81,7 @@ void HomeManager::Open() {
     bind("desplegable/panel/rankingButton", [this] { EnterRanking(); });
     bind("desplegable/panel/tiendaButton", [this] { IrATienda(); });
     bind("desplegable/panel/tragaperrasButton", [this] { IrATragaperras(); });
+    bind("desplegable/panel/marcadoresButton", [this] { MuestraRanking(); });
     bind("desplegable/panel/ajustesButton", [this] { ActivaAjustes(); });
     for (const char* codigo : {"es", "en", "fr"}) {
         const std::string c = codigo;
@@ -241,6 +243,15 @@ void HomeManager::GetMatchCallback() {
 void HomeManager::EnterRanking() {
     Boton();
     PantallaPendiente::Abrir(screens::kRanking);
+}
+
+void HomeManager::MuestraRanking() {
+    Boton();
+    // The platform's own leaderboards, of the card count last played, over the game.
+    if (SocialZeb::instance)
+        SocialZeb::instance->AbrirRanking();
+    else
+        lm::Log::Warning("HomeManager: the platform game service is not running; no leaderboard to show");
 }
 
 void HomeManager::IrATienda() {

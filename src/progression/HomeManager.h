@@ -24,6 +24,7 @@ public:
     void TipoPartida(int tipoPartida);
     void NumeroCartones(int cartones);
     void EnterRanking();
+    void MuestraRanking();  // the platform game service's leaderboards
     void IrATienda();
     void IrATragaperras();
     void VerVideo();

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "ProgressionFixture.h"
+#include "backend/BackendConfig.h"
 #include "backend/ScreenNames.h"
 #include "economy/EventosTemporales.h"
 #include "match/PauseManager.h"
+#include "platform/GameService.h"
 #include "progression/HomeManager.h"
 #include "progression/ReglasHome.h"
 #include "progression/TutorialHome.h"
+#include "social/SocialZeb.h"
 
 TEST(ReglasHome, SessionsResetOnlyAtExactlyFiveAndTheLanguageCodes) {
     for (auto [antes, despues] : {std::pair{0, 0}, {4, 4}, {5, 0}, {6, 6}, {-5, -5}})
@@ -188,4 +191,32 @@ TEST_F(HomeClasico, TheLanguageButtonsApplyTheHomesCodesAndReloadIt) {
     EXPECT_EQ(pref::language.Get(), "French");
     Frame();
     EXPECT_EQ(Active(), screens::kHome.str());
+}
+
+namespace {
+
+// The platform game service as the home screen sees it: which leaderboard it was asked to show.
+class LeaderboardsSeen : public lm::GameService {
+public:
+    void Authenticate(Done done) override { done(true); }
+    bool IsAuthenticated() const override { return true; }
+    void ReportScore(const std::string&, int64_t, Done done) override { done(true); }
+    void ShowLeaderboard(const std::string& leaderboard) override { shown.push_back(leaderboard); }
+    std::vector<std::string> shown;
+};
+
+}  // namespace
+
+TEST_F(HomeClasico, TheDropDownsLeaderboardsEntryShowsThePlatformsBoardOfTheCardsLastPlayed) {
+    LeaderboardsSeen service;
+    lm::GameService::Set(&service);
+    OpenHome();
+    lm::SceneManager::Get().Active()->AddController<SocialZeb>();
+    pref::numeroCartones.Set(3);
+    Tap("barra/desplegableButton");
+    Tap("desplegable/panel/marcadoresButton");
+    lm::GameService::Set(nullptr);
+    const SocialAppSettings settings;
+    ASSERT_EQ(service.shown.size(), 1u);
+    EXPECT_EQ(service.shown[0], SocialZeb::Leaderboard(settings, 3));
 }
