@@ -9,22 +9,15 @@
 #include "platform/Tween.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
-
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 void Enlaza(lm::Node* n, std::function<void()> accion) {
     if (n) n->Button().onClick = std::move(accion);

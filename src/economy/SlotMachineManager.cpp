@@ -8,6 +8,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
@@ -15,21 +16,10 @@ using tragaperras::SlotMachineModel;
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
-
-void Interactivo(lm::Node* n, bool valor) {
-    if (n && n->button) n->button->interactable = valor;
-}
-
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Interactivo;
+using pantalla::Mostrar;
 
 void Enlaza(lm::Node* n, std::function<void()> accion) {
     if (n) n->Button().onClick = std::move(accion);

@@ -15,6 +15,7 @@
 #include "progression/IslaManager.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/Valoracion.h"
 #include "services/VariablesRemotas.h"
@@ -25,21 +26,14 @@ HomeIslandManager* HomeIslandManager::instance = nullptr;
 
 namespace {
 
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
 
 ZebAnalytics* Analytics() {
     return ZebAnalytics::instance;
 }
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 // A currency amount as the bar shows it: a negative balance from a bad reply shows as 0 and is logged.
 std::string Cantidad(int valor, const char* que) {

@@ -10,6 +10,7 @@
 #include "progression/HomeIslandManager.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
@@ -18,21 +19,14 @@ HomeLayoutManager* HomeLayoutManager::instance = nullptr;
 
 namespace {
 
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
 
 ZebAnalytics* Analytics() {
     return ZebAnalytics::instance;
 }
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 std::string Cantidad(int valor) {
     return std::to_string(std::max(0, valor));

@@ -15,6 +15,7 @@
 #include "progression/PantallaPendiente.h"
 #include "progression/ReglasHome.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
@@ -24,21 +25,10 @@ HomeManager* HomeManager::instance = nullptr;
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
-
-void Interactivo(lm::Node* n, bool valor) {
-    if (n && n->button) n->button->interactable = valor;
-}
-
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Interactivo;
+using pantalla::Mostrar;
 
 void FundeDesde0(lm::Node* n, float segundos) {
     if (!n) return;

@@ -3,13 +3,12 @@
 #include "backend/PreferenceKeys.h"
 #include "platform/Scene.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
+using pantalla::Mostrar;
 
 void Enlaza(lm::Node* n, std::function<void()> fn) {
     if (n) n->Button().onClick = std::move(fn);

@@ -10,6 +10,7 @@
 #include "progression/Modalidad.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
@@ -18,17 +19,9 @@ ModalidadManager* ModalidadManager::instance = nullptr;
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Interactivo(lm::Node* n, bool valor) {
-    if (n && n->button) n->button->interactable = valor;
-}
-
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
+using pantalla::Interactivo;
+using pantalla::Mostrar;
 
 std::string Coste(const lm::Json& items, int indice) {
     const lm::Json& v =

@@ -7,6 +7,7 @@
 #include "progression/PantallaPendiente.h"
 #include "progression/ResultadosNewManager.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
@@ -15,13 +16,8 @@ ResultadosManager* ResultadosManager::instance = nullptr;
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 }  // namespace
 

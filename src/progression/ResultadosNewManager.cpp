@@ -9,6 +9,7 @@
 #include "progression/PantallaPendiente.h"
 #include "progression/PuntuacionNoContada.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
@@ -16,13 +17,8 @@ ResultadosNewManager* ResultadosNewManager::instance = nullptr;
 
 namespace {
 
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 ZebAnalytics* Analytics() {
     return ZebAnalytics::instance;

@@ -4,6 +4,7 @@
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 #include "social/VentanaAceptarReto.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
 
 }  // namespace
 

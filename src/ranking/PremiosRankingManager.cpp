@@ -8,6 +8,7 @@
 #include "progression/ProgressionLayout.h"
 #include "ranking/RankingModel.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -24,9 +25,7 @@ lm::Color ColorDe(int tipo) {
     return tipo == 1 ? pal::kGold : tipo == 2 ? pal::kGem : pal::kButtonSecondary;
 }
 
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
+using pantalla::Boton;
 
 // One period's table: a title, then a row per place with its medal and its slots.
 std::vector<PremiosRankingManager::Casilla> Tabla(lm::Node* panel, const std::string& nombre, float y,

@@ -12,6 +12,7 @@
 #include "platform/Tween.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
@@ -19,17 +20,9 @@ namespace {
 
 namespace pal = lm::palette;
 
-void Boton() {
-    if (SoundManager::instance) SoundManager::instance->PlayButton();
-}
-
-void Mostrar(lm::Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
-
-void Escribe(lm::Node* n, const std::string& texto) {
-    if (n) n->SetText(texto);
-}
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 std::string Formato() {
     const std::string* f = I18NDictionary::Get("formatoCuentaAtras");

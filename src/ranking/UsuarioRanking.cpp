@@ -3,6 +3,7 @@
 #include "platform/Palette.h"
 #include "platform/Ui.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ Node* BotonReto(Node* fila, const std::string& clave, Color color, const char* t
     return b;
 }
 
-void Mostrar(Node* n, bool visible) {
-    if (n) n->SetActive(visible);
-}
+using pantalla::Mostrar;
 
 }  // namespace
 
