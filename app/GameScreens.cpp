@@ -27,6 +27,10 @@ void RegisterGameScreens() {
         AgregaVentanasSocialesIsla(escena, overlay, home);
         premios_diarios_layout::AgregaAIsla(escena, overlay, home);  // the daily bonus and the daily chest
         if (lm::Node* premio = overlay->Child("premiosRankingOverlay")) premio->SetAsLastSibling();
+        // The buttons they add sit with the overlay's own buttons, under its windows (the menu first).
+        if (lm::Node* menu = overlay->Child("menu"))
+            for (const char* boton : {"misionesButton", "dailyChestButton"})
+                if (lm::Node* b = overlay->Child(boton)) b->SetSiblingIndex(menu->SiblingIndex());
     });
     // The home layout carries the daily bonus pop-up too, at its root where its manager looks for it.
     screens::Register(screens::kHomeLayout, [](lm::Scene& escena) {
