@@ -15,8 +15,6 @@
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
-ShopManager* ShopManager::instance = nullptr;
-
 using economy_ui::Boton;
 using economy_ui::Escribe;
 using economy_ui::Mostrar;
@@ -33,12 +31,7 @@ std::string K(int n) {
 
 }  // namespace
 
-ShopManager::~ShopManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void ShopManager::Open() {
-    instance = this;
     BindButtons();
     RellenaCabecera();
     RellenaPrecios();

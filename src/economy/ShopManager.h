@@ -15,9 +15,6 @@
 
 class ShopManager : public lm::Controller, public ShopReplyTarget {
 public:
-    static ShopManager* instance;
-    ~ShopManager() override;
-
     void Open() override;
     void Update() override;
     bool OnKey(std::string_view key) override;

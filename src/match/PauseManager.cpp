@@ -172,8 +172,8 @@ void PauseManager::ComoJugar() {
     Ocultar(0.3f);
     if (GameManager* gm = PartidaDeEscena(*this))
         gm->Tutorial();
-    else if (HomeManager::instance)
-        HomeManager::instance->ActivaTutorial();
+    else if (HomeManager* home = GetScene() ? GetScene()->GetController<HomeManager>() : nullptr)
+        home->ActivaTutorial();
     if (auto* za = ZebAnalytics::instance) za->TutorialSacado();
 }
 

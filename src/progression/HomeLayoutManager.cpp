@@ -15,8 +15,6 @@
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
-HomeLayoutManager* HomeLayoutManager::instance = nullptr;
-
 namespace {
 
 using pantalla::Boton;
@@ -34,12 +32,7 @@ std::string Cantidad(int valor) {
 
 }  // namespace
 
-HomeLayoutManager::~HomeLayoutManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void HomeLayoutManager::Open() {
-    instance = this;
     coinsUsuario = Nodo("barraSuperior/coinsUsuarioPill/coinsUsuario");
     gemasUsuario = Nodo("barraSuperior/gemasUsuarioPill/gemasUsuario");
     usosBooster = Nodo("barraSuperior/usosBoosterPill/usosBooster");

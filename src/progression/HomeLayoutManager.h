@@ -18,9 +18,6 @@
 
 class HomeLayoutManager : public lm::Controller, public HomeLayoutReplyTarget {
 public:
-    static HomeLayoutManager* instance;
-    ~HomeLayoutManager() override;
-
     void Open() override;
     void Start() override;
     void Update() override;

@@ -21,8 +21,6 @@
 #include "services/ZebAnalytics.h"
 #include "social/SocialZeb.h"
 
-HomeManager* HomeManager::instance = nullptr;
-
 namespace {
 
 using pantalla::Boton;
@@ -52,12 +50,7 @@ int Campo(const lm::Json& item, const char* campo) {
 
 }  // namespace
 
-HomeManager::~HomeManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void HomeManager::Open() {
-    instance = this;
     auto bind = [this](const std::string& path, std::function<void()> accion) {
         if (lm::Node* n = Nodo(path)) n->Button().onClick = std::move(accion);
     };

@@ -14,8 +14,6 @@
 class HomeManager : public lm::Controller, public HomeReplyTarget, public MatchReplyTarget {
 public:
     // The pause menu's how-to-play entry starts this screen's tutorial.
-    static HomeManager* instance;
-    ~HomeManager() override;
 
     void Open() override;
     void Start() override;

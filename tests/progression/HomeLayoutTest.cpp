@@ -169,7 +169,7 @@ protected:
     HomeLayoutManager* Abre() {
         Open(screens::kHomeLayout.str());
         Seconds(0.2f);
-        return HomeLayoutManager::instance;
+        return lm::SceneManager::Get().Active()->GetController<HomeLayoutManager>();
     }
     std::string Diario() const {
         std::ifstream in(carpeta / "RivalDiario.png", std::ios::binary);
@@ -247,7 +247,7 @@ TEST_F(HomeLayoutScreen, TheCardsOpenTheirChallengeAndAResultIsShownOnce) {
     EXPECT_TRUE(Shown("VentanaAceptarReto"));
 
     social.retosRecibidos.push_back(Reto("12", true));
-    HomeLayoutManager::instance->CheckRetos();
+    lm::SceneManager::Get().Active()->GetController<HomeLayoutManager>()->CheckRetos();
     ASSERT_TRUE(Shown("yourResults"));
     EXPECT_FALSE(Shown("yourTurn/yourMatch"));
     Node("yourResults/ver")->button->onClick();
