@@ -460,7 +460,8 @@ void SocialManager::BuscarRival() {
 
 void SocialManager::AceptarReto(Amigo& fila) {
     social::Boton();
-    ventanaAceptarReto->Init(fila.nombre, fila.Foto(), fila.idReto, fila.semillaReto, fila.puntosReto);
+    ventanaAceptarReto->Init(fila.nombre, fila.Foto(), fila.idReto, fila.semillaReto, fila.puntosReto,
+                             FotoUsuario());
     if (Analytics()) {
         Analytics()->BotonAceptarReto();
         Analytics()->SendMilestone("challenge_accepted", true);

@@ -520,6 +520,20 @@ TEST_F(FotoPropiaTest, ACachedPictureShowsAtOnce) {
     Seconds(0.1f);
     EXPECT_EQ(m->FotoUsuario(), guardada.string());
     EXPECT_FALSE(Shown("imagenUsuario/inicial"));
+
+    // The accept window shows the same picture for the player.
+    services->GetListaAmigosCB(Amigos({{"12", "Doce"}}));
+    services->GetRetosCB(
+        {{"challenged_users", Json::array()},
+         {"challenged_by_users", Json::array({{{"id", "9"},
+                                               {"challenger_user", {{"id", "12"}}},
+                                               {"challenged_user", {{"id", "1"}}},
+                                               {"challenger_match", {{"points", 5}, {"seed", 4}}},
+                                               {"challenged_match", nullptr},
+                                               {"result_seen", "false"}}})}});
+    Tap(m->amigos->PorUserID("12")->Boton(BotonAmigo::AceptarReto));
+    EXPECT_EQ(Node("VentanaAceptarReto/panel/tuNombreFoto")->image->picture, guardada.string());
+    EXPECT_FALSE(Shown("VentanaAceptarReto/panel/tuNombreFoto/icono"));
 }
 
 TEST_F(FotoPropiaTest, SignedOutTheHeaderShowsTheSavedPictureAndAsksNothing) {
