@@ -605,10 +605,14 @@ void SocialManager::LlamadasRedSocial() {
 
 void SocialManager::AmigosRedSocial(const std::string& respuesta) {
     std::vector<std::string> ids;
+    // Thousands of friends: the rows already there are looked up once, not once per friend.
+    std::unordered_set<std::string> yaEstan;
+    for (const auto& f : amigos->Filas())
+        yaEstan.insert(f->id);
     const std::optional<Json> root = lm::ParseJson(respuesta);
     for (const Json& e : reply::ArrayOrEmpty(root ? reply::Field(*root, "data") : reply::Null())) {
         const std::string id = reply::Text(reply::Field(e, "id"));
-        if (id.empty() || filasRed.count(id) || amigos->PorId(id)) continue;
+        if (id.empty() || !yaEstan.insert(id).second) continue;
         Amigo& fila = amigos->Nueva(Acciones(), "red" + id);
         fila.id = id;
         fila.SetDatos(reply::Text(reply::Field(e, "name")), "");
