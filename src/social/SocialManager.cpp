@@ -333,6 +333,9 @@ void SocialManager::ConstruyeSugerencias() {
         rankingPersonas.push_back({f->userID, f->nombre, f->puntos});
     for (Amigo* f : listaAmigos)
         amigosPersonas.push_back({f->userID, f->nombre, f->puntos});
+    // A social-network friend who plays is no suggestion either.
+    for (const auto& [idRed, filas] : filasRed)
+        if (!filas.amigo->userID.empty()) amigosPersonas.push_back({filas.amigo->userID, "", ""});
     for (const social::Persona& p : social::Sugerencias(
              rankingPersonas, amigosPersonas, MiId(), s->Social().retosHechos, s->Social().retosRecibidos)) {
         Amigo& fila = amigos->Nueva(Acciones(), p.id);
@@ -668,6 +671,12 @@ void SocialManager::ReconciliaRed(FilasRed& r) {
     if (uid.empty()) return;  // not known as a player
     const bool repetida = idsAmigos.count(uid) > 0 || uid == MiId();
     r.amigo->SetVisible(!repetida);
+    // Nor is the same person offered as a suggestion.
+    for (auto& f : amigos->Filas())
+        if (f->Estado() == EstadoAmigo::Sugerencia && f->userID == uid) {
+            amigos->Quita(f.get());
+            break;
+        }
     if (repetida) {
         QuitaRegalosRed(r);
         if (!r.foto.empty()) FotoDeRed(r.amigo->id, r.foto);

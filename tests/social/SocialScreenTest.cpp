@@ -406,6 +406,8 @@ Json AmigosDeLaRed(std::initializer_list<std::pair<const char*, const char*>> ge
 }
 
 TEST_F(SocialScreenTest, NetworkFriendsGetPresentRowsByWholeIdsAndAFriendKnownBothWaysShowsOnce) {
+    services->StateForTests().ranking.rankingParaSocial =
+        Json::array({{{"user", {{"id", "40"}, {"name", "Doce en el ranking"}}}, {"points", 3}}});
     SocialManager* m = AbreSocial();
     services->GetListaAmigosCB(Amigos({{"5", "Eva"}}));
     m->AmigosRedSocial(
@@ -435,6 +437,7 @@ TEST_F(SocialScreenTest, NetworkFriendsGetPresentRowsByWholeIdsAndAFriendKnownBo
     EXPECT_EQ(recibir->idRegalo, "30");
     EXPECT_EQ(m->regalosEnviar->PorId("123"), nullptr);
     EXPECT_EQ(m->amigos->PorId("123")->Estado(), EstadoAmigo::SinRetos);
+    EXPECT_EQ(m->amigos->PorUserID("40")->id, "12") << "no suggestion of the same person";
 
     // Eva is a server friend and a network friend: one row in each list, the server's.
     auto filasDe = [](const FilasAmigos& lista, const std::string& uid) {
