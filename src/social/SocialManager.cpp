@@ -336,12 +336,14 @@ void SocialManager::ConstruyeSugerencias() {
     // A social-network friend who plays is no suggestion either.
     for (const auto& [idRed, filas] : filasRed)
         if (!filas.amigo->userID.empty()) amigosPersonas.push_back({filas.amigo->userID, "", ""});
+    idsSugeridos.clear();
     for (const social::Persona& p : social::Sugerencias(
              rankingPersonas, amigosPersonas, MiId(), s->Social().retosHechos, s->Social().retosRecibidos)) {
         Amigo& fila = amigos->Nueva(Acciones(), p.id);
         fila.userID = p.id;
         fila.SetDatos(p.nombre, p.puntos);
         fila.PersonaSugerencia();
+        idsSugeridos.insert(p.id);
     }
 }
 
@@ -671,12 +673,14 @@ void SocialManager::ReconciliaRed(FilasRed& r) {
     if (uid.empty()) return;  // not known as a player
     const bool repetida = idsAmigos.count(uid) > 0 || uid == MiId();
     r.amigo->SetVisible(!repetida);
-    // Nor is the same person offered as a suggestion.
-    for (auto& f : amigos->Filas())
-        if (f->Estado() == EstadoAmigo::Sugerencia && f->userID == uid) {
-            amigos->Quita(f.get());
-            break;
-        }
+    // Nor is the same person offered as a suggestion (looked for only when it is one: thousands of
+    // friends are named at once).
+    if (idsSugeridos.erase(uid))
+        for (auto& f : amigos->Filas())
+            if (f->Estado() == EstadoAmigo::Sugerencia && f->userID == uid) {
+                amigos->Quita(f.get());
+                break;
+            }
     if (repetida) {
         QuitaRegalosRed(r);
         if (!r.foto.empty()) FotoDeRed(r.amigo->id, r.foto);

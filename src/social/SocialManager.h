@@ -122,6 +122,7 @@ private:
     lm::Node *imagenUsuario = nullptr, *inicialUsuario = nullptr;
     std::unordered_map<std::string, FilasRed> filasRed;  // by social-network id
     std::unordered_set<std::string> idsAmigos;           // the server's friends' user ids
+    std::unordered_set<std::string> idsSugeridos;        // the suggestions' user ids
     RegalosPendientes regalos;
     bool recolocar = false;  // rows were added or hidden: laid out again once, in the next update
     FotosAmigos fotos;       // declared last: gone first, so no picture reply reaches a row being destroyed
