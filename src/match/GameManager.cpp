@@ -228,11 +228,54 @@ void GameManager::AvanzaModelo() {
     // closes: the model sits still meanwhile, so that its countdowns start where the screen's do.
     if (AvisoBoosterAbierto()) inicioModelo += ahora - ultimoAvanceModelo;
     ultimoAvanceModelo = ahora;
+    // A claim waiting for the check's block is paid by the model when the block ends; its points are
+    // shown with the screen's stars for it.
+    if (reclamoEnEspera) retenPuntos = true;
     modelo->AvanzaHasta(ahora - inicioModelo);
     // The balls come when the model calls them, so that a ball's countdown and its points are the ones
-    // a replay gives.
-    for (const partida::Evento& e : modelo->TomaEventos())
-        if (e.tipo == partida::Evento::Tipo::bola) NextBall();
+    // a replay gives; those it called during a tap come first.
+    for (; bolasPorLlamar > 0; --bolasPorLlamar)
+        NextBall();
+    AtiendeEventos(true);
+    if (!reclamoEnEspera) SueltaPuntos();
+}
+
+void GameManager::AtiendeEventos(bool conBolas) {
+    using Tipo = partida::Evento::Tipo;
+    for (const partida::Evento& e : modelo->TomaEventos()) {
+        switch (e.tipo) {
+            case Tipo::bola:
+                // A ball called during a tap is brought in on the frame's update, as every ball is.
+                if (conBolas)
+                    NextBall();
+                else
+                    ++bolasPorLlamar;
+                break;
+            case Tipo::puntos:
+                if (retenPuntos)
+                    puntosRetenidos.push_back({e.a, e.b});
+                else
+                    MuestraPuntos(e.a, e.b);
+                break;
+            case Tipo::marca:
+                puntosUltimaMarca = e.d;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void GameManager::SueltaPuntos() {
+    retenPuntos = false;
+    for (auto [puntos, total] : puntosRetenidos)
+        MuestraPuntos(puntos, total);
+    puntosRetenidos.clear();
+}
+
+const partida::Resumen& GameManager::LineasDePuntos() const {
+    static const partida::Resumen ninguna;
+    return modelo ? modelo->ResumenPartida() : ninguna;
 }
 
 bool GameManager::AplicaEntrada(const partida::Entrada& entrada) {
@@ -240,7 +283,10 @@ bool GameManager::AplicaEntrada(const partida::Entrada& entrada) {
     // Taps come before the frame's time moves on, so the model is already at the screen's time; what it
     // calls meanwhile reaches the screen on the frame's update, with the rest.
     std::string motivo;
-    if (modelo->Aplica(entrada, &motivo)) return true;
+    if (modelo->Aplica(entrada, &motivo)) {
+        AtiendeEventos(false);
+        return true;
+    }
     if (!modelo->Terminada()) {
         modeloDiscrepa = true;
         lm::Log::Warning("the match model did not take input ", static_cast<int>(entrada.tipo), ": ", motivo);
@@ -341,12 +387,7 @@ void GameManager::ConectaNodos() {
     auto boton = [this](const std::string& ruta, std::function<void()> accion) {
         if (lm::Node* n = Find(ruta)) n->Button().onClick = std::move(accion);
     };
-    boton("bingoButton", [this] {
-        // A second press during the block changes nothing: the waiting claim is the same one.
-        if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
-            AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
-        ComprobarBingo(false);
-    });
+    boton("bingoButton", [this] { Reclama(); });
     boton("Cabecera/botonPausa", [this] { PausePulsado(); });
     for (int i = 1; i <= 3; ++i)
         boton("zonaBoosters/boost" + std::to_string(i) + "/botonBoost" + std::to_string(i),
@@ -437,8 +478,12 @@ void GameManager::ConectaCasilla(Casilla& c) {
 
 void GameManager::PulsaCasilla(Casilla& c) {
     if (gameEnded || !gameStarted) return;
+    // The daub's points are shown once the screen has judged its speed (its energy and gift come first).
+    retenPuntos = true;
     if (c.carton >= 1) AplicaEntrada(partida::Entrada::Marcar(c.carton, c.columna, c.indice));
-    if (ComprobarNumero(c)) {
+    const bool acierto = ComprobarNumero(c);
+    SueltaPuntos();
+    if (acierto) {
         c.MostrarMarca();
         c.yaPulsada = true;
         DaubCorrecto();
@@ -694,31 +739,28 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
             BolaDeOroManager& oro = *bolaDeOroManager;
             bool elegido = par == ParNumero{oro.letraSeleccionada, oro.numeroSeleccionado} ||
                            par == ParNumero{oro.letraSeleccionada2, oro.numeroSeleccionado2};
-            const int antes = puntosAcumulados;
             if (elegido) {
                 RellenaCartonGrande(par.numero);
-                AcumularPuntos(GetPuntosDeBola(casilla));
+                GetPuntosDeBola(casilla);
+                SueltaPuntos();
             }
-            TrazaMarcaBooster("goldenball", casilla, elegido, puntosAcumulados - antes);
+            TrazaMarcaBooster("goldenball", casilla, elegido, elegido ? puntosUltimaMarca : 0);
             oro.TerminaBolaDeOro();
-            if (!elegido) return false;
-            ++marcasCorrectas;
-            return true;
+            return elegido;
         }
         if (marcaLibreActiva) {
-            const int antes = puntosAcumulados;
             casilla.EstrellaMarcaLibre();
             RellenaCartonGrande(par.numero);
-            AcumularPuntos(GetPuntosDeBola(casilla));
-            TrazaMarcaBooster("freedaub", casilla, true, puntosAcumulados - antes);
+            GetPuntosDeBola(casilla);
+            SueltaPuntos();
+            TrazaMarcaBooster("freedaub", casilla, true, puntosUltimaMarca);
             QuitarMarcaLibre();
-            ++marcasCorrectas;
             return true;
         }
     }
     if (NumeroUsado(par)) {
-        AcumularPuntos(GetPuntosDeBola(casilla));
-        ++marcasCorrectas;
+        GetPuntosDeBola(casilla);
+        SueltaPuntos();
         if (casilla.TieneCofre()) {
             casilla.AbrirCofre();
             int r = generador.Range(0, 99);
@@ -750,9 +792,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
         }
         return true;
     }
-    ++penalizaciones;
-    penalizacionesPuntos -= 25;
-    AcumularPuntos(-25);
+    SueltaPuntos();
     SumarExp(-0.25f);
     EmojiUsuario(Emoji::ouch);
     return false;
@@ -769,13 +809,13 @@ void GameManager::TrazaMarcaBooster(const char* evento, const Casilla& casilla, 
                               {"index", casilla.indice},
                               {"number", casilla.numero},
                               {"points", puntos},
-                              {"score", puntosAcumulados}});
+                              {"score", GetPuntos()}});
 }
 
-int GameManager::GetPuntosDeBola(Casilla& casilla) {
+void GameManager::GetPuntosDeBola(Casilla& casilla) {
     if (BolaDeOroActiva() || marcaLibreActiva) {
         SumarExp(0.5f);
-        return 150;
+        return;
     }
     ParNumero par = casilla.Par();
     for (auto& b : bolas) {
@@ -783,23 +823,15 @@ int GameManager::GetPuntosDeBola(Casilla& casilla) {
         float resto = b->GetRestTime();
         if (resto > 0.5f) {
             SumarExp(0.5f);
-            ++bonificacionesVelocidad;
-            marcasCorrectasPuntos += 100;
-            bonificacionesVelocidadPuntos += 50;
-            return 150;
+            return;
         }
         if (!b->GetTiempoTerminado()) {
             SumarExp(0.375f);
-            ++bonificacionesVelocidad;
-            marcasCorrectasPuntos += 100;
-            bonificacionesVelocidadPuntos += 37;
-            return 137;
+            return;
         }
         b->Tachar();
     }
     SumarExp(0.25f);
-    marcasCorrectasPuntos += 100;
-    return 100;
 }
 
 void GameManager::DaubCorrecto() {
@@ -807,18 +839,10 @@ void GameManager::DaubCorrecto() {
     lm::Device::Vibrate();
 }
 
-void GameManager::AcumularPuntos(int p) {
-    if (doblePuntos && p > 0) {
-        bonificacionesDobles += p;
-        p *= 2;
-    }
-    if (triplePuntos && p > 0) p *= 3;
-    puntosAcumulados += p;
-    if (puntosAcumulados < 0) puntosAcumulados = 0;
+void GameManager::MuestraPuntos(int p, int total) {
     if (puntosAcumuladosTxt) {
-        puntosAcumuladosTxt->SetText(std::to_string(puntosAcumulados));
-        LanzaContador(puntosAcumuladosTxt, puntosAcumulados - p, puntosAcumulados, p < 500 ? 5 : 20,
-                      contadorPuntos);
+        puntosAcumuladosTxt->SetText(std::to_string(total));
+        LanzaContador(puntosAcumuladosTxt, total - p, total, p < 500 ? 5 : 20, contadorPuntos);
     }
     if (mensajesPuntos) {
         mensajesPuntos->SetText(p >= 0 ? "+" + std::to_string(p) : std::to_string(p));
@@ -842,8 +866,7 @@ void GameManager::AcumularPuntos(int p) {
         LanzaMensajeMarca(Traduce("ups"), true);
         if (auto* sm = SoundManager::instance) sm->PlayFail();
     }
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("match", {{"event", "score"}, {"points", p}, {"score", puntosAcumulados}});
+    if (lm::Trace::Enabled()) lm::Trace::Emit("match", {{"event", "score"}, {"points", p}, {"score", total}});
     MarcaGanandoPerdiendo();
 }
 
@@ -913,7 +936,7 @@ int GameManager::PuntosRivalMostrados() const {
 }
 
 void GameManager::MarcaGanandoPerdiendo() {
-    bool gana = puntosAcumulados > PuntosRivalMostrados();
+    bool gana = GetPuntos() > PuntosRivalMostrados();
     if (imagenUsuario && imagenUsuario->image)
         imagenUsuario->image->outlineColor = gana ? colores::kGanando : colores::kPerdiendo;
     if (imagenRival && imagenRival->image)
@@ -972,6 +995,13 @@ bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAu
     return true;
 }
 
+void GameManager::Reclama() {
+    // A second press during the block changes nothing: the waiting claim is the same one.
+    if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
+        AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
+    ComprobarBingo(false);
+}
+
 void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
     if (gameEnded || tiempoParado || !gameStarted) return;
     if (!comprueba) {
@@ -994,6 +1024,7 @@ void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
     for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
         for (int p = 0; p < kPatrones; ++p)
             if (ComprobarPatron(carton, static_cast<Patron>(p), comprobacionAutomatica)) ++t;
+    SueltaPuntos();
     if (comprobacionAutomatica) {
         if (t > 0) {
             if (bingoButtonGold && !bingoButtonGold->ActiveSelf()) {
@@ -1007,22 +1038,14 @@ void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
         }
         return;
     }
+    const int bingosTotales = LineasDePuntos().bingosTotales;
     if (t == 0 && !tutorialBingo) {
-        AcumularPuntos(-25);
-        ++penalizaciones;
-        penalizacionesPuntos -= 25;
         SumarExp(-0.25f);
         if (bingosTotales > 12) ProgramaFinPorBingos();
         return;
     }
     if (auto* sm = SoundManager::instance) sm->PlayBingo();
-    AcumularPuntos(t * 1000);
-    bingosTotales += t;
-    bingosTotalesPuntos += t * 1000;
     if (multibingosSeguidos > 1) {
-        int bonus = 50 * multibingosSeguidos;
-        multibingosTotalesPuntos += bonus;
-        AcumularPuntos(bonus);
         multibingosSeguidos = 0;
         EmojiUsuario(Emoji::ojosTorcidos);
     } else {
@@ -1062,10 +1085,8 @@ lm::Routine GameManager::FinTrasBingos() {
 }
 
 void GameManager::SumaMultiBingo() {
-    ++multibingosTotales;
-    multibingosTotalesPuntos += 100;
+    // The points are the model's; the run of joined cells picks the player's face.
     ++multibingosSeguidos;
-    AcumularPuntos(100);
 }
 
 void GameManager::MuestraCartelBingo() {

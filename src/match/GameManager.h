@@ -105,13 +105,6 @@ public:
     std::unique_ptr<LectorNumeros> lector;
 
     // ---- Marking and scoring ----
-    int puntosAcumulados = 0;
-    int marcasCorrectas = 0, marcasCorrectasPuntos = 0;
-    int bonificacionesVelocidad = 0, bonificacionesVelocidadPuntos = 0;
-    int bingosTotales = 0, bingosTotalesPuntos = 0;
-    int multibingosTotales = 0, multibingosTotalesPuntos = 0;
-    int bonificacionesDoblesPuntos = 0, bonificacionesDobles = 0;
-    int penalizaciones = 0, penalizacionesPuntos = 0;
     float expAcumulada = 0;
     lm::Node* barraAmarilla = nullptr;
     bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
@@ -207,17 +200,22 @@ public:
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
     bool ComprobarNumero(Casilla& casilla);
-    int GetPuntosDeBola(Casilla& casilla);
-    void AcumularPuntos(int puntos);
+    void GetPuntosDeBola(Casilla& casilla);  // the speed judgement's energy, and a late ball crossed out
+    // Shows points the model added (`puntos`, after multipliers) and the score they reached.
+    void MuestraPuntos(int puntos, int total);
     void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
-    int GetPuntos() const { return puntosAcumulados; }
+    // The score and its lines are the model's (0 and empty before the clock starts).
+    int GetPuntos() const { return modelo ? modelo->Puntos() : 0; }
+    const partida::Resumen& LineasDePuntos() const;
     void DaubCorrecto();
     int PuntosRivalMostrados() const;
     bool BolaDeOroActiva() const;
 
     // ---- Patterns ----
+    // The BINGO button: the claim goes to the model, and the screen shows what it paid.
+    void Reclama();
     void ComprobarBingo(bool comprobacionAutomatica);
     bool ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica);
     std::vector<Casilla*> CasillasDePatron(int carton, Patron patron);
@@ -344,6 +342,8 @@ private:
     void RestauraCartones();
     void CreaModelo();
     void AvanzaModelo();
+    void AtiendeEventos(bool conBolas);
+    void SueltaPuntos();  // shows the points held back during a daub
     void GuardaRegistro(const ResumenPartida& mostrado);
 
     int cartonesEnPantalla = 1;
@@ -363,9 +363,13 @@ private:
     std::array<float, 3> alturaBotones{};
     std::array<int, 3> cajasElegidas{};  // the box codes the player came with, before the deal fills them
     std::unique_ptr<partida::Partida> modelo;
-    double inicioModelo = 0;           // game time the model's clock counts from
-    bool modeloDiscrepa = false;       // the model refused a tap the screen took
-    double ultimoAvanceModelo = 0;     // game time of the model's last step
+    double inicioModelo = 0;        // game time the model's clock counts from
+    bool modeloDiscrepa = false;    // the model refused a tap the screen took
+    double ultimoAvanceModelo = 0;  // game time of the model's last step
+    int bolasPorLlamar = 0;         // balls the model called during a tap, brought in on the frame
+    int puntosUltimaMarca = 0;      // what the model's last daub earned
+    bool retenPuntos = false;       // a daub's points wait for the screen's judgement of it
+    std::vector<std::pair<int, int>> puntosRetenidos;  // (points, score)
     lm::Node* avisoBooster = nullptr;  // the first-use booster tip on show (the model waits under it)
     const char* fueraDelRegistro =
         nullptr;  // why this match leaves no record (a reward only the screen knows)

@@ -190,7 +190,8 @@ void GameManager::TutorialBingo() {
     lm::Time::SetTimeScale(1);
     tutorialBingo = true;
     comprueba = true;
-    ComprobarBingo(false);
+    // The model pays the claim when its check's block ends (at once when it has).
+    Reclama();
 }
 
 lm::Routine GameManager::BingoScreen() {

@@ -166,6 +166,9 @@ std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int 
 class Partida {
 public:
     explicit Partida(const Configuracion& configuracion);
+    // Tests set up states a deal seldom reaches (daubed cells, a score, a multiplier) through it; the
+    // game, the bot and the server never do.
+    friend struct PruebaDePartida;
 
     // ---- Inputs and time ----
     // Applies an input now. Refused inputs change nothing and are not recorded; `motivo` says why.
