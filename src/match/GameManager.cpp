@@ -30,38 +30,6 @@ GameManager* PartidaDeEscena(const lm::Controller& controlador) {
     return escena ? escena->GetController<GameManager>() : nullptr;
 }
 
-bool& GameManager::BanderasBingo::Bandera(Patron p) {
-    switch (p) {
-        case Patron::ColumnaB:
-            return bingoB;
-        case Patron::ColumnaI:
-            return bingoI;
-        case Patron::ColumnaN:
-            return bingoN;
-        case Patron::ColumnaG:
-            return bingoG;
-        case Patron::ColumnaO:
-            return bingoO;
-        case Patron::Linea1:
-            return bingo1;
-        case Patron::Linea2:
-            return bingo2;
-        case Patron::Linea3:
-            return bingo3;
-        case Patron::Linea4:
-            return bingo4;
-        case Patron::Linea5:
-            return bingo5;
-        case Patron::Diagonal1:
-            return bingoDiagonal1;
-        case Patron::Diagonal2:
-            return bingoDiagonal2;
-        case Patron::Esquinas:
-            return bingoEsquinas;
-    }
-    return bingoB;
-}
-
 GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 3) {}
 
 GameManager::~GameManager() {
@@ -228,16 +196,12 @@ void GameManager::AvanzaModelo() {
     // closes: the model sits still meanwhile, so that its countdowns start where the screen's do.
     if (AvisoBoosterAbierto()) inicioModelo += ahora - ultimoAvanceModelo;
     ultimoAvanceModelo = ahora;
-    // A claim waiting for the check's block is paid by the model when the block ends; its points are
-    // shown with the screen's stars for it.
-    if (reclamoEnEspera) retenPuntos = true;
     modelo->AvanzaHasta(ahora - inicioModelo);
     // The balls come when the model calls them, so that a ball's countdown and its points are the ones
     // a replay gives; those it called during a tap come first.
     for (; bolasPorLlamar > 0; --bolasPorLlamar)
         NextBall();
     AtiendeEventos(true);
-    if (!reclamoEnEspera) SueltaPuntos();
 }
 
 void GameManager::AtiendeEventos(bool conBolas) {
@@ -259,6 +223,18 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 break;
             case Tipo::marca:
                 puntosUltimaMarca = e.d;
+                break;
+            case Tipo::reclamoDisponible:
+                MuestraReclamoDisponible(e.acierto);
+                break;
+            case Tipo::patron:
+                MuestraPatron(e.a, static_cast<Patron>(e.b));
+                break;
+            case Tipo::bingo:
+                MuestraBingo(e.a, e.b, e.c > 0);
+                break;
+            case Tipo::reclamoVacio:
+                MuestraReclamoVacio();
                 break;
             default:
                 break;
@@ -473,7 +449,6 @@ void GameManager::CreaCasillas() {
 
 void GameManager::ConectaCasilla(Casilla& c) {
     c.alPulsar = [this](Casilla& pulsada) { PulsaCasilla(pulsada); };
-    c.alUnirseAOtroPatron = [this] { SumaMultiBingo(); };
 }
 
 void GameManager::PulsaCasilla(Casilla& c) {
@@ -487,7 +462,6 @@ void GameManager::PulsaCasilla(Casilla& c) {
         c.MostrarMarca();
         c.yaPulsada = true;
         DaubCorrecto();
-        ComprobarBingo(true);
     } else {
         c.ParpadeoRojo();
     }
@@ -980,85 +954,48 @@ std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
     return celdasPatron;
 }
 
-bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica) {
-    bool& bandera = banderas[carton - 1].Bandera(patron);
-    if (bandera) return false;
-    std::vector<Casilla*> celdasPatron = CasillasDePatron(carton, patron);
-    if (celdasPatron.empty()) return false;
-    Casilla* centro = Centro(carton);
-    for (Casilla* c : celdasPatron)
-        if (c != centro && !c->yaPulsada) return false;
-    if (comprobacionAutomatica) return true;
-    bandera = true;
-    for (Casilla* c : celdasPatron)
-        c->PonerEstrella();
-    return true;
-}
-
 void GameManager::Reclama() {
     // A second press during the block changes nothing: the waiting claim is the same one.
     if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
         AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
-    ComprobarBingo(false);
 }
 
-void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
-    if (gameEnded || tiempoParado || !gameStarted) return;
-    if (!comprueba) {
-        // A press during the block after a check is kept and applied when the block ends.
-        if (!comprobacionAutomatica) reclamoEnEspera = true;
+void GameManager::MuestraReclamoDisponible(bool disponible) {
+    if (!disponible) {
+        CaraLila();
         return;
     }
-    comprueba = false;
-    StartRoutine(
-        [](GameManager* gm) -> lm::Routine {
-            co_await lm::WaitSeconds(1.0f);
-            gm->comprueba = true;
-            if (gm->reclamoEnEspera) {
-                gm->reclamoEnEspera = false;
-                gm->ComprobarBingo(false);
-            }
-        }(this),
-        "Comprueba");
-    int t = 0;
-    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
-        for (int p = 0; p < kPatrones; ++p)
-            if (ComprobarPatron(carton, static_cast<Patron>(p), comprobacionAutomatica)) ++t;
+    if (bingoButtonGold && !bingoButtonGold->ActiveSelf()) {
+        bingoButtonGold->SetActive(true);
+        lm::Tweens::Fade(bingoButtonGold, 1, 0.3f);
+        if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 0, 0.3f);
+    }
+    StartRoutine(FirstBingo(), "FirstBingo");
+}
+
+void GameManager::MuestraPatron(int carton, Patron patron) {
+    for (Casilla* c : CasillasDePatron(carton, patron))
+        c->PonerEstrella();
+}
+
+void GameManager::MuestraBingo(int patrones, int total, bool multibingo) {
     SueltaPuntos();
-    if (comprobacionAutomatica) {
-        if (t > 0) {
-            if (bingoButtonGold && !bingoButtonGold->ActiveSelf()) {
-                bingoButtonGold->SetActive(true);
-                lm::Tweens::Fade(bingoButtonGold, 1, 0.3f);
-                if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 0, 0.3f);
-            }
-            StartRoutine(FirstBingo(), "FirstBingo");
-        } else {
-            CaraLila();
-        }
-        return;
-    }
-    const int bingosTotales = LineasDePuntos().bingosTotales;
-    if (t == 0 && !tutorialBingo) {
-        SumarExp(-0.25f);
-        if (bingosTotales > 12) ProgramaFinPorBingos();
-        return;
-    }
     if (auto* sm = SoundManager::instance) sm->PlayBingo();
-    if (multibingosSeguidos > 1) {
-        multibingosSeguidos = 0;
-        EmojiUsuario(Emoji::ojosTorcidos);
-    } else {
-        EmojiUsuario(Emoji::riendo);
-    }
+    EmojiUsuario(multibingo ? Emoji::ojosTorcidos : Emoji::riendo);
     if (lector) lector->DiBingo();
     CaraLila();
     if (manoBingo) manoBingo->SetActive(false);
     StartRoutine(BingoScreen(), "BingoScreen");
-    if (t > 0) pref::misionBingosDiarios.Add(1);
+    pref::misionBingosDiarios.Add(1);
     if (lm::Trace::Enabled())
-        lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", t}, {"total", bingosTotales}});
-    if (bingosTotales > 12) ProgramaFinPorBingos();
+        lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", patrones}, {"total", total}});
+    if (total > 12) ProgramaFinPorBingos();
+}
+
+void GameManager::MuestraReclamoVacio() {
+    SueltaPuntos();
+    SumarExp(-0.25f);
+    if (LineasDePuntos().bingosTotales > 12) ProgramaFinPorBingos();
 }
 
 void GameManager::CaraLila() {
@@ -1082,11 +1019,6 @@ void GameManager::ProgramaFinPorBingos() {
 lm::Routine GameManager::FinTrasBingos() {
     co_await lm::WaitSeconds(3.5f);
     FinPartida();
-}
-
-void GameManager::SumaMultiBingo() {
-    // The points are the model's; the run of joined cells picks the player's face.
-    ++multibingosSeguidos;
 }
 
 void GameManager::MuestraCartelBingo() {

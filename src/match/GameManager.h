@@ -36,13 +36,6 @@ public:
     // The 13 patterns of a card, in check order (the model's).
     using Patron = partida::Patron;
     static constexpr int kPatrones = partida::kPatrones;
-    // Once-only pattern flags of one card (card 2's `bingoB` is `bingoBCarton2`, and so on).
-    struct BanderasBingo {
-        bool bingoB = false, bingoI = false, bingoN = false, bingoG = false, bingoO = false;
-        bool bingo1 = false, bingo2 = false, bingo3 = false, bingo4 = false, bingo5 = false;
-        bool bingoDiagonal1 = false, bingoDiagonal2 = false, bingoEsquinas = false;
-        bool& Bandera(Patron p);
-    };
 
     // `cartonesEnPantalla`: the card slots the screen holds (1 for "Game1Carton", 3 for "GameMulticarton").
     explicit GameManager(int cartonesEnPantalla);
@@ -116,11 +109,6 @@ public:
     lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
 
     // ---- Patterns ----
-    std::array<BanderasBingo, 3> banderas;
-    bool comprueba = true;
-    bool reclamoEnEspera = false;  // a claim pressed during the block, applied when it ends
-    int multibingosSeguidos = 0;
-    bool tutorialBingo = false;
     lm::Node *bingoButton = nullptr, *bingoButtonGold = nullptr, *bingoButtonLila = nullptr;
     lm::Node *manoBingo = nullptr, *cartelBingo = nullptr;
 
@@ -214,12 +202,10 @@ public:
     bool BolaDeOroActiva() const;
 
     // ---- Patterns ----
-    // The BINGO button: the claim goes to the model, and the screen shows what it paid.
+    // The BINGO button: the claim goes to the model (which keeps a press during a check's one-second
+    // block for when it ends); the screen shows what the model's events say it paid.
     void Reclama();
-    void ComprobarBingo(bool comprobacionAutomatica);
-    bool ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica);
     std::vector<Casilla*> CasillasDePatron(int carton, Patron patron);
-    void SumaMultiBingo();
     void MuestraCartelBingo();
 
     // ---- Clock, pause and end ----
@@ -343,7 +329,11 @@ private:
     void CreaModelo();
     void AvanzaModelo();
     void AtiendeEventos(bool conBolas);
-    void SueltaPuntos();  // shows the points held back during a daub
+    void SueltaPuntos();                             // shows the points held back during a daub
+    void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face
+    void MuestraPatron(int carton, Patron patron);   // a claimed pattern's stars
+    void MuestraBingo(int patrones, int total, bool multibingo);
+    void MuestraReclamoVacio();
     void GuardaRegistro(const ResumenPartida& mostrado);
 
     int cartonesEnPantalla = 1;

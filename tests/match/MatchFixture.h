@@ -135,7 +135,6 @@ protected:
     static void CompruebaEnSilencio(GameManager& gm) {
         partida::PruebaDePartida::CompruebaBingo(*gm.Modelo());
         gm.Update();
-        gm.ComprobarBingo(true);
     }
     // Points the model adds as a rule would (multipliers applied), shown as the screen shows them.
     static void SumaPuntos(GameManager& gm, int puntos) {

@@ -66,16 +66,17 @@ TEST_F(MatchTest, TheFirstBingoPageOnlyInCasinoOneOnceAndNotAfterItWasRead) {
         EXPECT_EQ(lm::Time::TimeScale(), c.pagina ? 0.0f : 1.0f);
         if (c.pagina) {
             Nodo("TutorialGroup/tutorial3/siguiente")->button->onClick();  // the page's claim
-            // The model pays it when the check's block ends.
-            Segundos(1.3f);
+            // The model pays it when the check's block ends; the page on the first bingo follows.
+            Segundos(0.7f);
             EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 1);
             EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
+            Segundos(1.3f);
             EXPECT_TRUE(Nodo("TutorialGroup/firstBingo")->ActiveSelf());
             EXPECT_EQ(pref::primerBingo.Get(), 2);
             gm->TutorialSiguiente();
         }
         // Once only.
-        gm->ComprobarBingo(true);
+        CompruebaEnSilencio(*gm);
         Segundos(1.5f);
         EXPECT_FALSE(Nodo("TutorialGroup/tutorial3")->ActiveSelf());
     }
@@ -141,7 +142,7 @@ TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
     for (int col = 0; col < 5; ++col)
         for (Casilla* c : gm->Columna(1, col))
             c->PulsaCasilla();
-    gm->ComprobarBingo(false);
+    gm->Reclama();
     gm->BotonBoost(1);
     gm->DispararBooster(TipoBooster::bolaDeOro);
     EXPECT_EQ(gm->GetPuntos(), 0);

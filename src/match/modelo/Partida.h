@@ -78,7 +78,7 @@ struct Evento {
         fallo,              // a wrong daub: a = card, b = column, c = index
         puntos,             // a = points added, b = score
         reclamoDisponible,  // acierto: a claim would pay now (the gold face)
-        bingo,              // a = patterns, b = bingos so far
+        bingo,              // a = patterns, b = bingos so far, c = multibingo bonus paid with it (0: none)
         patron,             // a = card, b = pattern 0..12 claimed
         cofre,              // a chest opened: a = prize 0 booster, 1 +20, 2 +50, 3 +100 points, 4 gem
         moneda,             // a coin cell daubed
@@ -94,6 +94,7 @@ struct Evento {
         pausa,              // acierto = paused
         rival,              // a = rival score shown
         fin,                // acierto = quit; a = score, b = rival
+        reclamoVacio,       // a claim with no complete pattern (its penalty comes as `puntos`)
     };
     Tipo tipo = Tipo::bola;
     int a = 0, b = 0, c = 0, d = 0;
