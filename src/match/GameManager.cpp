@@ -715,7 +715,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
                            par == ParNumero{oro.letraSeleccionada2, oro.numeroSeleccionado2};
             if (elegido) {
                 RellenaCartonGrande(par.numero);
-                GetPuntosDeBola(casilla);
+                JuzgaRapidez(casilla);
                 SueltaPuntos();
             }
             TrazaMarcaBooster("goldenball", casilla, elegido, elegido ? puntosUltimaMarca : 0);
@@ -725,7 +725,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
         if (marcaLibreActiva) {
             casilla.EstrellaMarcaLibre();
             RellenaCartonGrande(par.numero);
-            GetPuntosDeBola(casilla);
+            JuzgaRapidez(casilla);
             SueltaPuntos();
             TrazaMarcaBooster("freedaub", casilla, true, puntosUltimaMarca);
             QuitarMarcaLibre();
@@ -733,7 +733,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
         }
     }
     if (NumeroUsado(par)) {
-        GetPuntosDeBola(casilla);
+        JuzgaRapidez(casilla);
         SueltaPuntos();
         if (casilla.TieneCofre()) {
             casilla.AbrirCofre();
@@ -786,7 +786,7 @@ void GameManager::TrazaMarcaBooster(const char* evento, const Casilla& casilla, 
                               {"score", GetPuntos()}});
 }
 
-void GameManager::GetPuntosDeBola(Casilla& casilla) {
+void GameManager::JuzgaRapidez(Casilla& casilla) {
     if (BolaDeOroActiva() || marcaLibreActiva) {
         SumarExp(0.5f);
         return;

@@ -188,7 +188,6 @@ public:
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
     bool ComprobarNumero(Casilla& casilla);
-    void GetPuntosDeBola(Casilla& casilla);  // the speed judgement's energy, and a late ball crossed out
     // Shows points the model added (`puntos`, after multipliers) and the score they reached.
     void MuestraPuntos(int puntos, int total);
     void SumarExp(float exp);
@@ -329,7 +328,9 @@ private:
     void CreaModelo();
     void AvanzaModelo();
     void AtiendeEventos(bool conBolas);
-    void SueltaPuntos();                             // shows the points held back during a daub
+    void SueltaPuntos();  // shows the points held back during a daub
+    // A daub's energy by its ball's time left (the model scores it), and a late ball crossed out.
+    void JuzgaRapidez(Casilla& casilla);
     void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face
     void MuestraPatron(int carton, Patron patron);   // a claimed pattern's stars
     void MuestraBingo(int patrones, int total, bool multibingo);
