@@ -132,7 +132,7 @@ void WebApp::Frame(double realDelta) {
     canvas.Present(list);
     if (!timings) return;
     lumora_js_finish_drawing();
-    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now());
+    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now(), canvas.DamagedShare());
 }
 
 }  // namespace lm::web

@@ -24,6 +24,7 @@ public:
     // Installs everything and loads the first screen; the page then calls Frame for every frame.
     void Start();
     void Frame(double realDelta);
+    void RedrawWhole() { canvas.Invalidate(); }
 
 private:
     void InstallDevice();

@@ -73,3 +73,11 @@ EMSCRIPTEN_KEEPALIVE void lumora_save() {
     if (lm::Prefs::Store().Dirty()) lm::Prefs::Save();
 }
 }
+
+extern "C" {
+
+// The page did not draw a frame, or a picture arrived: the next frame is drawn whole.
+EMSCRIPTEN_KEEPALIVE void lumora_redraw_whole() {
+    if (app) app->RedrawWhole();
+}
+}

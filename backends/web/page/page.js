@@ -44,6 +44,12 @@ const LumoraPage = (() => {
             width: w, height: h};
   }
 
+  // The canvas fitted to the page, its pixel size for the game: width in the low 16 bits.
+  function fitCanvas() {
+    fit();
+    return (Math.min(view.width, 0xffff) | (Math.min(view.height, 0x7fff) << 16));
+  }
+
   function toCanvas(clientX, clientY) {
     const box = canvas.getBoundingClientRect();
     const ratio = canvas.width / Math.max(1, box.width);
@@ -59,40 +65,82 @@ const LumoraPage = (() => {
   // ---- drawing one frame --------------------------------------------------------------------
 
   let lastFrame = null;  // what the last frame drew, for tests
-  // While a test steps many frames at once, only the last one is drawn (the game's state is the same).
+  // While a test steps many frames at once, only the last one is drawn (the game's state is the same);
+  // each of them is then handed over whole, since the canvas never saw the ones before.
   let holdDrawing = false, heldFrame = null, lastHeld = null;
+  // The canvas's pixels are out of date (a picture arrived): the next frame is asked for whole.
+  let staleCanvas = false;
+
+  // The frame's texts, decoded only when a drawn command needs one.
+  function textTable(heap, at, count) {
+    const decoded = new Array(count);
+    return {
+      count,
+      get(k) {
+        if (decoded[k] === undefined) decoded[k] = UTF8ToString(heap[at + 2 * k], heap[at + 2 * k + 1]);
+        return decoded[k];
+      },
+      // A copy that no longer reads the game's memory, which may move before it is drawn.
+      keep() {
+        for (let k = 0; k < count; ++k) this.get(k);
+        return {count, get: (k) => decoded[k], keep() { return this; }};
+      },
+    };
+  }
+
+  // Layout of a frame: see WebCanvas::EncodeHeader.
+  const HEADER = 17;
   function drawFrame(n, texts) {
     if (holdDrawing) {
-      heldFrame = [n.slice(), texts];  // a copy: the game's memory may move before it is drawn
+      heldFrame = [n.slice(), texts.keep()];
       return;
     }
-    fit();
+    view = {scale: n[8], ox: n[9], oy: n[10], width: n[11], height: n[12]};
+    const whole = n[13] > 0, areas = n[14];
+    const cw = CANVAS_W * view.scale, ch = CANVAS_H * view.scale;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = rgba(n, 0);
-    ctx.fillRect(0, 0, view.width, view.height);
     ctx.save();
-    ctx.beginPath();
-    ctx.rect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
-    ctx.clip();
-    ctx.fillStyle = rgba(n, 4);
-    ctx.fillRect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
-    let i = 8, commands = 0;
-    while (i < n.length) {
-      const code = n[i];
-      if (code === 1 || code === 2) i = drawShape(n, i + 1, texts, code === 2);
-      else if (code === 3) i = drawText(n, i + 1, texts);
-      else if (code === 4) i = pushClip(n, i + 1);
-      else if (code === 5) {
-        ctx.restore();
-        i += 1;
-      } else {
-        console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
-        break;
+    if (whole) {
+      ctx.fillStyle = rgba(n, 0);
+      ctx.fillRect(0, 0, view.width, view.height);
+      ctx.beginPath();
+      ctx.rect(view.ox, view.oy, cw, ch);
+      ctx.clip();
+      ctx.fillStyle = rgba(n, 4);
+      ctx.fillRect(view.ox, view.oy, cw, ch);
+    } else if (areas > 0) {
+      // One clip of all the areas: a pixel inside one gets every command that touches it, in order.
+      ctx.beginPath();
+      for (let a = 0, at = HEADER - 2; a < areas; ++a, at += 4) ctx.rect(n[at + 2], n[at + 3], n[at + 4], n[at + 5]);
+      ctx.clip();
+      ctx.fillStyle = rgba(n, 4);
+      for (let a = 0, at = HEADER - 2; a < areas; ++a, at += 4) ctx.fillRect(n[at + 2], n[at + 3], n[at + 4], n[at + 5]);
+    }
+    let i = HEADER - 2 + 4 * areas, commands = 0;
+    if (whole || areas > 0) {
+      while (i < n.length) {
+        const code = n[i];
+        if (code === 1 || code === 2) i = drawShape(n, i + 5, texts, code === 2, i + 1);
+        else if (code === 3) i = drawText(n, i + 5, texts);
+        else if (code === 4) i = pushClip(n, i + 1);
+        else if (code === 5) {
+          ctx.restore();
+          i += 1;
+        } else {
+          console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
+          break;
+        }
+        ++commands;
       }
-      ++commands;
     }
     ctx.restore();
-    lastFrame = {commands, numbers: n.length};
+    let area = 0;
+    for (let a = 0, at = HEADER - 2; a < areas; ++a, at += 4) area += n[at + 4] * n[at + 5];
+    lastFrame = {commands, numbers: n.length, whole, areas, areaPixels: whole ? view.width * view.height : area};
+    if (staleCanvas) {
+      staleCanvas = false;
+      Module._lumora_redraw_whole();
+    }
   }
 
   function pushClip(n, i) {
@@ -151,7 +199,9 @@ const LumoraPage = (() => {
   }
 
   // Layout of a shape or picture command: see WebCanvas::EncodeShape.
-  function drawShape(n, i, texts, isPicture) {
+  // `b`: the command's pixel box, which also bounds its shadow (the desktop's reach), so a frame drawn
+  // in parts has the same pixels as one drawn whole.
+  function drawShape(n, i, texts, isPicture, b) {
     const w = n[i + 6], h = n[i + 7], shape = n[i + 8];
     const gradient = n[i + 17], radius = n[i + 18], ring = n[i + 19];
     const outline = n[i + 20], shadow = n[i + 25];
@@ -161,9 +211,15 @@ const LumoraPage = (() => {
     const masked = fillMethod > 0 && fillAmount < 1;
     if (masked && fillAmount <= 0) return next;
     ctx.save();
+    const shadowed = !masked && shadow > 0 && n[i + 31] > 0;
+    if (shadowed) {
+      ctx.beginPath();
+      ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+      ctx.clip();
+    }
     setTransform(n, i);
     if (masked) fillMask(fillMethod, fillAmount, fillOrigin, clockwise, w, h);
-    if (!masked && shadow > 0 && n[i + 31] > 0) {
+    if (shadowed) {
       // Canvas shadows are given in device pixels, whatever the transform.
       const m = ctx.getTransform();
       ctx.shadowColor = rgba(n, i + 28);
@@ -171,7 +227,7 @@ const LumoraPage = (() => {
       ctx.shadowOffsetX = m.a * n[i + 26] + m.c * n[i + 27];
       ctx.shadowOffsetY = m.b * n[i + 26] + m.d * n[i + 27];
     }
-    const name = isPicture ? texts[picture] : '';
+    const name = isPicture && picture >= 0 ? texts.get(picture) : '';
     if (name) drawPicture(name, n, i, w, h, preserveAspect, shape, radius);
     else if (shape > 0) {
       shapePath(shape, w, h, radius, ring);
@@ -209,6 +265,7 @@ const LumoraPage = (() => {
     img.onload = () => {
       --picturesLoading;
       pictures.set(key, img);
+      staleCanvas = true;
       if (file) URL.revokeObjectURL(img.src);
     };
     // Tried again a few times, later each time: the server may have been out of reach for a moment.
@@ -269,7 +326,7 @@ const LumoraPage = (() => {
     const m = faceMetrics(face);
     const ascent = m.ascent * size, extent = (m.ascent + m.descent) * size;
     for (let line = 0; line < lineCount; ++line, k += 6) {
-      const text = texts[n[k]];
+      const text = texts.get(n[k]);
       if (!text) continue;
       const bold = n[k + 4] > 0;
       const lineHeight = n[k + 5] > 0 ? n[k + 5] : m.lineHeight * size;
@@ -503,6 +560,7 @@ const LumoraPage = (() => {
     holdDrawing = true;
     try {
       while (ran < frames && transfers.size === 0 && active !== scene) {
+        Module._lumora_redraw_whole();
         Module._lumora_frame(dt);
         ++ran;
         active = ask({q: 'scene'}).scene;
@@ -573,7 +631,7 @@ const LumoraPage = (() => {
   }
 
   return {
-    start, ask, toPage, step, redraw, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    start, ask, toPage, step, redraw, fitCanvas, textTable, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
     progressNotKept: () => notice('unkept'), openUrl, copyText,
     pixelWidth: () => view.width, pixelHeight: () => view.height,
     view: () => view,
