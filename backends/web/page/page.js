@@ -89,7 +89,7 @@ const LumoraPage = (() => {
   }
 
   // Layout of a frame: see WebCanvas::EncodeHeader.
-  const HEADER = 17;
+  const HEADER = 15;
   function drawFrame(n, texts) {
     if (holdDrawing) {
       heldFrame = [n.slice(), texts.keep()];
@@ -111,12 +111,12 @@ const LumoraPage = (() => {
     } else if (areas > 0) {
       // One clip of all the areas: a pixel inside one gets every command that touches it, in order.
       ctx.beginPath();
-      for (let a = 0, at = HEADER - 2; a < areas; ++a, at += 4) ctx.rect(n[at + 2], n[at + 3], n[at + 4], n[at + 5]);
+      for (let a = 0, at = HEADER; a < areas; ++a, at += 4) ctx.rect(n[at], n[at + 1], n[at + 2], n[at + 3]);
       ctx.clip();
       ctx.fillStyle = rgba(n, 4);
-      for (let a = 0, at = HEADER - 2; a < areas; ++a, at += 4) ctx.fillRect(n[at + 2], n[at + 3], n[at + 4], n[at + 5]);
+      for (let a = 0, at = HEADER; a < areas; ++a, at += 4) ctx.fillRect(n[at], n[at + 1], n[at + 2], n[at + 3]);
     }
-    let i = HEADER - 2 + 4 * areas, commands = 0;
+    let i = HEADER + 4 * areas, commands = 0;
     if (whole || areas > 0) {
       while (i < n.length) {
         const code = n[i];
@@ -135,7 +135,7 @@ const LumoraPage = (() => {
     }
     ctx.restore();
     let area = 0;
-    for (let a = 0, at = HEADER - 2; a < areas; ++a, at += 4) area += n[at + 4] * n[at + 5];
+    for (let a = 0, at = HEADER; a < areas; ++a, at += 4) area += n[at + 2] * n[at + 3];
     lastFrame = {commands, numbers: n.length, whole, areas, areaPixels: whole ? view.width * view.height : area};
     if (staleCanvas) {
       staleCanvas = false;
