@@ -25,6 +25,7 @@ public:
     void Start();
     void Frame(double realDelta);
     void RedrawWhole() { canvas.Invalidate(); }
+    void DrawAgainWhole();
 
 private:
     void InstallDevice();
@@ -39,7 +40,9 @@ private:
     WebPreferenceStore preferences;
     std::unique_ptr<FetchHttpClient> http;
     std::unique_ptr<AnalyticsServices> analytics;
-    std::unique_ptr<WebTimings> timings;  // only when the page asks for "?timings"
+    std::unique_ptr<WebTimings> timings;
+    const DrawList* lastList =
+        nullptr;  // the engine's list, as the last frame built it  // only when the page asks for "?timings"
 };
 
 }  // namespace lm::web

@@ -80,4 +80,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void lumora_redraw_whole() {
     if (app) app->RedrawWhole();
 }
+
+// Draws the last frame again, whole, at once (tests compare it with the frame drawn in parts).
+EMSCRIPTEN_KEEPALIVE void lumora_draw_again_whole() {
+    if (app) app->DrawAgainWhole();
+}
 }

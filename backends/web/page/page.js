@@ -213,6 +213,7 @@ const LumoraPage = (() => {
     ctx.save();
     const shadowed = !masked && shadow > 0 && n[i + 31] > 0;
     if (shadowed) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
       ctx.beginPath();
       ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
       ctx.clip();
@@ -579,6 +580,28 @@ const LumoraPage = (() => {
     if (lastHeld) drawFrame(...lastHeld);
   }
 
+  // For tests of the drawing in parts: draws `frames` frames of `dt` seconds each over the last, as a
+  // player's page does, then the last of them again whole, and says how many pixels differ by more
+  // than `levels` in a channel, the largest difference, and how many of the frames were drawn in parts.
+  function checkRetained(frames, dt, levels) {
+    let inParts = 0;
+    for (let k = 0; k < frames && transfers.size === 0; ++k) {
+      Module._lumora_frame(dt);
+      if (lastFrame && !lastFrame.whole && lastFrame.areas > 0) ++inParts;
+    }
+    const kept = ctx.getImageData(0, 0, view.width, view.height).data;
+    Module._lumora_draw_again_whole();
+    const whole = ctx.getImageData(0, 0, view.width, view.height).data;
+    let differing = 0, largest = 0;
+    for (let p = 0; p < kept.length; p += 4) {
+      const most = Math.max(Math.abs(kept[p] - whole[p]), Math.abs(kept[p + 1] - whole[p + 1]),
+                            Math.abs(kept[p + 2] - whole[p + 2]));
+      if (most > levels) ++differing;
+      largest = Math.max(largest, most);
+    }
+    return {differing, largest, pixels: kept.length / 4, inParts};
+  }
+
   // Reading one pixel back makes the browser finish the drawing it may still hold queued.
   function finishDrawing() { ctx.getImageData(0, 0, 1, 1); }
 
@@ -604,11 +627,14 @@ const LumoraPage = (() => {
     window.addEventListener('pagehide', save);
     document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && save());
     installInput();
-    await Promise.all([loadFonts(), LumoraAudio.loadTable()]);
+    await pageFiles;
     Module.callMain([]);
     started = true;
     requestAnimationFrame(loop);
   }
+
+  // Fetched as soon as the page runs, while the game's code downloads and compiles beside them.
+  const pageFiles = Promise.all([loadFonts(), LumoraAudio.loadTable()]);
 
   // A question to the running game (see WebAutomation.h), answered as an object.
   function ask(question) {
@@ -631,7 +657,7 @@ const LumoraPage = (() => {
   }
 
   return {
-    start, ask, toPage, step, redraw, fitCanvas, textTable, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    start, ask, toPage, step, redraw, checkRetained, fitCanvas, textTable, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
     progressNotKept: () => notice('unkept'), openUrl, copyText,
     pixelWidth: () => view.width, pixelHeight: () => view.height,
     view: () => view,
