@@ -12,7 +12,7 @@ const LumoraPage = (() => {
   const GRADIENT_VERTICAL = 1, GRADIENT_HORIZONTAL = 2;
   const RADIAL_STARTS = [-90, 0, 90, 180];  // top, right, bottom, left
 
-  let canvas = null, ctx = null;
+  let canvas = null, ctx = null;  // ctx: the page's canvas, or a bitmap being made
   let view = {scale: 1, ox: 0, oy: 0, width: 1, height: 1};
   const measure = document.createElement('canvas').getContext('2d');
   const fontMetrics = [null, null, null];
@@ -59,7 +59,95 @@ const LumoraPage = (() => {
   // The command's own box (centred on 0,0) to device pixels.
   function setTransform(n, i) {
     const s = view.scale;
-    ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
+    if (spriteCentre) ctx.setTransform(s * n[i], 0, 0, s * n[i + 3], spriteCentre[0], spriteCentre[1]);
+    else ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
+  }
+
+  // ---- shadowed shapes kept as bitmaps ------------------------------------------------------
+  // A blurred shadow is the costliest thing a software canvas draws: an upright shadowed shape drawn
+  // the same way twice is kept as a bitmap at its pixel size and its position's fraction of a pixel (to
+  // an eighth), then copied onto whole pixels. Its pixels are those of drawing it directly, since
+  // source-over composition does not depend on grouping.
+  const SPRITE_PIXELS = 8 * 1024 * 1024;  // kept at most (32 MB), the least recently used let go first
+  const SUBPIXEL = 8;
+  const sprites = new Map();  // key -> {bitmap, x, y, pixels}, in order of last use
+  const spriteSightings = new Set();  // keys drawn directly once so far
+  let spritePixels = 0, spriteCentre = null;
+
+  function spriteKey(n, i, name, a, d, fx, fy) {
+    return a + ',' + d + ',' + fx + ',' + fy + ',' + name + ',' + Array.prototype.join.call(n.subarray(i + 6, i + 38), ',');
+  }
+
+  // Draws the shape command at `i` from its bitmap when it is kept or worth keeping; false when it is
+  // to be drawn directly (no shadow, turned or mirrored, a picture not yet arrived, seen once so far).
+  function drawShapeKept(n, i, texts, isPicture, b) {
+    if (!(n[i + 25] > 0 && n[i + 31] > 0) || (n[i + 32] > 0 && n[i + 33] < 1)) return false;
+    const s = view.scale, a = s * n[i], d = s * n[i + 3];
+    if (n[i + 1] !== 0 || n[i + 2] !== 0 || !(a > 0) || !(d > 0)) return false;
+    let name = '';
+    if (isPicture && n[i + 36] >= 0) {
+      name = texts.get(n[i + 36]);
+      const file = gameFile(name);
+      const key = file ? file.key : name;
+      if (!pictures.get(key)) return false;  // the placeholder is not kept
+      name = key;
+    }
+    const tx = s * n[i + 4] + view.ox, ty = s * n[i + 5] + view.oy;
+    let ix = Math.floor(tx), iy = Math.floor(ty);
+    let fx = Math.round((tx - ix) * SUBPIXEL), fy = Math.round((ty - iy) * SUBPIXEL);
+    if (fx === SUBPIXEL) ++ix, fx = 0;
+    if (fy === SUBPIXEL) ++iy, fy = 0;
+    const key = spriteKey(n, i, name, a, d, fx, fy);
+    let sprite = sprites.get(key);
+    if (!sprite) {
+      // A shape that changes every frame (a growing bar, a tween) is never kept.
+      if (!spriteSightings.has(key)) {
+        if (spriteSightings.size > 20000) spriteSightings.clear();
+        spriteSightings.add(key);
+        return false;
+      }
+      spriteSightings.delete(key);
+      sprite = makeSprite(n, i, texts, isPicture, a, d, fx / SUBPIXEL, fy / SUBPIXEL);
+      if (!sprite) return false;
+    }
+    sprites.delete(key);
+    sprites.set(key, sprite);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+    ctx.clip();
+    ctx.drawImage(sprite.bitmap, ix - sprite.x, iy - sprite.y);
+    ctx.restore();
+    return true;
+  }
+
+  function makeSprite(n, i, texts, isPicture, a, d, fx, fy) {
+    const big = Math.max(a, d);
+    const reach = (n[i + 25] + Math.hypot(n[i + 26], n[i + 27])) * big;
+    const x = Math.ceil(a * n[i + 6] / 2 + reach) + 3, y = Math.ceil(d * n[i + 7] / 2 + reach) + 3;
+    const w = 2 * x + 1, h = 2 * y + 1;
+    if (w * h > SPRITE_PIXELS / 8) return null;
+    const canvas = new OffscreenCanvas(w, h);
+    const saved = ctx;
+    ctx = canvas.getContext('2d');
+    spriteCentre = [x + fx, y + fy];
+    try {
+      drawShape(n, i, texts, isPicture, -1);
+    } finally {
+      ctx = saved;
+      spriteCentre = null;
+    }
+    // An image bitmap is copied from as it is; a canvas would be snapshotted first.
+    const sprite = {bitmap: canvas.transferToImageBitmap(), x, y, pixels: w * h};
+    spritePixels += sprite.pixels;
+    for (const [k, old] of sprites) {
+      if (spritePixels <= SPRITE_PIXELS) break;
+      sprites.delete(k);
+      old.bitmap.close();
+      spritePixels -= old.pixels;
+    }
+    return sprite;
   }
 
   // ---- drawing one frame --------------------------------------------------------------------
@@ -120,7 +208,10 @@ const LumoraPage = (() => {
     if (whole || areas > 0) {
       while (i < n.length) {
         const code = n[i];
-        if (code === 1 || code === 2) i = drawShape(n, i + 5, texts, code === 2, i + 1);
+        if (code === 1 || code === 2) {
+          const at = i + 5;
+          i = drawShapeKept(n, at, texts, code === 2, i + 1) ? at + 38 : drawShape(n, at, texts, code === 2, i + 1);
+        }
         else if (code === 3) i = drawText(n, i + 5, texts);
         else if (code === 4) i = pushClip(n, i + 1);
         else if (code === 5) {
@@ -212,7 +303,7 @@ const LumoraPage = (() => {
     if (masked && fillAmount <= 0) return next;
     ctx.save();
     const shadowed = !masked && shadow > 0 && n[i + 31] > 0;
-    if (shadowed) {
+    if (shadowed && b >= 0) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
       ctx.beginPath();
       ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
