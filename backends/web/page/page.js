@@ -234,11 +234,16 @@ const LumoraPage = (() => {
     }
   }
 
+  // On whole pixels, widened outwards, as the desktop clips: an edge through a pixel would be blended
+  // once more each time the area around it is redrawn over the kept canvas.
   function pushClip(n, i) {
     ctx.save();
-    ctx.setTransform(view.scale, 0, 0, view.scale, view.ox, view.oy);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    const x0 = Math.floor(n[i] * view.scale + view.ox), y0 = Math.floor(n[i + 1] * view.scale + view.oy);
+    const x1 = Math.ceil((n[i] + n[i + 2]) * view.scale + view.ox);
+    const y1 = Math.ceil((n[i + 1] + n[i + 3]) * view.scale + view.oy);
     ctx.beginPath();
-    ctx.rect(n[i], n[i + 1], n[i + 2], n[i + 3]);
+    ctx.rect(x0, y0, x1 - x0, y1 - y0);
     ctx.clip();
     return i + 4;
   }
