@@ -123,7 +123,7 @@ void DailyReward::CerrarVentana() {
     visible = false;
     pref::marcador.Set(1);
     if (EnHomeLayout()) return;
-    auto* isla = GetScene() ? GetScene()->GetController<IslaManager>() : nullptr;
+    auto* isla = SceneController<IslaManager>();
     if (!pref::focusOnCasino.Exists() && s) {
         s->PideFocoEnCasino();
         if (isla) isla->AplicaFocus();

@@ -172,7 +172,7 @@ void PauseManager::ComoJugar() {
     Ocultar(0.3f);
     if (GameManager* gm = PartidaDeEscena(*this))
         gm->Tutorial();
-    else if (HomeManager* home = GetScene() ? GetScene()->GetController<HomeManager>() : nullptr)
+    else if (HomeManager* home = SceneController<HomeManager>())
         home->ActivaTutorial();
     if (auto* za = ZebAnalytics::instance) za->TutorialSacado();
 }

@@ -4,8 +4,8 @@
 //
 // Controller steps, in order: Open (when the screen is built), Start (after every controller of the
 // screen has opened), Update (every frame), OnDestroy (when the screen is replaced). A controller that is
-// reached from elsewhere keeps itself in its class's static `instance` (set in Open, cleared in its
-// destructor).
+// reached from another screen keeps itself in its class's static `instance` (set in Open, cleared in its
+// destructor); controllers of one screen find each other with `SceneController`.
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +30,9 @@ public:
     virtual bool OnKey(std::string_view /*key*/) { return false; }
 
     Scene* GetScene() const { return scene; }
+    // Another controller of this one's screen, of type T (none outside a screen or when it has none).
+    template <typename T>
+    T* SceneController() const;
     Node* Root() const;                       // the screen's root node (the overlay root for persistents)
     Node* Find(std::string_view path) const;  // relative to Root()
 
@@ -72,6 +75,11 @@ private:
     std::vector<std::unique_ptr<Controller>> controllers;
     bool opened = false, started = false;
 };
+
+template <typename T>
+T* Controller::SceneController() const {
+    return scene ? scene->GetController<T>() : nullptr;
+}
 
 using SceneBuilder = std::function<void(Scene&)>;
 

@@ -22,8 +22,6 @@
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
-HomeIslandManager* HomeIslandManager::instance = nullptr;
-
 namespace {
 
 using pantalla::Boton;
@@ -50,12 +48,9 @@ void Cargar(screens::ScreenName escena) {
 
 }  // namespace
 
-HomeIslandManager::~HomeIslandManager() {
-    if (instance == this) instance = nullptr;
-}
+HomeIslandManager::~HomeIslandManager() {}
 
 void HomeIslandManager::Open() {
-    instance = this;
     coinsUsuario = Nodo("barraSuperior/coinsUsuarioPill/coinsUsuario");
     gemasUsuario = Nodo("barraSuperior/gemasUsuarioPill/gemasUsuario");
     usosBooster = Nodo("barraSuperior/usosBoosterPill/usosBooster");

@@ -20,7 +20,6 @@ class CambioDeNombre;
 
 class HomeIslandManager : public lm::Controller, public HomeIslandReplyTarget {
 public:
-    static HomeIslandManager* instance;
     ~HomeIslandManager() override;
 
     void Open() override;

@@ -284,14 +284,14 @@ void HomeManager::CerrarDeslegable() {
 void HomeManager::ActivaAjustes() {
     Boton();
     CerrarDeslegable();
-    if (auto* pausa = GetScene() ? GetScene()->GetController<PauseManager>() : nullptr) {
+    if (auto* pausa = SceneController<PauseManager>()) {
         pausa->Mostrar(0.3f);
         if (pausa->menu) pausa->menu->opacity = 0;  // from fully clear to fully shown
     }
 }
 
 void HomeManager::ActivaTutorial() {
-    if (auto* pausa = GetScene() ? GetScene()->GetController<PauseManager>() : nullptr) pausa->Ocultar(0);
+    if (auto* pausa = SceneController<PauseManager>()) pausa->Ocultar(0);
     tutorial.Activa();
     for (int p = 1; p <= TutorialHome::kPaginas; ++p)
         if (lm::Node* pagina = Nodo("tutorial/paginas/pagina" + std::to_string(p))) {

@@ -14,8 +14,6 @@
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
-IslaManager* IslaManager::instance = nullptr;
-
 namespace {
 
 void Sonido(void (SoundManager::*efecto)()) {
@@ -42,9 +40,7 @@ std::string IslaManager::TextoEnhorabuena(int numCasino) {
 
 namespace {}  // namespace
 
-IslaManager::~IslaManager() {
-    if (instance == this) instance = nullptr;
-}
+IslaManager::~IslaManager() {}
 
 int IslaManager::IslaDeEscena(const std::string& escena) {
     if (escena.rfind("Isla2", 0) == 0) return 2;
@@ -53,7 +49,6 @@ int IslaManager::IslaDeEscena(const std::string& escena) {
 }
 
 void IslaManager::Open() {
-    instance = this;
     isla = IslaDeEscena(GetScene() ? GetScene()->Name() : "");
     islaname = "Isla" + std::to_string(isla);
     for (int i = 0; i < 5; ++i) {

@@ -13,8 +13,6 @@
 
 class IslaManager : public lm::Controller, public IslandMapReplyTarget {
 public:
-    static IslaManager* instance;
-
     IslaManager() = default;
     ~IslaManager() override;
 

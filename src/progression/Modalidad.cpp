@@ -62,7 +62,7 @@ void Modalidad::Init(const std::string& identificador, const std::string& coste1
 void Modalidad::PlayButton() {
     if (SoundManager::instance) SoundManager::instance->PlayPierdeCoins();
     if (Services* s = Services::instance) s->ApuntaPremioDePartida(coste, coinsGanar, copasGanar);
-    if (ModalidadManager::instance) ModalidadManager::instance->BloqueaBotones();
+    if (auto* modalidades = SceneController<ModalidadManager>()) modalidades->BloqueaBotones();
     if (ZebAnalytics::instance) ZebAnalytics::instance->ModalidadElegida(coste);
     screens::Load(screens::kBuscarRival);
 }

@@ -15,8 +15,6 @@
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
-ModalidadManager* ModalidadManager::instance = nullptr;
-
 namespace {
 
 using pantalla::Boton;
@@ -36,9 +34,7 @@ std::string Premio(const lm::Json& items, int indice, const char* campo) {
 
 }  // namespace
 
-ModalidadManager::~ModalidadManager() {
-    if (instance == this) instance = nullptr;
-}
+ModalidadManager::~ModalidadManager() {}
 
 int ModalidadManager::CartonesDelPremio(int guardado, int ofrecidos) {
     if (ofrecidos <= 0) return 1;
@@ -46,7 +42,6 @@ int ModalidadManager::CartonesDelPremio(int guardado, int ofrecidos) {
 }
 
 void ModalidadManager::Open() {
-    instance = this;
     cartonesObject = Find("cartonesObject");
     modalidadObject = Find("modalidadObject");
     loadingObject = Find("loadingObject");

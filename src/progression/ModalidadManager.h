@@ -14,7 +14,6 @@ class Modalidad;
 
 class ModalidadManager : public lm::Controller, public MatchReplyTarget {
 public:
-    static ModalidadManager* instance;
     ~ModalidadManager() override;
 
     void Open() override;

@@ -161,7 +161,7 @@ void PanelMisiones::Recoger(int bloque) {
     }
     misiones::MarcaRecogida(bloque);
     Pinta();
-    if (HomeIslandManager::instance) HomeIslandManager::instance->UpdateCoins();
+    if (auto* home = SceneController<HomeIslandManager>()) home->UpdateCoins();
 }
 
 lm::Routine PanelMisiones::Temporizador() {

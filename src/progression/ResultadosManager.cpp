@@ -12,8 +12,6 @@
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
-ResultadosManager* ResultadosManager::instance = nullptr;
-
 namespace {
 
 using pantalla::Escribe;
@@ -21,12 +19,9 @@ using pantalla::Mostrar;
 
 }  // namespace
 
-ResultadosManager::~ResultadosManager() {
-    if (instance == this) instance = nullptr;
-}
+ResultadosManager::~ResultadosManager() {}
 
 void ResultadosManager::Open() {
-    instance = this;
     tuNombre = Find("marcador/tuNombre");
     tusPuntos = Find("marcador/tusPuntos");
     rivalNombre = Find("marcador/rivalNombre");

@@ -6,7 +6,6 @@
 
 class ResultadosManager : public lm::Controller {
 public:
-    static ResultadosManager* instance;
     ~ResultadosManager() override;
 
     void Open() override;

@@ -13,8 +13,6 @@
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
-ResultadosNewManager* ResultadosNewManager::instance = nullptr;
-
 namespace {
 
 using pantalla::Escribe;
@@ -30,9 +28,7 @@ void Sonido(void (SoundManager::*efecto)()) {
 
 }  // namespace
 
-ResultadosNewManager::~ResultadosNewManager() {
-    if (instance == this) instance = nullptr;
-}
+ResultadosNewManager::~ResultadosNewManager() {}
 
 ResultadosNewManager::Resultado ResultadosNewManager::Decide(int tus, int rival) {
     if (tus > rival) return Resultado::Ganado;
@@ -41,7 +37,6 @@ ResultadosNewManager::Resultado ResultadosNewManager::Decide(int tus, int rival)
 }
 
 void ResultadosNewManager::Open() {
-    instance = this;
     coinsUsuario = Find("barra/coinsUsuarioPill/coinsUsuario");
     gemasUsuario = Find("barra/gemasUsuarioPill/gemasUsuario");
     copasUsuario = Find("barra/copasUsuarioPill/copasUsuario");

@@ -10,7 +10,6 @@
 
 class ResultadosNewManager : public lm::Controller, public ResultsReplyTarget {
 public:
-    static ResultadosNewManager* instance;
     ~ResultadosNewManager() override;
 
     enum class Resultado { Ganado, Perdido, Empate };

@@ -1,6 +1,7 @@
 // The island home overlay: daily badge and the wait for a video, rating prompt, name offer, language
 // arrows, second menu, ranking prizes and a negative balance.
 #include "ProgressionFixture.h"
+#include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "progression/HomeIslandManager.h"
 #include "services/Valoracion.h"
@@ -16,7 +17,7 @@ protected:
             lm::ui::Empty(overlay, "ventanaDaily", {}, {100, 100})->SetActive(false);
             lm::ui::Empty(overlay, "premiosRankingOverlay", {}, {100, 100})->SetActive(false);
         });
-        return HomeIslandManager::instance;
+        return lm::SceneManager::Get().FindController<HomeIslandManager>();
     }
     static std::string Badge() { return Node("HomeIsland/dailyButton/notifDaily/Text")->GetText(); }
 };
@@ -29,7 +30,7 @@ TEST_F(HomeIslandTest, DailyBadgeReadsTwoAndTheWindowOpensWhenAVideoIsReady) {
     services->StateForTests().profile.dailyBonusActive = true;
     Abre();
     EXPECT_EQ(Badge(), "1");
-    EXPECT_FALSE(HomeIslandManager::instance->EsperandoVideo());
+    EXPECT_FALSE(lm::SceneManager::Get().FindController<HomeIslandManager>()->EsperandoVideo());
 
     pref::marcador.Set(1);
     pref::yaPuedesDaily.Set(1);
@@ -110,7 +111,8 @@ TEST_F(HomeIslandTest, LanguageArrowsWalkTheListAndReloadOnClose) {
     EXPECT_TRUE(home->ajustesMenu.recargaEscena);
     home->CompruebaSiRecaergaEscena();
     Frame();
-    EXPECT_NE(HomeIslandManager::instance, home);  // the island was rebuilt in the new language
+    EXPECT_NE(lm::SceneManager::Get().FindController<HomeIslandManager>(),
+              home);  // the island was rebuilt in the new language
     EXPECT_EQ(Active(), "Isla2");
     EXPECT_EQ(HomeIslandManager::IdiomaDeCodigo("xx"), "English");
 }
@@ -167,7 +169,9 @@ TEST_F(HomeIslandTest, IslandButtonsLoadTheirIslandsAndLaterScreensStayPut) {
     home->IrAIsla2();
     Frame();
     EXPECT_EQ(Active(), "Isla2");
-    HomeIslandManager::instance->Friends();  // "Social" is not part of this build's screens yet
+    lm::SceneManager::Get()
+        .FindController<HomeIslandManager>()
+        ->Friends();  // "Social" is not part of this build's screens yet
     Frame();
     EXPECT_EQ(Active(), "Isla2");
 }

@@ -2,6 +2,7 @@
 // cards) and the screen on the real runtime (the daily picture kept for its day, the daily game's rival,
 // the rows rebuilt from each summary, the daily prize opening at once).
 #include <gtest/gtest.h>
+#include "platform/Scene.h"
 
 #include <filesystem>
 #include <fstream>
@@ -295,8 +296,8 @@ TEST_F(HomeLayoutScreen, TheDailyPrizeWindowOpensAtOnceWithoutAVideo) {
 
 TEST_F(HomeLayoutScreen, TheIslandsHomeButtonLeadsHereAndTheIslandButtonBack) {
     Open("Isla1_3D");
-    ASSERT_NE(HomeIslandManager::instance, nullptr);
-    HomeIslandManager::instance->GoBackHome();
+    ASSERT_NE(lm::SceneManager::Get().FindController<HomeIslandManager>(), nullptr);
+    lm::SceneManager::Get().FindController<HomeIslandManager>()->GoBackHome();
     Frame();
     ASSERT_EQ(Active(), "HomeLayout");
     Node("barraInferior/islaButton")->button->onClick();

@@ -2,6 +2,7 @@
 // views, entering a casino, and maps drawn from a broken casino list.
 #include "ProgressionFixture.h"
 #include "backend/PreferenceKeys.h"
+#include "platform/Scene.h"
 #include "progression/IslaManager.h"
 #include "progression/IslaManager3D.h"
 
@@ -13,7 +14,7 @@ TEST_F(IslaTest, CostEqualToCoinsUnlocksAndOneCoinShortShowsThePopup) {
     SetCasinos(5);  // casino 6 (cost 600) is next, on island 2
     services->StateForTests().wallet.userCoins = 599;
     Open("Isla2");
-    auto* mapa = IslaManager::instance;
+    auto* mapa = lm::SceneManager::Get().FindController<IslaManager>();
     ASSERT_NE(mapa, nullptr);
     EXPECT_TRUE(Shown("candado1"));
     mapa->DesbloqueaCasino(6);
@@ -102,11 +103,11 @@ TEST_F(IslaTest, RewardSlotAndKindByCasino) {
 TEST_F(IslaTest, FirstViewPlaysOnceAndTheThirdIslandCompleteGetsNoCasinoValue) {
     SetCasinos(15);
     Open("Isla3");
-    EXPECT_EQ(IslaManager::instance->animacionesDesbloqueo[4], 1);
-    EXPECT_EQ(IslaManager::instance->parametroCasino[4], 0);
+    EXPECT_EQ(lm::SceneManager::Get().FindController<IslaManager>()->animacionesDesbloqueo[4], 1);
+    EXPECT_EQ(lm::SceneManager::Get().FindController<IslaManager>()->parametroCasino[4], 0);
     EXPECT_EQ(pref::primeraVezCasino.Get(15), 1);
     Open("Isla3");
-    EXPECT_EQ(IslaManager::instance->animacionesDesbloqueo[4], 0);
+    EXPECT_EQ(lm::SceneManager::Get().FindController<IslaManager>()->animacionesDesbloqueo[4], 0);
     EXPECT_TRUE(Tappable("casinoButton5"));
     EXPECT_TRUE(Shown("mano"));
 }

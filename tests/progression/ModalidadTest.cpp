@@ -1,6 +1,7 @@
 // The card-choice screen: set-ups by the casino's card counts, affordability, the prize of the stored
 // count, tutorials, the match reply, play and the casino without configuration.
 #include "ProgressionFixture.h"
+#include "platform/Scene.h"
 #include "progression/Modalidad.h"
 #include "progression/ModalidadManager.h"
 
@@ -12,7 +13,7 @@ protected:
         SetCasinos(15, std::move(items));
         pref::casinoElegido.Set(casino);
         Open("Modalidad");
-        return ModalidadManager::instance;
+        return lm::SceneManager::Get().FindController<ModalidadManager>();
     }
     static Modalidad* Entrada(ModalidadManager* m) {
         return m->numCartones == 1 ? m->modalidadUnica : m->modalidades[0];
@@ -166,7 +167,7 @@ TEST_F(ModalidadTest, CasinoWithoutMatchConfigurationSaysSoAndAsksNothing) {
     // The field missing altogether reads as no configuration.
     const_cast<lm::Json&>(services->Casino(2)).erase("match_config_items");
     Open("Modalidad");
-    EXPECT_EQ(ModalidadManager::instance->numCartones, 0);
+    EXPECT_EQ(lm::SceneManager::Get().FindController<ModalidadManager>()->numCartones, 0);
     EXPECT_TRUE(Shown("cartonesObject/sinCartones"));
 }
 

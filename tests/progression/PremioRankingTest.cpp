@@ -1,6 +1,7 @@
 // The ranking prize popup on the island overlay: weekly first, the slots and the medal, the move from
 // the position to the prizes, then the monthly prize.
 #include "ProgressionFixture.h"
+#include "platform/Scene.h"
 #include "progression/HomeIslandManager.h"
 #include "progression/PremioRanking.h"
 
@@ -27,7 +28,7 @@ TEST_F(PremioRankingTest, WeeklyFirstWithItsSlotsAndMedalThenTheMonthly) {
     r.premioSemanalPendiente = r.premioMensualPendiente = true;
     PremioRanking* p = Abre();
     ASSERT_NE(p, nullptr);
-    HomeIslandManager::instance->CompruebaPremiosRanking();
+    lm::SceneManager::Get().FindController<HomeIslandManager>()->CompruebaPremiosRanking();
     EXPECT_TRUE(Visible(p->popup));
     EXPECT_EQ(p->tituloRanking->GetText(), "Weekly ranking");
     EXPECT_FALSE(services->Ranking().premioSemanalPendiente);

@@ -1,6 +1,7 @@
 // The results screens: win, loss and draw, the milestone popup deferring the pressed action, play again
 // landing on the card choice, and the classic screen picked by the setting.
 #include "ProgressionFixture.h"
+#include "platform/Scene.h"
 #include "progression/IslaManager3D.h"
 #include "progression/ResultadosManager.h"
 #include "progression/ResultadosNewManager.h"
@@ -15,7 +16,7 @@ protected:
         services->StateForTests().match.coinsQueGanas = 220;
         services->StateForTests().match.copasQueGanas = 20;
         Open("ResultadosNew");
-        return ResultadosNewManager::instance;
+        return lm::SceneManager::Get().FindController<ResultadosNewManager>();
     }
 };
 
@@ -97,7 +98,7 @@ TEST_F(ResultadosTest, ClassicScreenBySetting) {
     services->StateForTests().match.puntosRival = 300;
     services->StateForTests().remote.lostActive = true;
     Open("ResultadosNew", {}, true);
-    ResultadosManager* r = ResultadosManager::instance;
+    ResultadosManager* r = lm::SceneManager::Get().FindController<ResultadosManager>();
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(Shown("bandaPerder"));
     EXPECT_FALSE(Shown("bandaGanar"));
@@ -108,7 +109,7 @@ TEST_F(ResultadosTest, ClassicScreenBySetting) {
 
     services->StateForTests().match.tusPuntos = 400;
     Open("Resultados");
-    r = ResultadosManager::instance;
+    r = lm::SceneManager::Get().FindController<ResultadosManager>();
     EXPECT_TRUE(Shown("bandaGanar"));
     Seconds(5);
     EXPECT_NEAR(r->rellenoBoton->image->fillAmount, 0.5f, 0.02f);  // the 10 s play-again fill
@@ -146,7 +147,7 @@ TEST_F(ResultadosTest, ARefusedScoreIsShownAsNotCountedWithoutItsPrize) {
         EXPECT_TRUE(Shown(p)) << p;
 
     services->StateForTests().match.puntuacionRechazada = 403;  // the refusal lands while the screen shows
-    ResultadosNewManager::instance->ScoreRefused();
+    lm::SceneManager::Get().FindController<ResultadosNewManager>()->ScoreRefused();
     EXPECT_TRUE(Shown("puntuacionNoContada"));
     EXPECT_TRUE(Shown("GanarObject/panel/puntuacionNoContada"));
     EXPECT_EQ(Node("GanarObject/panel/puntuacionNoContada")->GetText(), "Not counted");
