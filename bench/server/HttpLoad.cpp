@@ -301,6 +301,12 @@ int main(int argc, char** argv) {
                         perWindow.back() / perWindow.front());
         }
         std::printf("\n");
+        // The whole course, so that a fall that follows the machine's load can be told from one that
+        // follows the database's growth.
+        std::printf("soak: req/s every %.0f s:", window);
+        for (double rate : perWindow)
+            std::printf(" %.0f", rate);
+        std::printf("\n");
     }
     StopChild(game);
     StopChild(hello);
