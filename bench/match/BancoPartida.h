@@ -76,7 +76,7 @@ inline void JuegaRapido(GameManager& gm, int frame) {
             if (Casilla* celda = gm.GetCasilla(par.letra, par.numero, c); celda && !celda->yaPulsada)
                 celda->PulsaCasilla();
     }
-    if (frame % 45 == 0 && gm.bingoButtonGold && gm.bingoButtonGold->ActiveSelf()) gm.ComprobarBingo(false);
+    if (frame % 45 == 0 && gm.bingoButtonGold && gm.bingoButtonGold->ActiveSelf()) gm.Reclama();
     if (frame % 900 == 300) gm.DoblePuntos();
     if (frame % 900 == 600 && !gm.dobleVelocidadBolas) gm.SumarExp(1);
 }

@@ -79,6 +79,26 @@ void BM_FiveThousandFriendsIntoRows(benchmark::State& state) {
 }
 BENCHMARK(BM_FiveThousandFriendsIntoRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// All 5,000 play: the social ranking's reply names each one's account, which gives each a send and a
+// collect row in the presents tab (once per visit, same budget as the rows above).
+void BM_FiveThousandPlayingFriendsNamed(benchmark::State& state) {
+    const std::string respuesta = CincoMilAmigos();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pantalla = std::make_unique<Pantalla>();
+        pantalla->social->AmigosRedSocial(respuesta);
+        state.ResumeTiming();
+        for (int i = 0; i < 5000; ++i)
+            pantalla->social->AsignaPuntosSocial(std::to_string(100000000000 + i), 10 + i,
+                                                 std::to_string(5000 + i));
+        lm::Engine::Get().Frame(1.0 / 60);
+        state.PauseTiming();
+        pantalla.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FiveThousandPlayingFriendsNamed)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_FrameOfTheFriendsTabWithFiveThousandFriends(benchmark::State& state) {
     Pantalla pantalla;
     pantalla.social->AmigosRedSocial(CincoMilAmigos());

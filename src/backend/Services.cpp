@@ -1014,9 +1014,11 @@ void Services::GetListaAmigosCB(const Json& reply) {
     if (auto* friends = FindReplyTarget<FriendsReplyTarget>()) friends->ObtenerListaDeAmigosCB();
 }
 
-void Services::PostAddFriend(const std::string& friend_user_id) {
+void Services::PostAddFriend(const std::string& friend_user_id, std::function<void()> hecho) {
     Log::Debug("!!!! - PostAddFriend");
-    GetService("social/friends", "", {{"friend_user_id", friend_user_id}}, nullptr);
+    ReplyCallback cb = nullptr;
+    if (hecho) cb = [hecho = std::move(hecho)](const Json&) { hecho(); };
+    GetService("social/friends", "", {{"friend_user_id", friend_user_id}}, std::move(cb));
 }
 
 void Services::RankingSocialCB(const Json& reply) {

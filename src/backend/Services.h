@@ -205,7 +205,8 @@ public:
     void GetListaAmigos();
     void GetListaAmigosRanking();
     void GetListaAmigosCB(const lm::Json& reply);
-    void PostAddFriend(const std::string& friend_user_id);
+    // `hecho` runs once the server has made the friendship.
+    void PostAddFriend(const std::string& friend_user_id, std::function<void()> hecho = nullptr);
     void RankingSocial(const std::vector<std::string>& facebook_ids);
     // {"facebook_ids" : [1,2,3]}: the ids as bare numbers.
     static std::string FacebookIdsBody(const std::vector<std::string>& facebook_ids);

@@ -110,7 +110,6 @@ void Casilla::PonerEstrella() {
             lm::Tweens::Fade(multiBingoImage, 1, 0.3f);
         }
         crece();
-        if (alUnirseAOtroPatron) alUnirseAOtroPatron();
     } else {
         yaEnBingo = true;
         BlanquearNumeros();

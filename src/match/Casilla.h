@@ -21,10 +21,8 @@ public:
     // `deCarton`: a cell of a match card or board (it takes the seasonal look); the rest is the view's own.
     Casilla(lm::Node* nodo, bool deCarton);
 
-    // What the cell reports: a tap it may take (not the centre, nor a daubed or frozen cell), and a
-    // claimed pattern that takes a cell already in another (the multibingo).
+    // What the cell reports: a tap it may take (not the centre, nor a daubed or frozen cell).
     std::function<void(Casilla&)> alPulsar;
-    std::function<void()> alUnirseAOtroPatron;
 
     lm::Node* nodo = nullptr;
     int carton = 0;   // 1..3 for card cells, 0 for the general board

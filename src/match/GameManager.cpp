@@ -30,38 +30,6 @@ GameManager* PartidaDeEscena(const lm::Controller& controlador) {
     return escena ? escena->GetController<GameManager>() : nullptr;
 }
 
-bool& GameManager::BanderasBingo::Bandera(Patron p) {
-    switch (p) {
-        case Patron::ColumnaB:
-            return bingoB;
-        case Patron::ColumnaI:
-            return bingoI;
-        case Patron::ColumnaN:
-            return bingoN;
-        case Patron::ColumnaG:
-            return bingoG;
-        case Patron::ColumnaO:
-            return bingoO;
-        case Patron::Linea1:
-            return bingo1;
-        case Patron::Linea2:
-            return bingo2;
-        case Patron::Linea3:
-            return bingo3;
-        case Patron::Linea4:
-            return bingo4;
-        case Patron::Linea5:
-            return bingo5;
-        case Patron::Diagonal1:
-            return bingoDiagonal1;
-        case Patron::Diagonal2:
-            return bingoDiagonal2;
-        case Patron::Esquinas:
-            return bingoEsquinas;
-    }
-    return bingoB;
-}
-
 GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 3) {}
 
 GameManager::~GameManager() {
@@ -230,9 +198,60 @@ void GameManager::AvanzaModelo() {
     ultimoAvanceModelo = ahora;
     modelo->AvanzaHasta(ahora - inicioModelo);
     // The balls come when the model calls them, so that a ball's countdown and its points are the ones
-    // a replay gives.
-    for (const partida::Evento& e : modelo->TomaEventos())
-        if (e.tipo == partida::Evento::Tipo::bola) NextBall();
+    // a replay gives; those it called during a tap come first.
+    for (; bolasPorLlamar > 0; --bolasPorLlamar)
+        NextBall();
+    AtiendeEventos(true);
+}
+
+void GameManager::AtiendeEventos(bool conBolas) {
+    using Tipo = partida::Evento::Tipo;
+    for (const partida::Evento& e : modelo->TomaEventos()) {
+        switch (e.tipo) {
+            case Tipo::bola:
+                // A ball called during a tap is brought in on the frame's update, as every ball is.
+                if (conBolas)
+                    NextBall();
+                else
+                    ++bolasPorLlamar;
+                break;
+            case Tipo::puntos:
+                if (retenPuntos)
+                    puntosRetenidos.push_back({e.a, e.b});
+                else
+                    MuestraPuntos(e.a, e.b);
+                break;
+            case Tipo::marca:
+                puntosUltimaMarca = e.d;
+                break;
+            case Tipo::reclamoDisponible:
+                MuestraReclamoDisponible(e.acierto);
+                break;
+            case Tipo::patron:
+                MuestraPatron(e.a, static_cast<Patron>(e.b));
+                break;
+            case Tipo::bingo:
+                MuestraBingo(e.a, e.b, e.c > 0);
+                break;
+            case Tipo::reclamoVacio:
+                MuestraReclamoVacio();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void GameManager::SueltaPuntos() {
+    retenPuntos = false;
+    for (auto [puntos, total] : puntosRetenidos)
+        MuestraPuntos(puntos, total);
+    puntosRetenidos.clear();
+}
+
+const partida::Resumen& GameManager::LineasDePuntos() const {
+    static const partida::Resumen ninguna;
+    return modelo ? modelo->ResumenPartida() : ninguna;
 }
 
 bool GameManager::AplicaEntrada(const partida::Entrada& entrada) {
@@ -240,7 +259,10 @@ bool GameManager::AplicaEntrada(const partida::Entrada& entrada) {
     // Taps come before the frame's time moves on, so the model is already at the screen's time; what it
     // calls meanwhile reaches the screen on the frame's update, with the rest.
     std::string motivo;
-    if (modelo->Aplica(entrada, &motivo)) return true;
+    if (modelo->Aplica(entrada, &motivo)) {
+        AtiendeEventos(false);
+        return true;
+    }
     if (!modelo->Terminada()) {
         modeloDiscrepa = true;
         lm::Log::Warning("the match model did not take input ", static_cast<int>(entrada.tipo), ": ", motivo);
@@ -341,12 +363,7 @@ void GameManager::ConectaNodos() {
     auto boton = [this](const std::string& ruta, std::function<void()> accion) {
         if (lm::Node* n = Find(ruta)) n->Button().onClick = std::move(accion);
     };
-    boton("bingoButton", [this] {
-        // A second press during the block changes nothing: the waiting claim is the same one.
-        if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
-            AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
-        ComprobarBingo(false);
-    });
+    boton("bingoButton", [this] { Reclama(); });
     boton("Cabecera/botonPausa", [this] { PausePulsado(); });
     for (int i = 1; i <= 3; ++i)
         boton("zonaBoosters/boost" + std::to_string(i) + "/botonBoost" + std::to_string(i),
@@ -432,17 +449,19 @@ void GameManager::CreaCasillas() {
 
 void GameManager::ConectaCasilla(Casilla& c) {
     c.alPulsar = [this](Casilla& pulsada) { PulsaCasilla(pulsada); };
-    c.alUnirseAOtroPatron = [this] { SumaMultiBingo(); };
 }
 
 void GameManager::PulsaCasilla(Casilla& c) {
     if (gameEnded || !gameStarted) return;
+    // The daub's points are shown once the screen has judged its speed (its energy and gift come first).
+    retenPuntos = true;
     if (c.carton >= 1) AplicaEntrada(partida::Entrada::Marcar(c.carton, c.columna, c.indice));
-    if (ComprobarNumero(c)) {
+    const bool acierto = ComprobarNumero(c);
+    SueltaPuntos();
+    if (acierto) {
         c.MostrarMarca();
         c.yaPulsada = true;
         DaubCorrecto();
-        ComprobarBingo(true);
     } else {
         c.ParpadeoRojo();
     }
@@ -694,31 +713,28 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
             BolaDeOroManager& oro = *bolaDeOroManager;
             bool elegido = par == ParNumero{oro.letraSeleccionada, oro.numeroSeleccionado} ||
                            par == ParNumero{oro.letraSeleccionada2, oro.numeroSeleccionado2};
-            const int antes = puntosAcumulados;
             if (elegido) {
                 RellenaCartonGrande(par.numero);
-                AcumularPuntos(GetPuntosDeBola(casilla));
+                JuzgaRapidez(casilla);
+                SueltaPuntos();
             }
-            TrazaMarcaBooster("goldenball", casilla, elegido, puntosAcumulados - antes);
+            TrazaMarcaBooster("goldenball", casilla, elegido, elegido ? puntosUltimaMarca : 0);
             oro.TerminaBolaDeOro();
-            if (!elegido) return false;
-            ++marcasCorrectas;
-            return true;
+            return elegido;
         }
         if (marcaLibreActiva) {
-            const int antes = puntosAcumulados;
             casilla.EstrellaMarcaLibre();
             RellenaCartonGrande(par.numero);
-            AcumularPuntos(GetPuntosDeBola(casilla));
-            TrazaMarcaBooster("freedaub", casilla, true, puntosAcumulados - antes);
+            JuzgaRapidez(casilla);
+            SueltaPuntos();
+            TrazaMarcaBooster("freedaub", casilla, true, puntosUltimaMarca);
             QuitarMarcaLibre();
-            ++marcasCorrectas;
             return true;
         }
     }
     if (NumeroUsado(par)) {
-        AcumularPuntos(GetPuntosDeBola(casilla));
-        ++marcasCorrectas;
+        JuzgaRapidez(casilla);
+        SueltaPuntos();
         if (casilla.TieneCofre()) {
             casilla.AbrirCofre();
             int r = generador.Range(0, 99);
@@ -750,9 +766,7 @@ bool GameManager::ComprobarNumero(Casilla& casilla) {
         }
         return true;
     }
-    ++penalizaciones;
-    penalizacionesPuntos -= 25;
-    AcumularPuntos(-25);
+    SueltaPuntos();
     SumarExp(-0.25f);
     EmojiUsuario(Emoji::ouch);
     return false;
@@ -769,13 +783,13 @@ void GameManager::TrazaMarcaBooster(const char* evento, const Casilla& casilla, 
                               {"index", casilla.indice},
                               {"number", casilla.numero},
                               {"points", puntos},
-                              {"score", puntosAcumulados}});
+                              {"score", GetPuntos()}});
 }
 
-int GameManager::GetPuntosDeBola(Casilla& casilla) {
+void GameManager::JuzgaRapidez(Casilla& casilla) {
     if (BolaDeOroActiva() || marcaLibreActiva) {
         SumarExp(0.5f);
-        return 150;
+        return;
     }
     ParNumero par = casilla.Par();
     for (auto& b : bolas) {
@@ -783,23 +797,15 @@ int GameManager::GetPuntosDeBola(Casilla& casilla) {
         float resto = b->GetRestTime();
         if (resto > 0.5f) {
             SumarExp(0.5f);
-            ++bonificacionesVelocidad;
-            marcasCorrectasPuntos += 100;
-            bonificacionesVelocidadPuntos += 50;
-            return 150;
+            return;
         }
         if (!b->GetTiempoTerminado()) {
             SumarExp(0.375f);
-            ++bonificacionesVelocidad;
-            marcasCorrectasPuntos += 100;
-            bonificacionesVelocidadPuntos += 37;
-            return 137;
+            return;
         }
         b->Tachar();
     }
     SumarExp(0.25f);
-    marcasCorrectasPuntos += 100;
-    return 100;
 }
 
 void GameManager::DaubCorrecto() {
@@ -807,18 +813,10 @@ void GameManager::DaubCorrecto() {
     lm::Device::Vibrate();
 }
 
-void GameManager::AcumularPuntos(int p) {
-    if (doblePuntos && p > 0) {
-        bonificacionesDobles += p;
-        p *= 2;
-    }
-    if (triplePuntos && p > 0) p *= 3;
-    puntosAcumulados += p;
-    if (puntosAcumulados < 0) puntosAcumulados = 0;
+void GameManager::MuestraPuntos(int p, int total) {
     if (puntosAcumuladosTxt) {
-        puntosAcumuladosTxt->SetText(std::to_string(puntosAcumulados));
-        LanzaContador(puntosAcumuladosTxt, puntosAcumulados - p, puntosAcumulados, p < 500 ? 5 : 20,
-                      contadorPuntos);
+        puntosAcumuladosTxt->SetText(std::to_string(total));
+        LanzaContador(puntosAcumuladosTxt, total - p, total, p < 500 ? 5 : 20, contadorPuntos);
     }
     if (mensajesPuntos) {
         mensajesPuntos->SetText(p >= 0 ? "+" + std::to_string(p) : std::to_string(p));
@@ -842,8 +840,7 @@ void GameManager::AcumularPuntos(int p) {
         LanzaMensajeMarca(Traduce("ups"), true);
         if (auto* sm = SoundManager::instance) sm->PlayFail();
     }
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("match", {{"event", "score"}, {"points", p}, {"score", puntosAcumulados}});
+    if (lm::Trace::Enabled()) lm::Trace::Emit("match", {{"event", "score"}, {"points", p}, {"score", total}});
     MarcaGanandoPerdiendo();
 }
 
@@ -913,7 +910,7 @@ int GameManager::PuntosRivalMostrados() const {
 }
 
 void GameManager::MarcaGanandoPerdiendo() {
-    bool gana = puntosAcumulados > PuntosRivalMostrados();
+    bool gana = GetPuntos() > PuntosRivalMostrados();
     if (imagenUsuario && imagenUsuario->image)
         imagenUsuario->image->outlineColor = gana ? colores::kGanando : colores::kPerdiendo;
     if (imagenRival && imagenRival->image)
@@ -957,85 +954,48 @@ std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
     return celdasPatron;
 }
 
-bool GameManager::ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica) {
-    bool& bandera = banderas[carton - 1].Bandera(patron);
-    if (bandera) return false;
-    std::vector<Casilla*> celdasPatron = CasillasDePatron(carton, patron);
-    if (celdasPatron.empty()) return false;
-    Casilla* centro = Centro(carton);
-    for (Casilla* c : celdasPatron)
-        if (c != centro && !c->yaPulsada) return false;
-    if (comprobacionAutomatica) return true;
-    bandera = true;
-    for (Casilla* c : celdasPatron)
-        c->PonerEstrella();
-    return true;
+void GameManager::Reclama() {
+    // A second press during the block changes nothing: the waiting claim is the same one.
+    if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
+        AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
 }
 
-void GameManager::ComprobarBingo(bool comprobacionAutomatica) {
-    if (gameEnded || tiempoParado || !gameStarted) return;
-    if (!comprueba) {
-        // A press during the block after a check is kept and applied when the block ends.
-        if (!comprobacionAutomatica) reclamoEnEspera = true;
+void GameManager::MuestraReclamoDisponible(bool disponible) {
+    if (!disponible) {
+        CaraLila();
         return;
     }
-    comprueba = false;
-    StartRoutine(
-        [](GameManager* gm) -> lm::Routine {
-            co_await lm::WaitSeconds(1.0f);
-            gm->comprueba = true;
-            if (gm->reclamoEnEspera) {
-                gm->reclamoEnEspera = false;
-                gm->ComprobarBingo(false);
-            }
-        }(this),
-        "Comprueba");
-    int t = 0;
-    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
-        for (int p = 0; p < kPatrones; ++p)
-            if (ComprobarPatron(carton, static_cast<Patron>(p), comprobacionAutomatica)) ++t;
-    if (comprobacionAutomatica) {
-        if (t > 0) {
-            if (bingoButtonGold && !bingoButtonGold->ActiveSelf()) {
-                bingoButtonGold->SetActive(true);
-                lm::Tweens::Fade(bingoButtonGold, 1, 0.3f);
-                if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 0, 0.3f);
-            }
-            StartRoutine(FirstBingo(), "FirstBingo");
-        } else {
-            CaraLila();
-        }
-        return;
+    if (bingoButtonGold && !bingoButtonGold->ActiveSelf()) {
+        bingoButtonGold->SetActive(true);
+        lm::Tweens::Fade(bingoButtonGold, 1, 0.3f);
+        if (bingoButtonLila) lm::Tweens::Fade(bingoButtonLila, 0, 0.3f);
     }
-    if (t == 0 && !tutorialBingo) {
-        AcumularPuntos(-25);
-        ++penalizaciones;
-        penalizacionesPuntos -= 25;
-        SumarExp(-0.25f);
-        if (bingosTotales > 12) ProgramaFinPorBingos();
-        return;
-    }
+    StartRoutine(FirstBingo(), "FirstBingo");
+}
+
+void GameManager::MuestraPatron(int carton, Patron patron) {
+    for (Casilla* c : CasillasDePatron(carton, patron))
+        c->PonerEstrella();
+}
+
+void GameManager::MuestraBingo(int patrones, int total, bool multibingo) {
+    SueltaPuntos();
     if (auto* sm = SoundManager::instance) sm->PlayBingo();
-    AcumularPuntos(t * 1000);
-    bingosTotales += t;
-    bingosTotalesPuntos += t * 1000;
-    if (multibingosSeguidos > 1) {
-        int bonus = 50 * multibingosSeguidos;
-        multibingosTotalesPuntos += bonus;
-        AcumularPuntos(bonus);
-        multibingosSeguidos = 0;
-        EmojiUsuario(Emoji::ojosTorcidos);
-    } else {
-        EmojiUsuario(Emoji::riendo);
-    }
+    EmojiUsuario(multibingo ? Emoji::ojosTorcidos : Emoji::riendo);
     if (lector) lector->DiBingo();
     CaraLila();
     if (manoBingo) manoBingo->SetActive(false);
     StartRoutine(BingoScreen(), "BingoScreen");
-    if (t > 0) pref::misionBingosDiarios.Add(1);
+    pref::misionBingosDiarios.Add(1);
     if (lm::Trace::Enabled())
-        lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", t}, {"total", bingosTotales}});
-    if (bingosTotales > 12) ProgramaFinPorBingos();
+        lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", patrones}, {"total", total}});
+    if (total > 12) ProgramaFinPorBingos();
+}
+
+void GameManager::MuestraReclamoVacio() {
+    SueltaPuntos();
+    SumarExp(-0.25f);
+    if (LineasDePuntos().bingosTotales > 12) ProgramaFinPorBingos();
 }
 
 void GameManager::CaraLila() {
@@ -1059,13 +1019,6 @@ void GameManager::ProgramaFinPorBingos() {
 lm::Routine GameManager::FinTrasBingos() {
     co_await lm::WaitSeconds(3.5f);
     FinPartida();
-}
-
-void GameManager::SumaMultiBingo() {
-    ++multibingosTotales;
-    multibingosTotalesPuntos += 100;
-    ++multibingosSeguidos;
-    AcumularPuntos(100);
 }
 
 void GameManager::MuestraCartelBingo() {

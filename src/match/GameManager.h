@@ -36,13 +36,6 @@ public:
     // The 13 patterns of a card, in check order (the model's).
     using Patron = partida::Patron;
     static constexpr int kPatrones = partida::kPatrones;
-    // Once-only pattern flags of one card (card 2's `bingoB` is `bingoBCarton2`, and so on).
-    struct BanderasBingo {
-        bool bingoB = false, bingoI = false, bingoN = false, bingoG = false, bingoO = false;
-        bool bingo1 = false, bingo2 = false, bingo3 = false, bingo4 = false, bingo5 = false;
-        bool bingoDiagonal1 = false, bingoDiagonal2 = false, bingoEsquinas = false;
-        bool& Bandera(Patron p);
-    };
 
     // `cartonesEnPantalla`: the card slots the screen holds (1 for "Game1Carton", 3 for "GameMulticarton").
     explicit GameManager(int cartonesEnPantalla);
@@ -105,13 +98,6 @@ public:
     std::unique_ptr<LectorNumeros> lector;
 
     // ---- Marking and scoring ----
-    int puntosAcumulados = 0;
-    int marcasCorrectas = 0, marcasCorrectasPuntos = 0;
-    int bonificacionesVelocidad = 0, bonificacionesVelocidadPuntos = 0;
-    int bingosTotales = 0, bingosTotalesPuntos = 0;
-    int multibingosTotales = 0, multibingosTotalesPuntos = 0;
-    int bonificacionesDoblesPuntos = 0, bonificacionesDobles = 0;
-    int penalizaciones = 0, penalizacionesPuntos = 0;
     float expAcumulada = 0;
     lm::Node* barraAmarilla = nullptr;
     bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
@@ -123,11 +109,6 @@ public:
     lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
 
     // ---- Patterns ----
-    std::array<BanderasBingo, 3> banderas;
-    bool comprueba = true;
-    bool reclamoEnEspera = false;  // a claim pressed during the block, applied when it ends
-    int multibingosSeguidos = 0;
-    bool tutorialBingo = false;
     lm::Node *bingoButton = nullptr, *bingoButtonGold = nullptr, *bingoButtonLila = nullptr;
     lm::Node *manoBingo = nullptr, *cartelBingo = nullptr;
 
@@ -207,21 +188,23 @@ public:
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
     bool ComprobarNumero(Casilla& casilla);
-    int GetPuntosDeBola(Casilla& casilla);
-    void AcumularPuntos(int puntos);
+    // Shows points the model added (`puntos`, after multipliers) and the score they reached.
+    void MuestraPuntos(int puntos, int total);
     void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
-    int GetPuntos() const { return puntosAcumulados; }
+    // The score and its lines are the model's (0 and empty before the clock starts).
+    int GetPuntos() const { return modelo ? modelo->Puntos() : 0; }
+    const partida::Resumen& LineasDePuntos() const;
     void DaubCorrecto();
     int PuntosRivalMostrados() const;
     bool BolaDeOroActiva() const;
 
     // ---- Patterns ----
-    void ComprobarBingo(bool comprobacionAutomatica);
-    bool ComprobarPatron(int carton, Patron patron, bool comprobacionAutomatica);
+    // The BINGO button: the claim goes to the model (which keeps a press during a check's one-second
+    // block for when it ends); the screen shows what the model's events say it paid.
+    void Reclama();
     std::vector<Casilla*> CasillasDePatron(int carton, Patron patron);
-    void SumaMultiBingo();
     void MuestraCartelBingo();
 
     // ---- Clock, pause and end ----
@@ -344,6 +327,14 @@ private:
     void RestauraCartones();
     void CreaModelo();
     void AvanzaModelo();
+    void AtiendeEventos(bool conBolas);
+    void SueltaPuntos();  // shows the points held back during a daub
+    // A daub's energy by its ball's time left (the model scores it), and a late ball crossed out.
+    void JuzgaRapidez(Casilla& casilla);
+    void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face
+    void MuestraPatron(int carton, Patron patron);   // a claimed pattern's stars
+    void MuestraBingo(int patrones, int total, bool multibingo);
+    void MuestraReclamoVacio();
     void GuardaRegistro(const ResumenPartida& mostrado);
 
     int cartonesEnPantalla = 1;
@@ -363,9 +354,13 @@ private:
     std::array<float, 3> alturaBotones{};
     std::array<int, 3> cajasElegidas{};  // the box codes the player came with, before the deal fills them
     std::unique_ptr<partida::Partida> modelo;
-    double inicioModelo = 0;           // game time the model's clock counts from
-    bool modeloDiscrepa = false;       // the model refused a tap the screen took
-    double ultimoAvanceModelo = 0;     // game time of the model's last step
+    double inicioModelo = 0;        // game time the model's clock counts from
+    bool modeloDiscrepa = false;    // the model refused a tap the screen took
+    double ultimoAvanceModelo = 0;  // game time of the model's last step
+    int bolasPorLlamar = 0;         // balls the model called during a tap, brought in on the frame
+    int puntosUltimaMarca = 0;      // what the model's last daub earned
+    bool retenPuntos = false;       // a daub's points wait for the screen's judgement of it
+    std::vector<std::pair<int, int>> puntosRetenidos;  // (points, score)
     lm::Node* avisoBooster = nullptr;  // the first-use booster tip on show (the model waits under it)
     const char* fueraDelRegistro =
         nullptr;  // why this match leaves no record (a reward only the screen knows)

@@ -532,7 +532,6 @@ void GameManager::DoblePuntos() {
             "CuentaAtrasDoblePuntos");
     if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
     doblePuntos = true;
-    ++bonificacionesDoblesPuntos;
     if (grupo) {
         grupo->SetActive(true);
         lm::Tweens::Fade(grupo, 1, 0.3f);

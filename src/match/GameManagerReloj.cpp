@@ -168,11 +168,11 @@ void GameManager::SegundosFinales(int s) {
     }
     if (s < 45 && !avisoEmoji45) {
         avisoEmoji45 = true;
-        EmojiUsuario(puntosAcumulados > PuntosRivalMostrados() ? Emoji::satisfecho : Emoji::lagrima);
+        EmojiUsuario(GetPuntos() > PuntosRivalMostrados() ? Emoji::satisfecho : Emoji::lagrima);
     }
     if (s < 5 && !avisoEmoji5) {
         avisoEmoji5 = true;
-        EmojiUsuario(puntosAcumulados > PuntosRivalMostrados() ? Emoji::satisfecho : Emoji::lagrima);
+        EmojiUsuario(GetPuntos() > PuntosRivalMostrados() ? Emoji::satisfecho : Emoji::lagrima);
     }
     if (s <= 28) mensajeTerminar = true;
 }
@@ -209,20 +209,7 @@ void GameManager::KillCuentaAtras() {
 }
 
 ResumenPartida GameManager::Resumen(bool quitada) const {
-    ResumenPartida r;
-    r.marcasCorrectas = marcasCorrectas;
-    r.marcasCorrectasPuntos = marcasCorrectasPuntos;
-    r.bonificacionesVelocidad = bonificacionesVelocidad;
-    r.bonificacionesVelocidadPuntos = bonificacionesVelocidadPuntos;
-    r.bingosTotales = bingosTotales;
-    r.bingosTotalesPuntos = bingosTotalesPuntos;
-    r.multibingosTotales = multibingosTotales;
-    r.multibingosTotalesPuntos = multibingosTotalesPuntos;
-    r.bonificacionesDoblesPuntos = bonificacionesDoblesPuntos;
-    r.bonificacionesDobles = bonificacionesDobles;
-    r.penalizaciones = penalizaciones;
-    r.penalizacionesPuntos = penalizacionesPuntos;
-    r.puntosAcumulados = puntosAcumulados;
+    ResumenPartida r = LineasDePuntos();
     r.partidaQuitada = quitada;
     return r;
 }
@@ -260,7 +247,7 @@ void GameManager::FinPartida() {
     if (Services* s = Services::instance)
         if (hooks.puntosAcumuladosRival) s->SetPuntosRival(hooks.puntosAcumuladosRival());
     EntregaResumen(false);
-    pref::misionPuntosPorPartida.Set(puntosAcumulados);
+    pref::misionPuntosPorPartida.Set(GetPuntos());
 }
 
 void GameManager::FuerzaFinPartida() {

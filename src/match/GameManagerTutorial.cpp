@@ -188,9 +188,8 @@ void GameManager::TutorialBingo() {
     pref::Tutorial3.Set(1);
     MuestraGrupoTutorial(false);
     lm::Time::SetTimeScale(1);
-    tutorialBingo = true;
-    comprueba = true;
-    ComprobarBingo(false);
+    // The model pays the claim when its check's block ends (at once when it has).
+    Reclama();
 }
 
 lm::Routine GameManager::BingoScreen() {
@@ -200,7 +199,6 @@ lm::Routine GameManager::BingoScreen() {
     MuestraGrupoTutorial(true);
     MostrarPagina(Find("TutorialGroup/firstBingo"), true);
     lm::Time::SetTimeScale(0);
-    tutorialBingo = false;
 }
 
 void GameManager::TutorialSenalarBooster() {

@@ -4,6 +4,8 @@
 // (see RegisterMatchScreens); a hook left empty makes the match go on without that part.
 #include <functional>
 
+#include "match/modelo/Partida.h"
+
 // Faces shown for the player and the rival (EmojiManager's kinds, by value).
 enum class Emoji {
     helado = 0,
@@ -18,23 +20,8 @@ enum class Emoji {
     satisfecho = 9
 };
 
-// The fourteen values the match end hands to the summary, in its order.
-struct ResumenPartida {
-    int marcasCorrectas = 0;
-    int marcasCorrectasPuntos = 0;
-    int bonificacionesVelocidad = 0;
-    int bonificacionesVelocidadPuntos = 0;
-    int bingosTotales = 0;
-    int bingosTotalesPuntos = 0;
-    int multibingosTotales = 0;
-    int multibingosTotalesPuntos = 0;
-    int bonificacionesDoblesPuntos = 0;
-    int bonificacionesDobles = 0;
-    int penalizaciones = 0;
-    int penalizacionesPuntos = 0;
-    int puntosAcumulados = 0;
-    bool partidaQuitada = false;
-};
+// The fourteen values the match end hands to the summary, in its order: the model's score lines.
+using ResumenPartida = partida::Resumen;
 
 struct MatchHooks {
     // SimulacionRival: start scoring with the match length; its simulated score; add or take points.

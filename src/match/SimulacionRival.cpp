@@ -23,7 +23,7 @@ SimulacionRival* SimulacionRival::Adjunta(lm::Scene& scene, GameManager& partida
     auto* rival = scene.AddController<SimulacionRival>();
     GameManager* gm = &partida;
     rival->relojParado = [gm] { return gm->tiempoParado; };
-    rival->puntosJugador = [gm] { return gm->puntosAcumulados; };
+    rival->puntosJugador = [gm] { return gm->GetPuntos(); };
     rival->refrescaMarcador = [gm] { gm->MarcaGanandoPerdiendo(); };
     partida.hooks.empiezaMarcador = [rival](float t) { rival->EmpiezaMarcador(t); };
     partida.hooks.puntosAcumuladosRival = [rival] { return rival->GetPuntosAcumuladosRival(); };

@@ -44,7 +44,8 @@ public:
     // The signed-in account's id; empty when signed out.
     virtual std::string UserId() const = 0;
 
-    // A GET on the graph: "/me?fields=first_name", "/me/picture?type=med", "/me/friends".
+    // A GET on the graph: "/me?fields=first_name", "/me/picture?type=med" (the picture itself, in
+    // `bytes`; with "&redirect=false" its address instead, as JSON "data"."url"), "/me/friends".
     virtual void GraphRequest(const std::string& path, GraphCallback done) = 0;
 
     // The installed network; the local stand-in in the data folder when none was installed.

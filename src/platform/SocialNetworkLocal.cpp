@@ -248,6 +248,18 @@ SocialGraphResult SocialNetworkLocal::Answer(const std::string& path) const {
     } else if (base == "/me/picture") {
         std::string type = QueryValue(path, "type");
         int size = type == "small" ? 50 : type == "large" ? 200 : 100;
+        if (QueryValue(path, "redirect") == "false") {
+            // The picture's address instead of the picture, as the real graph answers; without a picture
+            // server the account shows the network's silhouette, which has no address here.
+            nlohmann::json data = {{"width", size}, {"height", size}, {"is_silhouette", true}};
+            if (!settings.pictureAddress.empty()) {
+                data["is_silhouette"] = false;
+                data["url"] =
+                    settings.pictureAddress + PictureNumber(profile.value("id", std::string())) + ".png";
+            }
+            result.text = nlohmann::json{{"data", data}}.dump();
+            return result;
+        }
         result.bytes = AvatarPng(profile.value("id", std::string("0")), size);
     } else if (base == "/me/friends") {
         if (!HasPermission("user_friends")) {

@@ -45,12 +45,6 @@ Node* SinToques(Node* n) {
     return n;
 }
 
-// The first letter of a name, for the picture's place until a picture is there.
-std::string Inicial(const std::string& nombre) {
-    if (nombre.empty()) return "?";
-    return lm::Utf8Prefix(nombre, 1);
-}
-
 }  // namespace
 
 std::vector<BotonAmigo> BotonesDe(EstadoAmigo estado) {
@@ -134,7 +128,7 @@ void Amigo::Conecta(const Acciones& nuevas) {
 void Amigo::SetDatos(const std::string& nombreVisto, const std::string& puntosVistos) {
     nombre = social::NombreVisible(nombreVisto);
     nombreText->SetText(nombre);
-    inicial->SetText(Inicial(nombre));
+    inicial->SetText(social::Inicial(nombre));
     SetPuntos(puntosVistos);
 }
 

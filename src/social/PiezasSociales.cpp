@@ -49,6 +49,13 @@ void PintaIcono(lm::Node* icono, int tipo) {
     icono->text->color = aspecto->color;
 }
 
+void PintaFoto(lm::Node* circulo, const std::string& archivo) {
+    if (!circulo) return;
+    circulo->Image().picture = archivo;
+    circulo->Image().preserveAspect = true;
+    if (lm::Node* icono = circulo->Child("icono")) icono->SetActive(archivo.empty());
+}
+
 }  // namespace social
 
 #include "backend/Services.h"

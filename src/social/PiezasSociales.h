@@ -24,6 +24,9 @@ struct AspectoRecompensa {
 std::optional<AspectoRecompensa> AspectoDe(int tipo);
 // Paints the reward icon node of a window for the kind, leaving it as it is for an unknown kind.
 void PintaIcono(lm::Node* icono, int tipo);
+// Shows a person's picture file in a window's circle, in place of its "icono" child; an empty file
+// leaves the icon.
+void PintaFoto(lm::Node* circulo, const std::string& archivo);
 
 }  // namespace social
 

@@ -196,4 +196,15 @@ std::string NombreVisible(const std::string& nombre) {
     return lm::Utf8Prefix(limpio, kLetras - 1) + "…";
 }
 
+std::string Inicial(const std::string& nombre) {
+    if (nombre.empty()) return "?";
+    return lm::Utf8Prefix(nombre, 1);
+}
+
+std::string DireccionFotoPropia(const std::string& respuesta) {
+    const std::optional<Json> raiz = lm::ParseJson(respuesta);
+    if (!raiz) return {};
+    return reply::Text(reply::Field(reply::Field(*raiz, "data"), "url"));
+}
+
 }  // namespace social

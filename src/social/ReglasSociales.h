@@ -73,5 +73,11 @@ constexpr int kPasosInvitacion = 5;
 
 // A name from a reply as a row may show it: control characters dropped, cut to a row's length.
 std::string NombreVisible(const std::string& nombre);
+// The first letter of a name, shown in the picture's place until a picture is there.
+std::string Inicial(const std::string& nombre);
+
+// The address of the player's own picture in a social-network "/me/picture?redirect=false" reply
+// ("data"."url"); empty when the reply names none (no picture, only the network's silhouette).
+std::string DireccionFotoPropia(const std::string& respuesta);
 
 }  // namespace social

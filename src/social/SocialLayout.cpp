@@ -56,9 +56,15 @@ void Cabecera(Node* raiz) {
     Node* volver =
         ui::Button(raiz, "volverButton", {-440, -720}, {130, 110}, pal::kButtonSecondary, "", nullptr, 36);
     ui::AddIcon(volver, lm::Icon::Back);
-    pl::Titulo(raiz, "titulo", {0, -735}, {600, 80}, T("social"), 64);
-    pl::SinToques(ui::Label(raiz, "nombreUsuario", {0, -675}, {600, 44}, "", 32, pal::kTextGold,
-                            lm::HAlign::Centre, lm::FontFace::Text));
+    // The player's picture between the back button and the title: the initial until a picture is there.
+    Node* foto = pl::SinToques(ui::Circle(raiz, "imagenUsuario", {-300, -705}, 110, pal::kButtonSecondary));
+    foto->image->outlineWidth = 5;
+    foto->image->outlineColor = pal::kGold;
+    pl::SinToques(ui::Label(foto, "inicial", {}, {100, 100}, "?", 56, pal::kTextLight));
+    pl::Titulo(raiz, "titulo", {0, -735}, {460, 80}, T("social"), 64)->text->autoFit = true;
+    pl::SinToques(ui::Label(raiz, "nombreUsuario", {0, -675}, {460, 44}, "", 32, pal::kTextGold,
+                            lm::HAlign::Centre, lm::FontFace::Text))
+        ->text->autoFit = true;
     Node* tienda =
         ui::Button(raiz, "tiendaButton", {440, -720}, {130, 110}, pal::kBingoGoldBottom, "", nullptr, 36);
     ui::AddIcon(tienda, lm::Icon::Shop);

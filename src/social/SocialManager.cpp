@@ -68,6 +68,8 @@ void SocialManager::Open() {
     facebookButton = Find("scrollViewFriends/facebookButton1");
     sinAmigos = Find("scrollViewFriends/sinAmigos");
     sinRegalos = Find("scrollViewRewards/sinRegalos");
+    imagenUsuario = Find("imagenUsuario");
+    inicialUsuario = Find("imagenUsuario/inicial");
     Bind("volverButton", [this] { VolverALaIsla(); });
     Bind("tiendaButton", [this] { Tienda(); });
     Bind("tabs/tabAmigos", [this] { FriendsRanking(); });
@@ -102,6 +104,12 @@ void SocialManager::Start() {
 }
 
 void SocialManager::Update() {
+    if (recolocar) {
+        recolocar = false;
+        for (FilasAmigos* lista : {amigos.get(), regalosEnviar.get(), regalosRecibir.get()})
+            lista->Recoloca();
+        MuestraVacios();
+    }
     for (FilasAmigos* lista :
          {amigos.get(), ranking.get(), regalosEnviar.get(), regalosRecibir.get(), revancha.get()})
         if (lista) lista->Recorta();
@@ -122,6 +130,20 @@ void SocialManager::RellenaCabecera() {
     escribe("barra/usosBoosterPill/usosBooster", std::to_string(std::max(0, s->DameUsosBoosterGenerales())));
     escribe("barra/copasUsuarioPill/copasUsuario", s->Ranking().copasRanking);
     escribe("nombreUsuario", social::NombreVisible(s->Profile().user));
+    escribe("imagenUsuario/inicial", social::Inicial(social::NombreVisible(s->Profile().user)));
+    // Signed out of the social network, the player's own saved picture, else the initial.
+    PintaFotoUsuario(s->Profile().userImage);
+}
+
+void SocialManager::PintaFotoUsuario(const std::string& archivo) {
+    if (!imagenUsuario) return;
+    imagenUsuario->Image().picture = archivo;
+    imagenUsuario->Image().preserveAspect = true;
+    if (inicialUsuario) inicialUsuario->SetActive(archivo.empty());
+}
+
+std::string SocialManager::FotoUsuario() const {
+    return imagenUsuario ? imagenUsuario->Image().picture : std::string();
 }
 
 Amigo::Acciones SocialManager::Acciones() {
@@ -244,37 +266,64 @@ void SocialManager::ObtenerListaDeAmigosCB() {
     for (Amigo* f : sugerencias)
         amigos->Quita(f);
     listaAmigos.clear();
-    for (Amigo* f : amigosRegalos)
-        regalosEnviar->Quita(f);
-    for (Amigo* f : amigosRegalosRecibir)
-        regalosRecibir->Quita(f);
-    amigosRegalos.clear();
-    amigosRegalosRecibir.clear();
+    auto quitaDelServidor = [this](std::vector<Amigo*>& lista, FilasAmigos& filas) {
+        std::erase_if(lista, [&](Amigo* f) {
+            if (EsFilaDeRed(f)) return false;
+            filas.Quita(f);
+            return true;
+        });
+    };
+    quitaDelServidor(amigosRegalos, *regalosEnviar);
+    quitaDelServidor(amigosRegalosRecibir, *regalosRecibir);
 
+    idsAmigos.clear();
     for (const social::Persona& p : social::AmigosDe(s->Social().listaDeAmigos)) {
         Amigo& fila = amigos->Nueva(Acciones(), p.id);
         fila.id = fila.userID = p.id;
         fila.SetDatos(p.nombre, p.puntos);
         listaAmigos.push_back(&fila);
-        Amigo& enviar = regalosEnviar->Nueva(Acciones(), p.id);
-        enviar.id = enviar.userID = p.id;
-        enviar.SetDatos(p.nombre, p.puntos);
-        enviar.SetPersonaRegalo();
-        amigosRegalos.push_back(&enviar);
-        Amigo& recibir = regalosRecibir->Nueva(Acciones(), p.id);
-        recibir.id = recibir.userID = p.id;
-        recibir.SetDatos(p.nombre, p.puntos);
-        recibir.SetPersonaRegalo();
-        recibir.SetVisible(false);
-        amigosRegalosRecibir.push_back(&recibir);
+        idsAmigos.insert(p.id);
+        AplicaRegalos(NuevaFilaRegalo(*regalosEnviar, amigosRegalos, p.id, fila),
+                      NuevaFilaRegalo(*regalosRecibir, amigosRegalosRecibir, p.id, fila));
     }
+    // A social-network friend who is also a server friend now shows once.
+    for (auto& [idRed, filas] : filasRed)
+        ReconciliaRed(filas);
     ConstruyeSugerencias();
     OrganizaRetos();
     amigos->Recoloca();
     regalosEnviar->Recoloca();
     regalosRecibir->Recoloca();
     MuestraVacios();
+    regalos.OlvidaRecibidos();
     s->GetRegalos();
+}
+
+Amigo& SocialManager::NuevaFilaRegalo(FilasAmigos& lista, std::vector<Amigo*>& filas,
+                                      const std::string& clave, const Amigo& de) {
+    Amigo& fila = lista.Nueva(Acciones(), clave);
+    fila.id = de.id;
+    fila.userID = de.userID;
+    fila.SetDatos(de.nombre, de.puntos);
+    fila.SetPersonaRegalo();
+    if (!de.Foto().empty()) fila.SetFoto(de.Foto());
+    // Collect rows wait hidden until a present from that friend arrives.
+    if (&lista == regalosRecibir.get()) fila.SetVisible(false);
+    filas.push_back(&fila);
+    return fila;
+}
+
+void SocialManager::AplicaRegalos(Amigo& enviar, Amigo& recibir) {
+    if (regalos.HayEnviado(enviar.userID)) enviar.RegaloEnviado();
+    if (const RegalosPendientes::Recibido* r = regalos.De(recibir.userID))
+        recibir.PersonaQueTeEnviaRegalo(r->tipo, r->cantidad, r->id);
+}
+
+bool SocialManager::EsFilaDeRed(const Amigo* fila) const {
+    auto it = filasRed.find(fila->id);
+    if (it == filasRed.end()) return false;
+    const FilasRed& r = it->second;
+    return r.amigo == fila || r.enviar == fila || r.recibir == fila;
 }
 
 void SocialManager::ConstruyeSugerencias() {
@@ -284,12 +333,17 @@ void SocialManager::ConstruyeSugerencias() {
         rankingPersonas.push_back({f->userID, f->nombre, f->puntos});
     for (Amigo* f : listaAmigos)
         amigosPersonas.push_back({f->userID, f->nombre, f->puntos});
+    // A social-network friend who plays is no suggestion either.
+    for (const auto& [idRed, filas] : filasRed)
+        if (!filas.amigo->userID.empty()) amigosPersonas.push_back({filas.amigo->userID, "", ""});
+    idsSugeridos.clear();
     for (const social::Persona& p : social::Sugerencias(
              rankingPersonas, amigosPersonas, MiId(), s->Social().retosHechos, s->Social().retosRecibidos)) {
         Amigo& fila = amigos->Nueva(Acciones(), p.id);
         fila.userID = p.id;
         fila.SetDatos(p.nombre, p.puntos);
         fila.PersonaSugerencia();
+        idsSugeridos.insert(p.id);
     }
 }
 
@@ -392,7 +446,7 @@ void SocialManager::MuestraRevanchas() {
 void SocialManager::IniciarReto(Amigo& fila) {
     social::Boton();
     if (fila.userID.empty()) return;
-    ventanaRetar->Abrir(fila.userID, fila.nombre, "");
+    ventanaRetar->Abrir(fila.userID, fila.nombre, fila.Foto());
     if (Analytics()) {
         Analytics()->BotonRetar();
         Analytics()->SendMilestone("challenge_requested", true);
@@ -411,7 +465,8 @@ void SocialManager::BuscarRival() {
 
 void SocialManager::AceptarReto(Amigo& fila) {
     social::Boton();
-    ventanaAceptarReto->Init(fila.nombre, "", fila.idReto, fila.semillaReto, fila.puntosReto);
+    ventanaAceptarReto->Init(fila.nombre, fila.Foto(), fila.idReto, fila.semillaReto, fila.puntosReto,
+                             FotoUsuario());
     if (Analytics()) {
         Analytics()->BotonAceptarReto();
         Analytics()->SendMilestone("challenge_accepted", true);
@@ -433,10 +488,20 @@ void SocialManager::VerResultados(Amigo& fila) {
 
 void SocialManager::EnviarRegalo(Amigo& fila) {
     social::Boton();
-    if (fila.userID.empty()) return;
-    ventanaEnviarRegalos->Init(fila.userID);
+    if (fila.userID.empty() || !Services::instance) return;
+    const std::string destino = fila.userID;
     fila.RegaloEnviado();
+    regalos.Enviado(destino);
     if (Analytics()) Analytics()->BotonEnviarRegalo();
+    if (idsAmigos.count(destino)) {
+        ventanaEnviarRegalos->Init(destino);
+        return;
+    }
+    // A friend from the social network only: the server gives presents to its friends, so the friendship
+    // is made first, and the window opens once the server has it.
+    Services::instance->PostAddFriend(destino, [destino] {
+        if (SocialManager* social = PantallaSocialViva()) social->ventanaEnviarRegalos->Init(destino);
+    });
 }
 
 void SocialManager::RecibirRegalo(Amigo& fila) {
@@ -444,6 +509,9 @@ void SocialManager::RecibirRegalo(Amigo& fila) {
     if (Analytics()) Analytics()->BotonRecibirRegalo();
     ventanaRegaloRecibido->Init(reply::IntOr(Json(fila.rewardRecibido), 0), fila.cantidadRecibida);
     if (Services::instance) Services::instance->PostRecibirRegalo(fila.idRegalo);
+    regalos.Recogido(fila.userID);
+    if (auto it = filasRed.find(fila.id); it != filasRed.end() && it->second.recibir == &fila)
+        it->second.recibir = nullptr;
     Quita(amigosRegalosRecibir, &fila);
     regalosRecibir->Quita(&fila);
     MuestraVacios();
@@ -467,6 +535,7 @@ void SocialManager::Ocultar(Amigo& fila) {
 // ---- Presents ----
 
 void SocialManager::RegaloYaEnviado(const std::string& receivingUserId) {
+    regalos.Enviado(receivingUserId);
     for (Amigo* f : amigosRegalos)
         if (f->userID == receivingUserId) {
             f->RegaloEnviado();
@@ -476,10 +545,12 @@ void SocialManager::RegaloYaEnviado(const std::string& receivingUserId) {
 
 void SocialManager::RegaloRecibido(const std::string& sendingUserId, int rewardType, int rewardAmount,
                                    const std::string& presentId) {
+    // A later present from the same friend replaces the earlier one: one row per friend.
+    regalos.Recibe(sendingUserId, {rewardType, rewardAmount, presentId});
+    const RegalosPendientes::Recibido* r = regalos.De(sendingUserId);
     for (Amigo* f : amigosRegalosRecibir)
-        if (f->userID == sendingUserId) {
-            // A later present from the same friend replaces the earlier one: one row per friend.
-            f->PersonaQueTeEnviaRegalo(rewardType, rewardAmount, presentId);
+        if (r && f->userID == sendingUserId) {
+            f->PersonaQueTeEnviaRegalo(r->tipo, r->cantidad, r->id);
             break;
         }
     regalosRecibir->Recoloca();
@@ -524,6 +595,7 @@ void SocialManager::FacebookLogin() {
 
 void SocialManager::LlamadasRedSocial() {
     if (facebookButton) facebookButton->SetActive(false);
+    PideFotoUsuario();
     lm::SocialNetwork::Get().GraphRequest("/me/friends", [](const lm::SocialGraphResult& r) {
         SocialManager* social = PantallaSocialViva();
         if (!social) return;
@@ -538,7 +610,7 @@ void SocialManager::LlamadasRedSocial() {
 
 void SocialManager::AmigosRedSocial(const std::string& respuesta) {
     std::vector<std::string> ids;
-    // Thousands of friends: rows already there are looked up once, not once per friend.
+    // Thousands of friends: the rows already there are looked up once, not once per friend.
     std::unordered_set<std::string> yaEstan;
     for (const auto& f : amigos->Filas())
         yaEstan.insert(f->id);
@@ -549,9 +621,11 @@ void SocialManager::AmigosRedSocial(const std::string& respuesta) {
         Amigo& fila = amigos->Nueva(Acciones(), "red" + id);
         fila.id = id;
         fila.SetDatos(reply::Text(reply::Field(e, "name")), "");
-        // Not yet known as a player: nothing to challenge until the server names the account.
+        // Not yet known as a player: nothing to challenge and no present to send until the server names
+        // the account; its present rows are made then.
         fila.DesactivarRetos();
-        PideFoto(fila, reply::Text(reply::Field(reply::Field(reply::Field(e, "picture"), "data"), "url")));
+        filasRed[id].amigo = &fila;
+        PideFoto(id, reply::Text(reply::Field(reply::Field(reply::Field(e, "picture"), "data"), "url")));
         ids.push_back(id);
     }
     amigos->Recoloca();
@@ -559,19 +633,100 @@ void SocialManager::AmigosRedSocial(const std::string& respuesta) {
     if (Services::instance) Services::instance->RankingSocial(ids);
 }
 
-void SocialManager::PideFoto(Amigo& fila, const std::string& url) {
-    const std::string guardada = fotos.Pide(fila.id, url, [this, id = fila.id](const std::string& archivo) {
-        for (auto& f : amigos->Filas())
-            if (f->id == id) f->SetFoto(archivo);
-    });
-    if (!guardada.empty()) fila.SetFoto(guardada);
+void SocialManager::PideFoto(const std::string& idRed, const std::string& url) {
+    const std::string guardada =
+        fotos.Pide(idRed, url, [this, idRed](const std::string& archivo) { FotoDeRed(idRed, archivo); });
+    if (!guardada.empty()) FotoDeRed(idRed, guardada);
+}
+
+void SocialManager::FotoDeRed(const std::string& idRed, const std::string& archivo) {
+    auto it = filasRed.find(idRed);
+    if (it == filasRed.end()) return;
+    FilasRed& r = it->second;
+    r.foto = archivo;
+    for (Amigo* f : {r.amigo, r.enviar, r.recibir})
+        if (f) f->SetFoto(archivo);
+    // Shown through the server's rows when the server knows the friend too.
+    const std::string& uid = r.amigo->userID;
+    if (uid.empty() || !idsAmigos.count(uid)) return;
+    for (std::vector<Amigo*>* lista : {&listaAmigos, &amigosRegalos, &amigosRegalosRecibir})
+        for (Amigo* f : *lista)
+            if (f->userID == uid) f->SetFoto(archivo);
 }
 
 void SocialManager::AsignaPuntosSocial(const std::string& facebookId, int points, const std::string& userId) {
-    for (auto& f : amigos->Filas()) {
-        if (f->id != facebookId) continue;
-        f->userID = userId;
-        f->SetPuntos(std::to_string(points));
-        if (f->Estado() == EstadoAmigo::SinRetos && userId != MiId()) f->PersonaStandart();
+    // Thousands of entries: the friend's rows are found by the whole id, at once.
+    auto it = filasRed.find(facebookId);
+    if (it == filasRed.end() || userId.empty()) return;
+    FilasRed& r = it->second;
+    for (Amigo* f : {r.amigo, r.enviar, r.recibir})
+        if (f) {
+            f->userID = userId;
+            f->SetPuntos(std::to_string(points));
+        }
+    if (r.amigo->Estado() == EstadoAmigo::SinRetos && userId != MiId()) r.amigo->PersonaStandart();
+    ReconciliaRed(r);
+}
+
+void SocialManager::ReconciliaRed(FilasRed& r) {
+    const std::string& uid = r.amigo->userID;
+    if (uid.empty()) return;  // not known as a player
+    const bool repetida = idsAmigos.count(uid) > 0 || uid == MiId();
+    r.amigo->SetVisible(!repetida);
+    // Nor is the same person offered as a suggestion (looked for only when it is one: thousands of
+    // friends are named at once).
+    if (idsSugeridos.erase(uid))
+        for (auto& f : amigos->Filas())
+            if (f->Estado() == EstadoAmigo::Sugerencia && f->userID == uid) {
+                amigos->Quita(f.get());
+                break;
+            }
+    if (repetida) {
+        QuitaRegalosRed(r);
+        if (!r.foto.empty()) FotoDeRed(r.amigo->id, r.foto);
+    } else if (!r.enviar) {
+        r.enviar = &NuevaFilaRegalo(*regalosEnviar, amigosRegalos, "red" + r.amigo->id, *r.amigo);
+        r.recibir = &NuevaFilaRegalo(*regalosRecibir, amigosRegalosRecibir, "red" + r.amigo->id, *r.amigo);
+        AplicaRegalos(*r.enviar, *r.recibir);
     }
+    recolocar = true;
+}
+
+void SocialManager::QuitaRegalosRed(FilasRed& r) {
+    if (r.enviar) {
+        Quita(amigosRegalos, r.enviar);
+        regalosEnviar->Quita(r.enviar);
+    }
+    if (r.recibir) {
+        Quita(amigosRegalosRecibir, r.recibir);
+        regalosRecibir->Quita(r.recibir);
+    }
+    r.enviar = r.recibir = nullptr;
+}
+
+// ---- The player's own picture ----
+
+void SocialManager::PideFotoUsuario() {
+    lm::SocialNetwork& red = lm::SocialNetwork::Get();
+    red.GraphRequest("/me/picture?type=med&redirect=false",
+                     [idRed = red.UserId()](const lm::SocialGraphResult& r) {
+                         SocialManager* social = PantallaSocialViva();
+                         if (!social) return;
+                         if (!r.Ok()) {
+                             lm::Log::Warning("Social picture: ", r.error);
+                             return;
+                         }
+                         social->MuestraFotoUsuario(idRed, social::DireccionFotoPropia(r.text));
+                     });
+}
+
+void SocialManager::MuestraFotoUsuario(const std::string& idRed, const std::string& url) {
+    if (url.empty()) {
+        lm::Log::Info("Social picture: the account has none; the header keeps its picture");
+        return;
+    }
+    // Cached like a friend's, under the account's own id; the header keeps what it shows meanwhile.
+    const std::string guardada = fotos.Pide(
+        idRed.empty() ? "me" : idRed, url, [this](const std::string& archivo) { PintaFotoUsuario(archivo); });
+    if (!guardada.empty()) PintaFotoUsuario(guardada);
 }

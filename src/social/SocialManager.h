@@ -4,6 +4,8 @@
 // collect. Rows are rebuilt from the server's lists on every visit; each reply marks them.
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backend/ReplyTargets.h"
@@ -11,6 +13,7 @@
 #include "platform/Scene.h"
 #include "social/FilasAmigos.h"
 #include "social/FotosAmigos.h"
+#include "social/RegalosPendientes.h"
 
 class VentanaRetar;
 class VentanaAceptarReto;
@@ -66,6 +69,8 @@ public:
     void RellenaPremiosInvitar() override;
     // The social network's friends ("/me/friends" reply text).
     void AmigosRedSocial(const std::string& respuesta);
+    // The header's picture file; empty while it shows the player's initial.
+    std::string FotoUsuario() const;
 
     // ---- The lists ----
     std::unique_ptr<FilasAmigos> amigos, ranking, regalosEnviar, regalosRecibir, revancha;
@@ -80,12 +85,31 @@ public:
     VentanaInvitarAmigos* ventanaInvitar = nullptr;
 
 private:
+    // A social-network friend's rows: the friends' row, and once the server names the account, its rows
+    // in the two presents lists. A friend the server also knows shows once, by the server's rows.
+    struct FilasRed {
+        Amigo* amigo = nullptr;
+        Amigo* enviar = nullptr;
+        Amigo* recibir = nullptr;
+        std::string foto;
+    };
+
     Amigo::Acciones Acciones();
     void RellenaCabecera();
     void ConstruyeRanking();
     void ConstruyeSugerencias();
     void LlamadasRedSocial();
-    void PideFoto(Amigo& fila, const std::string& url);
+    void PideFoto(const std::string& idRed, const std::string& url);
+    void FotoDeRed(const std::string& idRed, const std::string& archivo);
+    void ReconciliaRed(FilasRed& filas);
+    void QuitaRegalosRed(FilasRed& filas);
+    bool EsFilaDeRed(const Amigo* fila) const;
+    Amigo& NuevaFilaRegalo(FilasAmigos& lista, std::vector<Amigo*>& filas, const std::string& clave,
+                           const Amigo& de);
+    void AplicaRegalos(Amigo& enviar, Amigo& recibir);
+    void PideFotoUsuario();
+    void MuestraFotoUsuario(const std::string& idRed, const std::string& url);
+    void PintaFotoUsuario(const std::string& archivo);
     void MarcaReto(Amigo& fila, const lm::Json& reto, bool hecho);
     void Tab(int cual);
     void MuestraVacios();
@@ -95,5 +119,11 @@ private:
     lm::Node *tabs[3] = {}, *vistas[3] = {}, *subTabs[2] = {};
     lm::Node *vistaRevancha = nullptr, *vistaRetarRanking = nullptr, *facebookButton = nullptr;
     lm::Node *sinAmigos = nullptr, *sinRegalos = nullptr;
-    FotosAmigos fotos;  // declared last: gone first, so no picture reply reaches a row being destroyed
+    lm::Node *imagenUsuario = nullptr, *inicialUsuario = nullptr;
+    std::unordered_map<std::string, FilasRed> filasRed;  // by social-network id
+    std::unordered_set<std::string> idsAmigos;           // the server's friends' user ids
+    std::unordered_set<std::string> idsSugeridos;        // the suggestions' user ids
+    RegalosPendientes regalos;
+    bool recolocar = false;  // rows were added or hidden: laid out again once, in the next update
+    FotosAmigos fotos;       // declared last: gone first, so no picture reply reaches a row being destroyed
 };

@@ -29,6 +29,8 @@ VentanaAceptarReto::VentanaAceptarReto(lm::Node* raiz) {
     tuNombre = Jugador(panel, "tuNombre", -210, pal::kButtonPrimary);
     rivalNombre = Jugador(panel, "rivalNombre", 210, pal::kButtonDanger);
     ui::Label(panel, "vs", {0, -170}, {120, 90}, "VS", 70, pal::kBingoGoldBottom);
+    tuFoto = panel->Child("tuNombreFoto");
+    rivalFoto = panel->Child("rivalNombreFoto");
     rivalPuntos = ui::Label(panel, "rivalPuntos", {210, 50}, {360, 50}, "", 36, pal::kTextMuted);
     lm::Node* jugar = ui::Button(
         panel, "JugarYa", {0, 250}, {520, 130}, pal::kButtonPrimary, social::T("jugar"),
@@ -37,7 +39,8 @@ VentanaAceptarReto::VentanaAceptarReto(lm::Node* raiz) {
 }
 
 void VentanaAceptarReto::Init(const std::string& nombre, const std::string& foto, const std::string& id,
-                              const std::string& semillaReto, const std::string& puntos) {
+                              const std::string& semillaReto, const std::string& puntos,
+                              const std::string& fotoPropia) {
     nombreRival = nombre;
     fotoRival = foto;
     idReto = id;
@@ -46,6 +49,8 @@ void VentanaAceptarReto::Init(const std::string& nombre, const std::string& foto
     tuNombre->SetText(Services::instance ? Services::instance->Profile().user : std::string());
     rivalNombre->SetText(nombre);
     rivalPuntos->SetText(puntos);
+    social::PintaFoto(tuFoto, fotoPropia);
+    social::PintaFoto(rivalFoto, foto);
     ventana->SetActive(true);
     ventana->SetAsLastSibling();
 }

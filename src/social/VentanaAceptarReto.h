@@ -11,12 +11,13 @@ public:
     explicit VentanaAceptarReto(lm::Node* raiz);
 
     void Init(const std::string& nombreRival, const std::string& fotoRival, const std::string& idReto,
-              const std::string& semilla, const std::string& puntosRival);
+              const std::string& semilla, const std::string& puntosRival, const std::string& fotoPropia = "");
     void JugarYa();
 
     lm::Node* Nodo() const { return ventana; }
 
 private:
     lm::Node *ventana = nullptr, *tuNombre = nullptr, *rivalNombre = nullptr, *rivalPuntos = nullptr;
+    lm::Node *tuFoto = nullptr, *rivalFoto = nullptr;
     std::string nombreRival, fotoRival, idReto, semilla, puntosRival;
 };

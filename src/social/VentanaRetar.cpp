@@ -49,6 +49,7 @@ void VentanaRetar::Abrir(const std::string& id, const std::string& nombreVisto, 
     nombreRival = nombreVisto;
     fotoRival = foto;
     nombre->SetText(nombreVisto);
+    social::PintaFoto(ventana->Child("panel")->Child("foto"), foto);
     Init();
     ventana->SetActive(true);
     ventana->SetAsLastSibling();

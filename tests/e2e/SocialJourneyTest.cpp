@@ -28,6 +28,13 @@ std::string Text(const std::string& dbPath, const std::string& sql) {
     return out;
 }
 
+void Exec(const std::string& dbPath, const std::string& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbPath.c_str(), &db) == SQLITE_OK)
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 std::vector<int> Balls(const GameRun& run) {
     std::vector<int> balls;
     for (const Json& e : run.Events("match"))
@@ -179,6 +186,15 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ledger WHERE kind = 'challenge_prize'"), 1);
     EXPECT_EQ(Scalar("SELECT account_id FROM ledger WHERE kind = 'challenge_prize'"), std::stoll(idA));
 
+    // C plays too, and is one of A's friends on the social network (the stand-in's first friend).
+    Play("deviceC", ScriptPath("first_match.script"), "c_first", false);
+    const std::string idC = std::to_string(Scalar("SELECT MAX(id) FROM accounts"));
+    const Json perfilA =
+        Json::parse(std::ifstream(scratch.File("deviceA") + "/social_profile.json"), nullptr, false);
+    ASSERT_TRUE(perfilA.is_object());
+    const std::string redC = perfilA["friends"][0]["id"].get<std::string>();
+    Exec(serverProcess->DatabasePath(), "UPDATE accounts SET facebook_id = '" + redC + "' WHERE id = " + idC);
+
     // A sees the result too, once.
     Play("deviceA",
          Script("a_result",
@@ -191,16 +207,38 @@ TEST_F(SocialJourney, FriendCodeChallengeAndPresentBetweenTwoPlayers) {
                     "tap VentanaResultadosRetos/panel/aceptar\n"
                     // Signed in to the social network: its friends come with their pictures.
                     "tap scrollViewFriends/facebookButton1\nwait 3\n"
-                    "screenshot social-network-friends\n"),
+                    "screenshot social-network-friends\n"
+                    // B from the server, C from the social network, each with a present to send.
+                    "tap tabs/tabRegalos\nwait 1\n"
+                    "screenshot social-network-presents\n"),
          "a_result", false);
+
     EXPECT_EQ(Scalar("SELECT challenger_seen FROM challenges"), 1);
+    Play("deviceA",
+         Script("a_german",
+                "set-pref string language German\n"
+                "until-scene Isla1_3D 30\nwait 2\n"
+                "tap HomeIsland/barraInferior/amigosButton\n"
+                "until-scene Social 10\nwait 2\n"
+                "tap scrollViewFriends/facebookButton1\nwait 3\n"
+                "screenshot social-network-friends-german\n"
+                "tap tabs/tabRegalos\nwait 1\n"
+                "screenshot social-network-presents-german\n"
+                "tap scrollViewRewards/contentScrollViewRewardsEnviar/Content/amigo_red" +
+                    redC +
+                    "/enviarRegaloButton\nwait 1\n"
+                    "tap VentanaEnviarRegalos/panel/boton1\nwait 2\n"),
+         "a_german", false);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM presents WHERE receiver_id = " + idC), 1)
+        << "the present to a friend from the social network reaches the server";
+
     size_t pictures = 0;
     for (const auto& f : std::filesystem::directory_iterator(scratch.File("deviceA") + "/fotosAmigos"))
         pictures += f.path().extension() == ".png";
-    EXPECT_EQ(pictures, 3u) << "the social network stand-in's three friends";
+    EXPECT_EQ(pictures, 4u) << "the social network stand-in's three friends and the player's own";
 
     // Every account's books balance.
-    for (const std::string& id : {idA, idB}) {
+    for (const std::string& id : {idA, idB, idC}) {
         EXPECT_EQ(Scalar("SELECT coins FROM accounts WHERE id = " + id),
                   Scalar("SELECT SUM(coins) FROM ledger WHERE account_id = " + id));
         EXPECT_EQ(Scalar("SELECT gems FROM accounts WHERE id = " + id),

@@ -90,11 +90,10 @@ TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
     EXPECT_FALSE(gm->triplePuntos);
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
-    // Extending double points adds 10 s and counts one more activation.
+    // Extending double points adds 10 s (the model counts the activations).
     float resto = gm->timerDoblePuntos;
     gm->DoblePuntos();
     EXPECT_FLOAT_EQ(gm->timerDoblePuntos, resto + 10);
-    EXPECT_EQ(gm->bonificacionesDoblesPuntos, 2);
     Segundos(21);
     EXPECT_FALSE(gm->doblePuntos);
     gm->TriplePuntos();
@@ -265,7 +264,7 @@ TEST(GenerateRandom, ErrorsAndDistinctValues) {
 TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     BolaDeOroManager* oro = gm->bolaDeOroManager;
-    gm->BolaDeOro();
+    Dispara(*gm, TipoBooster::bolaDeOro);
     ASSERT_TRUE(oro->bolaDeOroactiva);
     EXPECT_TRUE(gm->tiempoParado);
     for (Casilla* c : oro->casillasLibres) {
@@ -278,7 +277,7 @@ TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
     EXPECT_TRUE(gm->NumeroUsado(elegida->Par()));
     EXPECT_TRUE(oro->marcaAhora->ActiveSelf());
     elegida->PulsaCasilla();
-    EXPECT_EQ(gm->puntosAcumulados, 150);
+    EXPECT_EQ(gm->GetPuntos(), 150);
     EXPECT_FALSE(oro->bolaDeOroactiva);
     EXPECT_FALSE(gm->tiempoParado);
     // The picked number is not called again by the ball order.
@@ -289,12 +288,12 @@ TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
 
 TEST_F(MatchTest, GoldenBallWrongTapEndsItWithoutPenalty) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->BolaDeOro();
+    Dispara(*gm, TipoBooster::bolaDeOro);
     BolaDeOroManager* oro = gm->bolaDeOroManager;
     oro->BolaPulsada(0);
     Casilla* otra = oro->dos;
     otra->PulsaCasilla();
-    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
     EXPECT_FALSE(otra->yaPulsada);
     EXPECT_FALSE(oro->bolaDeOroactiva);
 }
@@ -302,7 +301,7 @@ TEST_F(MatchTest, GoldenBallWrongTapEndsItWithoutPenalty) {
 TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     BolaDeOroManager* oro = gm->bolaDeOroManager;
-    pref::Booster.Set(1, 7);
+    PonCaja(*gm, 1, 7);
     gm->BotonBoost(1);
     ASSERT_TRUE(oro->boladoble);
     Casilla* extra = oro->uno;
@@ -317,7 +316,7 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
     EXPECT_FALSE(gm->bolaDeOroDoble);
     extra->PulsaCasilla();
     EXPECT_FALSE(oro->bolaDeOroactiva);
-    EXPECT_EQ(gm->puntosAcumulados, 300);
+    EXPECT_EQ(gm->GetPuntos(), 300);
     EXPECT_FALSE(gm->tiempoParado);
 }
 
@@ -356,10 +355,9 @@ TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
 TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
     // A claimed pattern's cells shine gold; the bot must not take them for the golden ball's marking.
     GameManager* gm = AbreYEmpieza({.casino = 2});
-    for (int col = 0; col < 5; ++col)
-        gm->Columna(1, col)[0]->yaPulsada = true;
-    gm->ComprobarBingo(false);
-    ASSERT_EQ(gm->bingosTotales, 1);
+    MarcaCeldas(*gm, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    gm->Reclama();
+    ASSERT_EQ(gm->LineasDePuntos().bingosTotales, 1);
     BotJugador::Opciones o;
     o.conduce = false;
     o.imprimeResumen = false;
@@ -370,12 +368,12 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
     ASSERT_TRUE(gm->marcaLibreActiva);
     Segundos(4);
     EXPECT_FALSE(gm->marcaLibreActiva);
-    EXPECT_EQ(gm->puntosAcumulados, 1000 + 150);
+    EXPECT_EQ(gm->GetPuntos(), 1000 + 150);
 }
 
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->MarcaLibre();
+    Dispara(*gm, TipoBooster::marcaLibre);
     EXPECT_TRUE(gm->marcaLibreActiva);
     EXPECT_TRUE(gm->tiempoParado);
     gm->PausePulsado();  // ignored during the free daub
@@ -386,7 +384,7 @@ TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     ASSERT_NE(c, nullptr);
     c->PulsaCasilla();
     EXPECT_TRUE(c->yaPulsada);
-    EXPECT_EQ(gm->puntosAcumulados, 150);
+    EXPECT_EQ(gm->GetPuntos(), 150);
     EXPECT_FALSE(gm->marcaLibreActiva);
     EXPECT_FALSE(gm->tiempoParado);
 }

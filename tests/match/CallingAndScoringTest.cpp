@@ -107,40 +107,42 @@ TEST_F(MatchTest, DaubPointsByTimeLeft) {
         TearDown();
         SetUp();
         GameManager* gm = AbreYEmpieza({});
-        Bola* b = BolaActual(*gm);
+        Casilla* celda = nullptr;
+        Bola* b = BolaEnCarton(*gm, celda);
         ASSERT_NE(b, nullptr);
         Bola& llamada = *b;
-        Casilla* celda = CeldaCon(*gm, llamada);
-        Segundos(c.espera - 0.05f);
+        Segundos(c.espera);
         celda->PulsaCasilla();
-        EXPECT_EQ(gm->puntosAcumulados, c.puntos);
+        EXPECT_EQ(gm->GetPuntos(), c.puntos);
         EXPECT_TRUE(celda->yaPulsada);
-        EXPECT_EQ(gm->marcasCorrectas, 1);
-        EXPECT_EQ(gm->marcasCorrectasPuntos, 100);
-        EXPECT_EQ(gm->bonificacionesVelocidad, c.puntos > 100 ? 1 : 0);
-        EXPECT_EQ(gm->bonificacionesVelocidadPuntos, c.puntos == 150 ? 50 : c.puntos == 137 ? 37 : 0);
+        EXPECT_EQ(gm->LineasDePuntos().marcasCorrectas, 1);
+        EXPECT_EQ(gm->LineasDePuntos().marcasCorrectasPuntos, 100);
+        EXPECT_EQ(gm->LineasDePuntos().bonificacionesVelocidad, c.puntos > 100 ? 1 : 0);
+        EXPECT_EQ(gm->LineasDePuntos().bonificacionesVelocidadPuntos, c.puntos == 150   ? 50
+                                                                      : c.puntos == 137 ? 37
+                                                                                        : 0);
         EXPECT_EQ(gm->mensajesMarcas->GetText(), c.mensaje);
         EXPECT_EQ(llamada.bolaTachada, c.tachada);
         EXPECT_FLOAT_EQ(gm->expAcumulada, c.puntos == 150 ? 0.5f : c.puntos == 137 ? 0.375f : 0.25f);
         // A second tap on the same cell changes nothing.
         celda->PulsaCasilla();
-        EXPECT_EQ(gm->puntosAcumulados, c.puntos);
+        EXPECT_EQ(gm->GetPuntos(), c.puntos);
     }
 }
 
 TEST_F(MatchTest, WrongDaubCostsTwentyFiveButTheScoreStaysAtZeroOrAbove) {
     GameManager* gm = AbreYEmpieza({});
-    gm->AcumularPuntos(10);
+    SumaPuntos(*gm, 10);
     Casilla* celda = nullptr;
     for (Casilla* c : gm->casillasO)
         if (!gm->NumeroUsado(c->Par()) && !c->casillaEstrella) celda = c;
     ASSERT_NE(celda, nullptr);
     celda->PulsaCasilla();
-    EXPECT_EQ(gm->puntosAcumulados, 0);
+    EXPECT_EQ(gm->GetPuntos(), 0);
     Segundos(0.5f);
     EXPECT_EQ(gm->puntosAcumuladosTxt->GetText(), "0");
-    EXPECT_EQ(gm->penalizaciones, 1);
-    EXPECT_EQ(gm->penalizacionesPuntos, -25);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 1);
+    EXPECT_EQ(gm->LineasDePuntos().penalizacionesPuntos, -25);
     EXPECT_FALSE(celda->yaPulsada);
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "ups");
 }
@@ -162,11 +164,10 @@ TEST_F(MatchTest, MessagesAndMultipliers) {
         SetUp();
         GameManager* gm = AbreYEmpieza({});
         gm->mensajesMarcas->SetText("");
-        gm->doblePuntos = c.doble;
-        gm->triplePuntos = c.triple;
-        gm->AcumularPuntos(c.p);
-        EXPECT_EQ(gm->puntosAcumulados, c.score);
-        EXPECT_EQ(gm->bonificacionesDobles, c.bonificacion);
+        partida::PruebaDePartida::Multiplicadores(*gm->Modelo(), c.doble, c.triple);
+        SumaPuntos(*gm, c.p);
+        EXPECT_EQ(gm->GetPuntos(), c.score);
+        EXPECT_EQ(gm->LineasDePuntos().bonificacionesDobles, c.bonificacion);
         EXPECT_EQ(gm->mensajesMarcas->GetText(), c.mensaje);
     }
 }

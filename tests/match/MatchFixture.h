@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EntornoPartida.h"
+#include "modelo/PruebaDePartida.h"
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -94,11 +95,51 @@ protected:
             if (b->Activa() && b->nodo->Parent() == gm.pos0) return b.get();
         return nullptr;
     }
-    // A numbered cell of card 1 given the number of a ball, for daub tests.
-    static Casilla* CeldaCon(GameManager& gm, const Bola& b) {
-        Casilla* c = gm.Columna(1, Bola::Columna(b.letra))[0];
-        c->SetNumero(b.numero);
-        return c;
+    // Runs the match to the frame a ball is called whose number card `carton` holds undaubed (the current
+    // ball when it is one); gives that ball and its cell.
+    static Bola* BolaEnCarton(GameManager& gm, Casilla*& celda, int carton = 1) {
+        const Bola* vista = nullptr;
+        for (int i = 0; i < 60 * 90; ++i, Frame()) {
+            Bola* b = BolaActual(gm);
+            if (!b || b == vista || !gm.Modelo()) continue;
+            vista = b;
+            int col = 0, idx = 0;
+            if (!gm.Modelo()->BuscaCelda(carton, b->numero, col, idx)) continue;
+            Casilla* c = gm.Columna(carton, col)[static_cast<size_t>(idx)];
+            if (c->yaPulsada) continue;
+            celda = c;
+            return b;
+        }
+        return nullptr;
+    }
+    // Cells daubed on the screen and in its model alike, without their balls.
+    static void MarcaCeldas(GameManager& gm, std::initializer_list<std::pair<int, int>> celdas,
+                            int carton = 1) {
+        for (auto [col, i] : celdas) {
+            gm.Columna(carton, col)[static_cast<size_t>(i)]->yaPulsada = true;
+            partida::PruebaDePartida::MarcaCelda(*gm.Modelo(), carton, col, i);
+        }
+    }
+    // A booster fired on the screen and in its model alike.
+    static void Dispara(GameManager& gm, TipoBooster tipo) {
+        partida::PruebaDePartida::Dispara(*gm.Modelo(), tipo);
+        gm.Update();
+        gm.DispararBooster(tipo);
+    }
+    // The booster box `caja` holds `codigo` on the screen and in its model alike.
+    static void PonCaja(GameManager& gm, int caja, int codigo) {
+        pref::Booster.Set(caja, codigo);
+        partida::PruebaDePartida::PonCaja(*gm.Modelo(), caja, codigo);
+    }
+    // The check a daub makes: the claim button's face on the screen, the one-second block in the model.
+    static void CompruebaEnSilencio(GameManager& gm) {
+        partida::PruebaDePartida::CompruebaBingo(*gm.Modelo());
+        gm.Update();
+    }
+    // Points the model adds as a rule would (multipliers applied), shown as the screen shows them.
+    static void SumaPuntos(GameManager& gm, int puntos) {
+        partida::PruebaDePartida::SumaPuntos(*gm.Modelo(), puntos);
+        gm.Update();
     }
 
     std::unique_ptr<Services> services;

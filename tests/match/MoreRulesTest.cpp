@@ -58,24 +58,25 @@ TEST_F(MatchTest, TheFirstBingoPageOnlyInCasinoOneOnceAndNotAfterItWasRead) {
             pref::Tutorial3.Set(1);
         else
             pref::Tutorial3.Delete();
-        for (auto [col, i] : {std::pair{0, 0}, {0, 4}, {4, 0}, {4, 4}})
-            gm->Columna(1, col)[i]->yaPulsada = true;
-        gm->ComprobarBingo(true);
+        MarcaCeldas(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+        CompruebaEnSilencio(*gm);
         Segundos(0.35f);
         EXPECT_EQ(pref::primerBingo.Get(), 1);
         EXPECT_EQ(Nodo("TutorialGroup/tutorial3")->ActiveSelf(), c.pagina);
         EXPECT_EQ(lm::Time::TimeScale(), c.pagina ? 0.0f : 1.0f);
         if (c.pagina) {
             Nodo("TutorialGroup/tutorial3/siguiente")->button->onClick();  // the page's claim
-            EXPECT_EQ(gm->bingosTotales, 1);
-            EXPECT_EQ(gm->penalizaciones, 0);
+            // The model pays it when the check's block ends; the page on the first bingo follows.
+            Segundos(0.7f);
+            EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 1);
+            EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
             Segundos(1.3f);
             EXPECT_TRUE(Nodo("TutorialGroup/firstBingo")->ActiveSelf());
             EXPECT_EQ(pref::primerBingo.Get(), 2);
             gm->TutorialSiguiente();
         }
         // Once only.
-        gm->ComprobarBingo(true);
+        CompruebaEnSilencio(*gm);
         Segundos(1.5f);
         EXPECT_FALSE(Nodo("TutorialGroup/tutorial3")->ActiveSelf());
     }
@@ -135,32 +136,31 @@ TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
     lm::Input::TapNode(*gm->bingoButton);
     Segundos(1);
     EXPECT_FLOAT_EQ(gm->timer, reloj);
-    EXPECT_EQ(gm->puntosAcumulados, 0);  // the pause menu takes the taps
+    EXPECT_EQ(gm->GetPuntos(), 0);  // the pause menu takes the taps
     gm->ReanudarJuego();
     gm->FuerzaFinPartida();
     for (int col = 0; col < 5; ++col)
         for (Casilla* c : gm->Columna(1, col))
             c->PulsaCasilla();
-    gm->ComprobarBingo(false);
+    gm->Reclama();
     gm->BotonBoost(1);
     gm->DispararBooster(TipoBooster::bolaDeOro);
-    EXPECT_EQ(gm->puntosAcumulados, 0);
-    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_EQ(gm->GetPuntos(), 0);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
     EXPECT_FALSE(gm->BolaDeOroActiva());
 }
 
 TEST_F(MatchTest, TapsReachCellsTheBingoButtonAndTheBoxesThroughHitTesting) {
     GameManager* gm = AbreYEmpieza({.cartones = 3, .casino = 6});
-    Bola* b = BolaActual(*gm);
-    ASSERT_NE(b, nullptr);
-    Casilla* c = CeldaCon(*gm, *b);
+    Casilla* c = nullptr;
+    ASSERT_NE(BolaEnCarton(*gm, c), nullptr);
     EXPECT_TRUE(lm::Input::TapNode(*c->nodo));
     Frame();
     EXPECT_TRUE(c->yaPulsada);
     Segundos(1.1f);
     EXPECT_TRUE(lm::Input::TapNode(*gm->bingoButton));
     Frame();
-    EXPECT_EQ(gm->penalizaciones, 1);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 1);
     services->StateForTests().boosters.usosBooster = 1;
     EXPECT_TRUE(lm::Input::TapNode(*Nodo("zonaBoosters/boost1/botonBoost1")));
     Frame();

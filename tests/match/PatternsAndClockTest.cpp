@@ -5,11 +5,6 @@
 
 namespace {
 
-void Marca(GameManager& gm, std::initializer_list<std::pair<int, int>> celdas, int carton = 1) {
-    for (auto [col, i] : celdas)
-        gm.Columna(carton, col)[i]->yaPulsada = true;
-}
-
 struct Fin {
     int veces = 0;
     ResumenPartida ultimo;
@@ -56,82 +51,83 @@ TEST_F(MatchTest, ClaimsPayEachCompletePatternOnce) {
         SetUp();
         GameManager* gm = AbreYEmpieza({});
         for (auto [col, i] : c.celdas)
-            gm->Columna(1, col)[i]->yaPulsada = true;
-        gm->ComprobarBingo(false);
-        EXPECT_EQ(gm->bingosTotales, c.bingos);
-        EXPECT_EQ(gm->bingosTotalesPuntos, c.bingos * 1000);
-        EXPECT_EQ(gm->multibingosTotales, c.multibingos);
-        EXPECT_EQ(gm->puntosAcumulados,
-                  c.puntos + (gm->multibingosTotales > 1 ? 50 * gm->multibingosTotales : 0));
+            MarcaCeldas(*gm, {{col, i}});
+        gm->Reclama();
+        EXPECT_EQ(gm->LineasDePuntos().bingosTotales, c.bingos);
+        EXPECT_EQ(gm->LineasDePuntos().bingosTotalesPuntos, c.bingos * 1000);
+        EXPECT_EQ(gm->LineasDePuntos().multibingosTotales, c.multibingos);
+        EXPECT_EQ(gm->GetPuntos(), c.puntos + (gm->LineasDePuntos().multibingosTotales > 1
+                                                   ? 50 * gm->LineasDePuntos().multibingosTotales
+                                                   : 0));
         // The same patterns are never paid again.
-        int antes = gm->puntosAcumulados;
+        int antes = gm->GetPuntos();
         Segundos(1.1f);
-        gm->ComprobarBingo(false);
-        EXPECT_EQ(gm->bingosTotales, c.bingos);
-        EXPECT_EQ(gm->puntosAcumulados, antes - 25);  // now an empty claim
+        gm->Reclama();
+        EXPECT_EQ(gm->LineasDePuntos().bingosTotales, c.bingos);
+        EXPECT_EQ(gm->GetPuntos(), antes - 25);  // now an empty claim
     }
 }
 
 TEST_F(MatchTest, DoublePointsDoublesTheScoreNotTheBingoCounter) {
     GameManager* gm = AbreYEmpieza({});
-    gm->doblePuntos = true;
-    Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
-    gm->ComprobarBingo(false);
-    EXPECT_EQ(gm->puntosAcumulados, 2000);
-    EXPECT_EQ(gm->bingosTotalesPuntos, 1000);
+    partida::PruebaDePartida::Multiplicadores(*gm->Modelo(), true, false);
+    MarcaCeldas(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+    gm->Reclama();
+    EXPECT_EQ(gm->GetPuntos(), 2000);
+    EXPECT_EQ(gm->LineasDePuntos().bingosTotalesPuntos, 1000);
 }
 
 TEST_F(MatchTest, SilentCheckTurnsTheButtonGoldAndAClaimWithinItsSecondIsAppliedWhenTheSecondEnds) {
     GameManager* gm = AbreYEmpieza({});
-    Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
-    gm->ComprobarBingo(true);
+    MarcaCeldas(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+    CompruebaEnSilencio(*gm);
     EXPECT_TRUE(gm->bingoButtonGold->ActiveSelf());
-    EXPECT_EQ(gm->bingosTotales, 0);
-    gm->ComprobarBingo(false);  // within 1 s: kept, not yet applied
-    gm->ComprobarBingo(false);  // a second press within the block is the same claim
-    EXPECT_EQ(gm->bingosTotales, 0);
-    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 0);
+    gm->Reclama();  // within 1 s: kept, not yet applied
+    gm->Reclama();  // a second press within the block is the same claim
+    EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 0);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
     Segundos(1.05f);
-    EXPECT_EQ(gm->bingosTotales, 1);
+    EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 1);
     EXPECT_FALSE(gm->bingoButtonGold->ActiveSelf());
     Segundos(1.05f);
-    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
 }
 
 TEST_F(MatchTest, AClaimWithinTheBlockIsDroppedWhenTheClockStopsBeforeItEnds) {
     GameManager* gm = AbreYEmpieza({});
-    Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
-    gm->ComprobarBingo(true);
-    gm->ComprobarBingo(false);
+    MarcaCeldas(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+    CompruebaEnSilencio(*gm);
+    gm->Reclama();
     gm->PausePulsado();
     Segundos(1.05f);
-    EXPECT_EQ(gm->bingosTotales, 0);
-    EXPECT_EQ(gm->penalizaciones, 0);
+    EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 0);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
 }
 
 TEST_F(MatchTest, ClaimsAreRefusedWhileStoppedAndEmptyClaimsCostAPenalty) {
     GameManager* gm = AbreYEmpieza({});
-    gm->tiempoParado = true;
-    gm->ComprobarBingo(false);
-    EXPECT_EQ(gm->penalizaciones, 0);
-    gm->tiempoParado = false;
-    gm->AcumularPuntos(100);
-    gm->ComprobarBingo(false);
-    EXPECT_EQ(gm->penalizaciones, 1);
-    EXPECT_EQ(gm->penalizacionesPuntos, -25);
-    EXPECT_EQ(gm->puntosAcumulados, 75);
+    gm->PausePulsado();
+    gm->Reclama();
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
+    gm->ReanudarJuego();
+    SumaPuntos(*gm, 100);
+    gm->Reclama();
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 1);
+    EXPECT_EQ(gm->LineasDePuntos().penalizacionesPuntos, -25);
+    EXPECT_EQ(gm->GetPuntos(), 75);
 }
 
 TEST_F(MatchTest, TheThirteenthPatternEndsTheMatchOnceThreeAndAHalfSecondsLater) {
     Fin fin;
     GameManager* gm = AbreYEmpieza({}, Observa(fin, 0));
-    gm->bingosTotales = 12;
-    Marca(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
-    gm->ComprobarBingo(false);
-    EXPECT_EQ(gm->bingosTotales, 13);
+    partida::PruebaDePartida::Bingos(*gm->Modelo(), 12);
+    MarcaCeldas(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
+    gm->Reclama();
+    EXPECT_EQ(gm->LineasDePuntos().bingosTotales, 13);
     Segundos(1.1f);
-    Marca(*gm, {{0, 1}, {0, 2}, {0, 3}});
-    gm->ComprobarBingo(false);  // a further claim while the end is pending
+    MarcaCeldas(*gm, {{0, 1}, {0, 2}, {0, 3}});
+    gm->Reclama();  // a further claim while the end is pending
     Segundos(2.0f);
     EXPECT_FALSE(gm->gameEnded);
     Segundos(0.5f);
@@ -233,7 +229,7 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
         Fin fin;
         GameManager* gm = AbreYEmpieza({}, Observa(fin, 500));
         services->StateForTests().match.puntosRival = 2000;
-        gm->AcumularPuntos(300);
+        SumaPuntos(*gm, 300);
         if (c.quita)
             gm->FuerzaFinPartida();
         else
@@ -255,7 +251,7 @@ TEST_F(MatchTest, TheLeadIndicatorFollowsTheRival) {
     GameManager* gm = AbreYEmpieza({}, [&rival](lm::Scene&, GameManager& g) {
         g.hooks.puntosAcumuladosRival = [&rival] { return rival; };
     });
-    gm->AcumularPuntos(150);
+    SumaPuntos(*gm, 150);
     EXPECT_EQ(gm->infoUsuario->GetText(), "ganando");
     EXPECT_EQ(gm->infoRival->GetText(), "perdiendo");
     rival = 150;

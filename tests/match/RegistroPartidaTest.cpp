@@ -96,16 +96,9 @@ TEST_F(MatchTest, AQuitLeavesARecordThatReplaysAsAQuitWithTheScoreShown) {
 
 TEST_F(MatchTest, ARecordThatWouldNotGiveTheScoreShownIsNotLeft) {
     GameManager* gm = AbreYEmpieza({});
-    // The screen's cell is made to hold the ball just called: the screen scores a daub the model, which
-    // dealt that cell another number, judges a miss.
-    Bola* b = BolaActual(*gm);
-    ASSERT_NE(b, nullptr);
-    Casilla* celda = CeldaCon(*gm, *b);
-    int col = 0, idx = 0;
-    if (gm->Modelo()->BuscaCelda(1, b->numero, col, idx) && col == celda->columna && idx == celda->indice)
-        GTEST_SKIP() << "the first cell already held the ball";
-    celda->PulsaCasilla();
-    ASSERT_GT(gm->GetPuntos(), 0);
+    // Points that no input gave: the replay of the record falls short of the score shown.
+    SumaPuntos(*gm, 150);
+    ASSERT_EQ(gm->GetPuntos(), 150);
     gm->FuerzaFinPartida();
     EXPECT_TRUE(services->Match().registroEntradas.empty());
     EXPECT_TRUE(services->Match().registroDeclaracion.empty());

@@ -51,7 +51,7 @@ TEST_F(MatchTest, TheFirstCalledNumberOnTheCardFreezesTheGameAndContinuingDaubsI
     EXPECT_EQ(lm::Time::TimeScale(), 1);
     EXPECT_TRUE(celda->yaPulsada);
     EXPECT_EQ(pref::Tutorial2.Get(), 1);
-    EXPECT_EQ(gm->marcasCorrectas, 1);
+    EXPECT_EQ(gm->LineasDePuntos().marcasCorrectas, 1);
 }
 
 TEST_F(MatchTest, HowToPlayShowsEightPagesAndReturnsToThePauseMenu) {
@@ -97,12 +97,12 @@ TEST_F(MatchTest, TapsAnywhereAtAnyTimeNeverCrashOrDoubleScore) {
         if (lm::Time::TimeScale() == 0) gm->TutorialSiguiente();
         if (!lm::SceneManager::Get().Active() || !lm::SceneManager::Get().FindController<GameManager>())
             break;
-        ASSERT_GE(gm->puntosAcumulados, 0);
+        ASSERT_GE(gm->GetPuntos(), 0);
         int daubs = 0;
         for (int c = 1; c <= 3; ++c)
             for (int col = 0; col < 5; ++col)
                 for (Casilla* x : gm->Columna(c, col))
                     daubs += x->yaPulsada && !x->casillaEstrella;
-        ASSERT_LE(gm->marcasCorrectas, daubs);
+        ASSERT_LE(gm->LineasDePuntos().marcasCorrectas, daubs);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/GameServiceLocal.h"
 #include "platform/Paths.h"
 #include "platform/ShareSheet.h"
+#include "platform/SocialNetworkLocal.h"
 
 using namespace lm;
 namespace fs = std::filesystem;
@@ -115,6 +116,38 @@ TEST_F(StandInsTest, LeaderboardScreenDrawsTheAskedTableFirstAndCloses) {
     screen->Find("panel/cerrar")->button->onClick();
     Frame();
     EXPECT_EQ(service.Screen(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StandInsTest, SocialPictureGivesItsAddressOnlyWhenAskedWithoutRedirect) {
+    SocialNetworkLocal::Settings ajustes;
+    ajustes.profilePath = (folder / "perfil.json").string();
+    SocialNetworkLocal red(ajustes);
+    red.Init(nullptr, nullptr);
+    red.SetLoggedIn(true);
+    SocialGraphResult bytes, direccion, sinServidor;
+    red.GraphRequest("/me/picture?type=med", [&](const SocialGraphResult& r) { bytes = r; });
+    red.SetPictureAddress("http://127.0.0.1:9/avatar/");
+    red.GraphRequest("/me/picture?type=med&redirect=false",
+                     [&](const SocialGraphResult& r) { direccion = r; });
+    Frame();
+    red.SetPictureAddress("");
+    red.GraphRequest("/me/picture?type=med&redirect=false",
+                     [&](const SocialGraphResult& r) { sinServidor = r; });
+    Frame();
+    EXPECT_EQ(bytes.bytes.rfind("\x89PNG", 0), 0u);
+    const nlohmann::json dato = nlohmann::json::parse(direccion.text);
+    EXPECT_EQ(dato["data"]["url"].get<std::string>().rfind("http://127.0.0.1:9/avatar/", 0), 0u);
+    EXPECT_TRUE(direccion.bytes.empty());
+    EXPECT_FALSE(nlohmann::json::parse(sinServidor.text)["data"].contains("url"));
+    red.LogOut();
+    SocialGraphResult fuera;
+    red.GraphRequest("/me/picture?type=med&redirect=false", [&](const SocialGraphResult& r) { fuera = r; });
+    Frame();
+    EXPECT_FALSE(fuera.Ok());
 }
 
 }  // namespace

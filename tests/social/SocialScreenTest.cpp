@@ -15,6 +15,7 @@
 #include "social/SocialManager.h"
 #include "social/SocialScreens.h"
 #include "social/SocialZeb.h"
+#include "social/VentanaEnviarRegalos.h"
 #include "social/VentanaInvitarAmigos.h"
 #include "social/VentanaRetar.h"
 
@@ -391,6 +392,159 @@ TEST_F(SocialScreenTest, CodesNoPlayerCanHaveAreWrongCodesAndShownSafely) {
     EXPECT_EQ(servidor.enviados[2].find("'"), std::string::npos);
     EXPECT_EQ(servidor.enviados[3].find("<"), std::string::npos);
     EXPECT_TRUE(Shown("VentanaInvitarAmigos"));
+}
+
+}  // namespace
+
+namespace {
+
+Json AmigosDeLaRed(std::initializer_list<std::pair<const char*, const char*>> gente) {
+    Json data = Json::array();
+    for (auto& [id, nombre] : gente)
+        data.push_back({{"id", id}, {"name", nombre}});
+    return Json{{"data", data}};
+}
+
+TEST_F(SocialScreenTest, NetworkFriendsGetPresentRowsByWholeIdsAndAFriendKnownBothWaysShowsOnce) {
+    services->StateForTests().ranking.rankingParaSocial =
+        Json::array({{{"user", {{"id", "40"}, {"name", "Doce en el ranking"}}}, {"points", 3}}});
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Amigos({{"5", "Eva"}}));
+    m->AmigosRedSocial(
+        AmigosDeLaRed({{"12", "Doce"}, {"123", "CientoVeintitres"}, {"900", "Eva en la red"}}).dump());
+    // Nobody to send to before the server names the accounts.
+    EXPECT_EQ(m->amigosRegalos.size(), 1u);
+    // The presents reply comes before the accounts are named; "12" never stands for "123".
+    services->GetRegalosCB({{"sent_presents", Json::array({{{"id", "1"},
+                                                            {"receiving_user", {{"id", "40"}}},
+                                                            {"collected", false},
+                                                            {"reward_type", "1"},
+                                                            {"reward_amount", "5"}}})},
+                            {"received_presents", Json::array({{{"id", "30"},
+                                                                {"sending_user", {{"id", "40"}}},
+                                                                {"collected", false},
+                                                                {"reward_type", "2"},
+                                                                {"reward_amount", "3"}}})}});
+    services->RankingSocialCB(Json::parse(R"([{"facebook_id":"12","points":"3","user":{"id":"40"}},
+                                              {"facebook_id":"900","points":"7","user":{"id":"5"}}])"));
+    Amigo* enviar = m->regalosEnviar->PorUserID("40");
+    ASSERT_NE(enviar, nullptr);
+    EXPECT_EQ(enviar->id, "12");
+    EXPECT_EQ(enviar->Estado(), EstadoAmigo::RegaloEnviado);
+    Amigo* recibir = m->regalosRecibir->PorUserID("40");
+    ASSERT_NE(recibir, nullptr);
+    EXPECT_TRUE(recibir->Visible());
+    EXPECT_EQ(recibir->idRegalo, "30");
+    EXPECT_EQ(m->regalosEnviar->PorId("123"), nullptr);
+    EXPECT_EQ(m->amigos->PorId("123")->Estado(), EstadoAmigo::SinRetos);
+    EXPECT_EQ(m->amigos->PorUserID("40")->id, "12") << "no suggestion of the same person";
+
+    // Eva is a server friend and a network friend: one row in each list, the server's.
+    auto filasDe = [](const FilasAmigos& lista, const std::string& uid) {
+        size_t n = 0;
+        for (auto& f : lista.Filas())
+            n += f->Visible() && f->userID == uid;
+        return n;
+    };
+    EXPECT_EQ(filasDe(*m->amigos, "5"), 1u);
+    EXPECT_EQ(filasDe(*m->regalosEnviar, "5"), 1u);
+    EXPECT_EQ(m->regalosEnviar->PorUserID("5")->id, "5");
+    // Still once after the server's list is built again; the network row keeps its state.
+    services->GetListaAmigosCB(Amigos({{"5", "Eva"}}));
+    EXPECT_EQ(filasDe(*m->amigos, "5"), 1u);
+    EXPECT_EQ(filasDe(*m->regalosEnviar, "5"), 1u);
+    EXPECT_EQ(m->regalosEnviar->PorUserID("40")->Estado(), EstadoAmigo::RegaloEnviado);
+    Frame();
+    EXPECT_EQ(m->regalosEnviar->Visibles(), 2u);
+}
+
+TEST_F(SocialScreenTest, APresentToANetworkOnlyFriendMakesTheFriendshipFirst) {
+    SocialManager* m = AbreSocial();
+    services->GetListaAmigosCB(Json::array());
+    m->AmigosRedSocial(AmigosDeLaRed({{"12", "Doce"}}).dump());
+    services->RankingSocialCB(Json::parse(R"([{"facebook_id":"12","points":"3","user":{"id":"40"}}])"));
+    RespuestaFija servidor(200, R"({"ok":true})");
+    Amigo* doce = m->regalosEnviar->PorUserID("40");
+    ASSERT_NE(doce, nullptr);
+    Tap(doce->Boton(BotonAmigo::EnviarRegalo));
+    EXPECT_EQ(doce->Estado(), EstadoAmigo::RegaloEnviado);
+    EXPECT_FALSE(Shown("VentanaEnviarRegalos")) << "the window waits for the friendship";
+    Seconds(0.2f);
+    EXPECT_TRUE(Shown("VentanaEnviarRegalos"));
+    EXPECT_EQ(m->ventanaEnviarRegalos->IDdestino, "40");
+}
+
+class FotoPropiaTest : public SocialScreenTest {
+protected:
+    void SetUp() override {
+        SocialScreenTest::SetUp();
+        carpeta = std::filesystem::temp_directory_path() / ("lumora-foto-propia-" + std::to_string(getpid()));
+        std::filesystem::remove_all(carpeta);
+        anterior = lm::Paths::DataFolder();
+        lm::Paths::SetDataFolder(carpeta.string());
+        lm::SocialNetworkLocal::Settings ajustes;
+        ajustes.profilePath = (carpeta / "perfil.json").string();
+        ajustes.pictureAddress = "http://127.0.0.1:9/avatar/";
+        red = std::make_unique<lm::SocialNetworkLocal>(ajustes);
+        lm::SocialNetwork::Set(red.get());
+        red->Init(nullptr, nullptr);
+        red->SetLoggedIn(true);
+        Frame();
+    }
+    void TearDown() override {
+        lm::SocialNetwork::Set(nullptr);
+        lm::Paths::SetDataFolder(anterior);
+        std::filesystem::remove_all(carpeta);
+        SocialScreenTest::TearDown();
+    }
+    std::filesystem::path carpeta;
+    std::string anterior;
+    std::unique_ptr<lm::SocialNetworkLocal> red;
+};
+
+TEST_F(FotoPropiaTest, SignedInTheHeaderFetchesThePictureAndShowsTheInitialMeanwhile) {
+    services->StateForTests().profile.user = "ana";
+    services->MarcaRedSocialIniciada();
+    SocialManager* m = AbreSocial();
+    Seconds(0.1f);
+    EXPECT_EQ(http->Count("127.0.0.1:9/avatar/"), 1);
+    EXPECT_TRUE(m->FotoUsuario().empty());
+    EXPECT_TRUE(Shown("imagenUsuario/inicial"));
+    EXPECT_EQ(Node("imagenUsuario/inicial")->GetText(), "a");
+}
+
+TEST_F(FotoPropiaTest, ACachedPictureShowsAtOnce) {
+    const std::filesystem::path guardada =
+        carpeta / FotosAmigos::kCarpeta / FotosAmigos::NombreArchivo(red->UserId());
+    std::filesystem::create_directories(guardada.parent_path());
+    std::ofstream(guardada, std::ios::binary) << lm::SocialNetworkLocal::AvatarPng("yo", 16);
+    services->MarcaRedSocialIniciada();
+    SocialManager* m = AbreSocial();
+    Seconds(0.1f);
+    EXPECT_EQ(m->FotoUsuario(), guardada.string());
+    EXPECT_FALSE(Shown("imagenUsuario/inicial"));
+
+    // The accept window shows the same picture for the player.
+    services->GetListaAmigosCB(Amigos({{"12", "Doce"}}));
+    services->GetRetosCB(
+        {{"challenged_users", Json::array()},
+         {"challenged_by_users", Json::array({{{"id", "9"},
+                                               {"challenger_user", {{"id", "12"}}},
+                                               {"challenged_user", {{"id", "1"}}},
+                                               {"challenger_match", {{"points", 5}, {"seed", 4}}},
+                                               {"challenged_match", nullptr},
+                                               {"result_seen", "false"}}})}});
+    Tap(m->amigos->PorUserID("12")->Boton(BotonAmigo::AceptarReto));
+    EXPECT_EQ(Node("VentanaAceptarReto/panel/tuNombreFoto")->image->picture, guardada.string());
+    EXPECT_FALSE(Shown("VentanaAceptarReto/panel/tuNombreFoto/icono"));
+}
+
+TEST_F(FotoPropiaTest, SignedOutTheHeaderShowsTheSavedPictureAndAsksNothing) {
+    services->SetUserImage("/datos/Background.png");
+    SocialManager* m = AbreSocial();
+    Seconds(0.1f);
+    EXPECT_EQ(m->FotoUsuario(), "/datos/Background.png");
+    EXPECT_EQ(http->Count("avatar"), 0);
 }
 
 }  // namespace

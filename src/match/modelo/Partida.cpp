@@ -687,6 +687,7 @@ void Partida::CompruebaBingo(bool automatica) {
         AcumulaPuntos(-25);
         ++resumen.penalizaciones;
         resumen.penalizacionesPuntos -= 25;
+        Emite({Evento::Tipo::reclamoVacio});
         SumaExp(-0.25);
         if (resumen.bingosTotales > 12) ProgramaFinPorBingos();
         return;
@@ -694,13 +695,14 @@ void Partida::CompruebaBingo(bool automatica) {
     AcumulaPuntos(patrones * 1000);
     resumen.bingosTotales += patrones;
     resumen.bingosTotalesPuntos += patrones * 1000;
+    int bonus = 0;
     if (multibingosSeguidos > 1) {
-        const int bonus = 50 * multibingosSeguidos;
+        bonus = 50 * multibingosSeguidos;
         resumen.multibingosTotalesPuntos += bonus;
         AcumulaPuntos(bonus);
         multibingosSeguidos = 0;
     }
-    Emite({Evento::Tipo::bingo, patrones, resumen.bingosTotales});
+    Emite({Evento::Tipo::bingo, patrones, resumen.bingosTotales, bonus});
     Emite({Evento::Tipo::reclamoDisponible, 0, 0, 0, 0, false});
     if (resumen.bingosTotales > 12) ProgramaFinPorBingos();
 }

@@ -78,7 +78,7 @@ struct Evento {
         fallo,              // a wrong daub: a = card, b = column, c = index
         puntos,             // a = points added, b = score
         reclamoDisponible,  // acierto: a claim would pay now (the gold face)
-        bingo,              // a = patterns, b = bingos so far
+        bingo,              // a = patterns, b = bingos so far, c = multibingo bonus paid with it (0: none)
         patron,             // a = card, b = pattern 0..12 claimed
         cofre,              // a chest opened: a = prize 0 booster, 1 +20, 2 +50, 3 +100 points, 4 gem
         moneda,             // a coin cell daubed
@@ -94,6 +94,7 @@ struct Evento {
         pausa,              // acierto = paused
         rival,              // a = rival score shown
         fin,                // acierto = quit; a = score, b = rival
+        reclamoVacio,       // a claim with no complete pattern (its penalty comes as `puntos`)
     };
     Tipo tipo = Tipo::bola;
     int a = 0, b = 0, c = 0, d = 0;
@@ -166,6 +167,9 @@ std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int 
 class Partida {
 public:
     explicit Partida(const Configuracion& configuracion);
+    // Tests set up states a deal seldom reaches (daubed cells, a score, a multiplier) through it; the
+    // game, the bot and the server never do.
+    friend struct PruebaDePartida;
 
     // ---- Inputs and time ----
     // Applies an input now. Refused inputs change nothing and are not recorded; `motivo` says why.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "PruebaDePartida.h"
 #include "match/modelo/BotPartida.h"
 #include "match/modelo/Partida.h"
 #include "match/modelo/Registro.h"
@@ -439,4 +440,36 @@ TEST(ModeloPartida, TheStackFiresTheKindItsLastRefreshShowedNotARefillTakenSince
     ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::usarVentana)));
     if (entrada(4) == entrada(3)) GTEST_SKIP() << "the refill is of the top's kind on this deal";
     EXPECT_EQ(p.PilaArriba(), entrada(3));
+}
+
+TEST(ModeloPartida, DoublePointsRunTenSecondsMoreEachTimeAndEachActivationCounts) {
+    Partida p(Config(12345, 6, 1));
+    ASSERT_TRUE(Hasta(p, [&] { return p.Empezada(); }));
+    PruebaDePartida::Dispara(p, TipoBooster::doblePuntos);
+    p.Avanza(5);
+    PruebaDePartida::Dispara(p, TipoBooster::doblePuntos);
+    EXPECT_EQ(p.ResumenPartida().bonificacionesDoblesPuntos, 2);
+    p.Avanza(14.9);
+    EXPECT_TRUE(p.DoblePuntos());
+    p.Avanza(0.2);
+    EXPECT_FALSE(p.DoblePuntos());
+}
+
+TEST(ModeloPartida, MultipliersApplyToGainsOnlyAndTheScoreStaysAtZeroOrAbove) {
+    struct Caso {
+        bool doble, triple;
+        int antes, p, score, bonificacion;
+    };
+    for (Caso c : {Caso{false, false, 0, 150, 150, 0}, Caso{true, false, 0, 150, 300, 150},
+                   Caso{false, true, 0, 150, 450, 0}, Caso{true, false, 0, 100, 200, 100},
+                   Caso{true, false, 10, -25, 0, 0}, Caso{false, false, 40, -25, 15, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.p << " doble " << c.doble << " triple " << c.triple);
+        Partida p(Config(12345, 6, 1));
+        ASSERT_TRUE(Hasta(p, [&] { return p.Empezada(); }));
+        if (c.antes) PruebaDePartida::SumaPuntos(p, c.antes);
+        PruebaDePartida::Multiplicadores(p, c.doble, c.triple);
+        PruebaDePartida::SumaPuntos(p, c.p);
+        EXPECT_EQ(p.Puntos(), c.score);
+        EXPECT_EQ(p.ResumenPartida().bonificacionesDobles, c.bonificacion);
+    }
 }
