@@ -1,60 +1,43 @@
 #pragma once
-// Finds what changed on screen between two frames so that a renderer which keeps its previous pixels
-// redraws only there. Each command is summed up by its fingerprint and the pixel box it can touch; a
-// command that appears, disappears or moves relative to the ones beneath it damages its box. Damage is
-// merged into a few rectangles, and becomes a whole-frame redraw when most of the canvas changed.
+// The damage areas of the shared tracker, as SDL's rectangles for the renderer's clip and tests.
 #include <SDL.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "backends/sdl/CanvasView.h"
-#include "platform/DrawList.h"
+#include "platform/DamageTracker.h"
 
 namespace lm::sdl {
 
 class DamageTracker {
 public:
-    // Beyond this many rectangles a frame is cheaper redrawn whole than walked once per rectangle.
-    static constexpr size_t kMaxRects = 24;
+    static constexpr size_t kMaxRects = lm::DamageTracker::kMaxRects;
 
-    // Compares `list`, drawn through `view`, with the frame before. After it, Whole() or Rects() say
-    // what to redraw and Bounds() holds each command's pixel box (empty for clips and hidden commands).
-    void Update(const DrawList& list, const CanvasView& view);
-    // The next frame is redrawn whole (the pixels beneath were lost or are not to be trusted).
-    void Invalidate() { valid = false; }
+    void Update(const DrawList& list, const CanvasView& view) {
+        tracker.Update(list, view);
+        Convert(tracker.Rects(), rects);
+        Convert(tracker.Bounds(), bounds);
+    }
+    void Invalidate() { tracker.Invalidate(); }
 
-    bool Whole() const { return whole; }
+    bool Whole() const { return tracker.Whole(); }
     const std::vector<SDL_Rect>& Rects() const { return rects; }
     const std::vector<SDL_Rect>& Bounds() const { return bounds; }
 
-    // The pixel box a shape, picture or text command can touch, before any clip: its own box, its
-    // shadow, its feathered rim and the slack of pixel rounding.
-    static SDL_Rect CommandBox(const DrawCmd& cmd, const CanvasView& view);
+    static SDL_Rect CommandBox(const DrawCmd& cmd, const CanvasView& view) {
+        return ToSdl(lm::DamageTracker::CommandBox(cmd, view));
+    }
 
 private:
-    struct Record {
-        uint64_t key;  // fingerprint and box
-        int index;     // position in its frame's list of records
-    };
-    void Compare();
-    void AddDamage(const SDL_Rect& r);
-    void MergeRects();
-    void WidenOverPictures(const DrawList& list);
-    static int64_t Area(const SDL_Rect& r) { return int64_t(r.w) * r.h; }
+    static SDL_Rect ToSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+    static void Convert(const std::vector<PixelRect>& from, std::vector<SDL_Rect>& to) {
+        to.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i)
+            to[i] = ToSdl(from[i]);
+    }
 
-    bool valid = false;
-    bool whole = true;
-    CanvasView lastView;
-    SDL_Rect canvas{0, 0, 0, 0};
-    std::vector<SDL_Rect> bounds;
-    std::vector<SDL_Rect> rects;
-    // This frame's and the last frame's drawn commands in drawing order, and the last frame's sorted
-    // by key for matching.
-    std::vector<Record> current, previous, previousByKey;
-    std::vector<SDL_Rect> currentBoxes, previousBoxes;
-    std::vector<char> matched;
-    std::vector<SDL_Rect> clipStack;
+    lm::DamageTracker tracker;
+    std::vector<SDL_Rect> rects, bounds;
 };
 
 }  // namespace lm::sdl

@@ -123,6 +123,12 @@ void WebApp::InstallServices() {
     AnalyticsServices::Set(analytics.get());
 }
 
+void WebApp::DrawAgainWhole() {
+    if (!lastList) return;
+    canvas.Invalidate();
+    canvas.Present(*lastList);
+}
+
 void WebApp::Frame(double realDelta) {
     const double began = emscripten_get_now();
     Engine& engine = Engine::Get();
@@ -130,9 +136,10 @@ void WebApp::Frame(double realDelta) {
     const DrawList& list = engine.BuildDrawList();
     const double listReady = emscripten_get_now();
     canvas.Present(list);
+    lastList = &list;
     if (!timings) return;
     lumora_js_finish_drawing();
-    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now());
+    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now(), canvas.DamagedShare());
 }
 
 }  // namespace lm::web

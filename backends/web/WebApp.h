@@ -24,6 +24,8 @@ public:
     // Installs everything and loads the first screen; the page then calls Frame for every frame.
     void Start();
     void Frame(double realDelta);
+    void RedrawWhole() { canvas.Invalidate(); }
+    void DrawAgainWhole();
 
 private:
     void InstallDevice();
@@ -38,7 +40,9 @@ private:
     WebPreferenceStore preferences;
     std::unique_ptr<FetchHttpClient> http;
     std::unique_ptr<AnalyticsServices> analytics;
-    std::unique_ptr<WebTimings> timings;  // only when the page asks for "?timings"
+    std::unique_ptr<WebTimings> timings;
+    const DrawList* lastList =
+        nullptr;  // the engine's list, as the last frame built it  // only when the page asks for "?timings"
 };
 
 }  // namespace lm::web

@@ -2,19 +2,19 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "platform/Palette.h"
 
-// Draws one encoded frame on the page's canvas (draw.js).
+// Hands one encoded frame to the page (page.js), which draws it on its canvas.
 // The bodies are JavaScript, kept as written.
 // clang-format off
 EM_JS(void, lumora_js_draw, (const float* numbers, int count, const uint32_t* texts, int textCount), {
-    const strings = new Array(textCount);
-    for (let k = 0; k < textCount; ++k) {
-        const at = (texts >> 2) + 2 * k;
-        strings[k] = UTF8ToString(HEAPU32[at], HEAPU32[at + 1]);
-    }
-    LumoraPage.drawFrame(HEAPF32.subarray(numbers >> 2, (numbers >> 2) + count), strings);
+    LumoraPage.drawFrame(HEAPF32.subarray(numbers >> 2, (numbers >> 2) + count),
+                         LumoraPage.textTable(HEAPU32, texts >> 2, textCount));
 });
+// Fits the canvas to the page and says its size in pixels, width in the low 16 bits.
+EM_JS(int, lumora_js_fit_canvas, (), { return LumoraPage.fitCanvas(); });
 // clang-format on
 
 namespace lm::web {
@@ -33,24 +33,27 @@ Color Shaded(Color c, const DrawCmd& cmd) {
 }  // namespace
 
 void WebCanvas::Present(const DrawList& list) {
-    Encode(list);
+    const int size = lumora_js_fit_canvas();
+    Encode(list, size & 0xffff, size >> 16);
     lumora_js_draw(numbers.data(), int(numbers.size()), texts.data(), int(texts.size() / 2));
 }
 
-void WebCanvas::Encode(const DrawList& list) {
+void WebCanvas::Encode(const DrawList& list, int pixelWidth, int pixelHeight) {
+    const CanvasView view = CanvasView::Fit(pixelWidth, pixelHeight);
+    lastView = view;
+    damage.Update(list, view);
     numbers.clear();
     texts.clear();
-    // Header: the bars around the canvas and the sky a screen lies on unless its first shape covers it.
-    PutColor(palette::kLetterbox);
-    PutColor(palette::kSkyTop);
-    for (const DrawCmd& cmd : list.commands) {
+    EncodeHeader(view);
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCmd& cmd = list.commands[i];
         switch (cmd.type) {
             case DrawCmd::Type::Shape:
             case DrawCmd::Type::Picture:
-                EncodeShape(cmd);
+                if (Drawn(i)) EncodeShape(cmd, damage.Bounds()[i]);
                 break;
             case DrawCmd::Type::Text:
-                EncodeText(cmd);
+                if (Drawn(i)) EncodeText(cmd, damage.Bounds()[i]);
                 break;
             case DrawCmd::Type::ClipPush:
                 Put(kClipPush);
@@ -64,6 +67,48 @@ void WebCanvas::Encode(const DrawList& list) {
                 break;
         }
     }
+}
+
+// Bars, sky (what a screen lies on unless its first shape covers it), the canvas's place (scale,
+// offset, pixel size), then whole (1) or the number of damage areas and the areas.
+void WebCanvas::EncodeHeader(const CanvasView& view) {
+    PutColor(palette::kLetterbox);
+    PutColor(palette::kSkyTop);
+    Put(view.scale);
+    Put(view.offset.x);
+    Put(view.offset.y);
+    Put(float(view.pixelWidth));
+    Put(float(view.pixelHeight));
+    Put(damage.Whole() ? 1 : 0);
+    Put(float(damage.Rects().size()));
+    for (const PixelRect& r : damage.Rects())
+        PutRect(r);
+}
+
+// A command is handed over only where it can change a pixel this frame: inside the canvas and its
+// clips, and, unless the frame is drawn whole, over a damage area.
+bool WebCanvas::Drawn(size_t index) const {
+    const PixelRect& box = damage.Bounds()[index];
+    if (box.Empty()) return false;
+    if (damage.Whole()) return true;
+    for (const PixelRect& area : damage.Rects())
+        if (area.Intersects(box)) return true;
+    return false;
+}
+
+double WebCanvas::DamagedShare() const {
+    if (damage.Whole()) return 1;
+    double area = 0;
+    for (const PixelRect& r : damage.Rects())
+        area += double(r.w) * r.h;
+    return area / std::max(1.0, double(lastView.pixelWidth) * lastView.pixelHeight);
+}
+
+void WebCanvas::PutRect(const PixelRect& r) {
+    Put(float(r.x));
+    Put(float(r.y));
+    Put(float(r.w));
+    Put(float(r.h));
 }
 
 void WebCanvas::PutBox(const DrawCmd& cmd) {
@@ -87,12 +132,13 @@ float WebCanvas::PutText(const std::string& text) {
     return float(texts.size() / 2 - 1);
 }
 
-// code, transform (6), size (2), shape, colour, second colour, gradient, corner radius, ring thickness,
-// outline width and colour, shadow size, offset and colour, fill method, amount, origin, clockwise,
-// picture text index, preserve aspect.
-void WebCanvas::EncodeShape(const DrawCmd& cmd) {
+// code, pixel box (4), transform (6), size (2), shape, colour, second colour, gradient, corner radius, ring
+// thickness, outline width and colour, shadow size, offset and colour, fill method, amount, origin,
+// clockwise, picture text index, preserve aspect.
+void WebCanvas::EncodeShape(const DrawCmd& cmd, const PixelRect& box) {
     const bool picture = cmd.type == DrawCmd::Type::Picture;
     Put(picture ? kPicture : kShape);
+    PutRect(box);
     PutBox(cmd);
     Put(float(int(cmd.shape)));
     PutColor(Shaded(cmd.color, cmd));
@@ -114,10 +160,11 @@ void WebCanvas::EncodeShape(const DrawCmd& cmd) {
     Put(cmd.preserveAspect ? 1 : 0);
 }
 
-// code, transform (6), size (2), font, size, colour, outline width and colour, line count, then per line:
-// text index, origin (2), width, bold, height.
-void WebCanvas::EncodeText(const DrawCmd& cmd) {
+// code, pixel box (4), transform (6), size (2), font, size, colour, outline width and colour, line count,
+// then per line: text index, origin (2), width, bold, height.
+void WebCanvas::EncodeText(const DrawCmd& cmd, const PixelRect& box) {
     Put(kText);
+    PutRect(box);
     PutBox(cmd);
     Put(float(int(cmd.font)));
     Put(cmd.fontSize);

@@ -1,36 +1,53 @@
 #pragma once
-// The draw list handed to the page's canvas drawer: every command flattened into numbers (colours
-// already shaded for pressed and disabled buttons) and a table of texts, read by draw.js in one pass.
+// The draw list handed to the page's canvas drawer (page.js) as one typed array: a header (bars, sky,
+// where the canvas sits in the page's pixels, and the damage areas to redraw) and the commands that
+// touch those areas, flattened into numbers (colours already shaded for pressed and disabled buttons),
+// each with its pixel box; texts as a table of (address, length) into wasm memory, read lazily.
+// The page keeps its pixels between frames, so only what changed since the last frame is redrawn.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/CanvasView.h"
+#include "platform/DamageTracker.h"
 #include "platform/DrawList.h"
 
 namespace lm::web {
 
 class WebCanvas {
 public:
-    // Encodes `list`; the buffers stay valid until the next Encode.
-    void Encode(const DrawList& list);
+    // Encodes `list` for a canvas of `pixelWidth` x `pixelHeight`; the buffers stay valid until the
+    // next Encode.
+    void Encode(const DrawList& list, int pixelWidth, int pixelHeight);
     // Encodes and hands the frame to the page.
     void Present(const DrawList& list);
+    // The page's pixels cannot be trusted (a frame it did not draw, a picture that arrived): the next
+    // frame is drawn whole.
+    void Invalidate() { damage.Invalidate(); }
 
     const std::vector<float>& Numbers() const { return numbers; }
     // Pairs of (address, byte length) of UTF-8 texts in wasm memory, indexed by the numbers.
     const std::vector<uint32_t>& Texts() const { return texts; }
+    const DamageTracker& Damage() const { return damage; }
+    // Of the page's pixels, the share the last frame redrew (1 when whole).
+    double DamagedShare() const;
 
-    // Command codes shared with draw.js.
+    // Command codes shared with page.js.
     enum Code : int { kShape = 1, kPicture = 2, kText = 3, kClipPush = 4, kClipPop = 5 };
 
 private:
-    void EncodeShape(const DrawCmd& cmd);
-    void EncodeText(const DrawCmd& cmd);
+    void EncodeHeader(const CanvasView& view);
+    bool Drawn(size_t index) const;
+    void EncodeShape(const DrawCmd& cmd, const PixelRect& box);
+    void EncodeText(const DrawCmd& cmd, const PixelRect& box);
     void Put(float v) { numbers.push_back(v); }
     void PutColor(Color c);
+    void PutRect(const PixelRect& r);
     void PutBox(const DrawCmd& cmd);         // transform (6) and size (2)
     float PutText(const std::string& text);  // the text's index in the table
 
+    DamageTracker damage;
+    CanvasView lastView;
     std::vector<float> numbers;
     std::vector<uint32_t> texts;
 };

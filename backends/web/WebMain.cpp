@@ -73,3 +73,16 @@ EMSCRIPTEN_KEEPALIVE void lumora_save() {
     if (lm::Prefs::Store().Dirty()) lm::Prefs::Save();
 }
 }
+
+extern "C" {
+
+// The page did not draw a frame, or a picture arrived: the next frame is drawn whole.
+EMSCRIPTEN_KEEPALIVE void lumora_redraw_whole() {
+    if (app) app->RedrawWhole();
+}
+
+// Draws the last frame again, whole, at once (tests compare it with the frame drawn in parts).
+EMSCRIPTEN_KEEPALIVE void lumora_draw_again_whole() {
+    if (app) app->DrawAgainWhole();
+}
+}

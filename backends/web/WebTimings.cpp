@@ -23,8 +23,8 @@ bool IslandScreen(const std::string& name) {
 
 }  // namespace
 
-void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, double now) {
-    bool changed = MatchFrame(endedMs - beganMs, listMs - beganMs, now);
+void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, double now, double damagedShare) {
+    bool changed = MatchFrame(endedMs - beganMs, listMs - beganMs, now, damagedShare);
     if (firstIslandMs < 0 && IslandScreen(SceneManager::Get().ActiveName())) {
         firstIslandMs = endedMs;
         changed = true;
@@ -33,7 +33,7 @@ void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, doubl
 }
 
 // Frames count from the first called ball to the end of the match, as a player sees it running.
-bool WebTimings::MatchFrame(double tookMs, double gameMs, double now) {
+bool WebTimings::MatchFrame(double tookMs, double gameMs, double now, double damagedShare) {
     Scene* active = SceneManager::Get().Active();
     GameManager* gm = active ? active->GetController<GameManager>() : nullptr;
     if (!gm || gm->numerosUsadosBolas.empty()) {
@@ -55,9 +55,13 @@ bool WebTimings::MatchFrame(double tookMs, double gameMs, double now) {
     ++match.frames;
     match.totalMs += tookMs;
     match.gameMs += gameMs;
+    match.damagedShare += damagedShare;
+    if (damagedShare >= 1) ++match.wholeFrames;
+    if (tookMs > 16) ++match.slowFrames;
     if (tookMs > match.worstMs) {
         match.worstMs = tookMs;
         match.worstAtSeconds = now - match.startedAt;
+        match.worstDamagedShare = damagedShare;
     }
     // Published about once a second while it runs, so a reader sees it progress.
     return match.frames % 60 == 0;
@@ -72,6 +76,10 @@ std::string WebTimings::ToJson() const {
                         {"gameMeanMs", m.frames ? m.gameMs / double(m.frames) : 0.0},
                         {"worstMs", m.worstMs},
                         {"worstAtSeconds", m.worstAtSeconds},
+                        {"meanDamagedShare", m.frames ? m.damagedShare / double(m.frames) : 0.0},
+                        {"worstDamagedShare", m.worstDamagedShare},
+                        {"wholeFrames", m.wholeFrames},
+                        {"slowFrames", m.slowFrames},
                         {"ended", m.ended}});
     nlohmann::json out = {{"matches", list}};
     out["firstIslandMs"] = firstIslandMs >= 0 ? nlohmann::json(firstIslandMs) : nlohmann::json(nullptr);

@@ -19,12 +19,17 @@ public:
         double gameMs = 0;          // of totalMs, the game's logic and draw list before the canvas draws
         double worstAtSeconds = 0;  // game time into the match of the slowest frame
         double startedAt = 0;       // game time of its first timed frame
+        // Of the canvas's pixels, the share redrawn, summed over the frames and in the slowest frame.
+        double damagedShare = 0, worstDamagedShare = 0;
+        int64_t wholeFrames = 0;  // frames drawn whole (a screen change, most of the canvas moving)
+        int64_t slowFrames = 0;   // frames above 16 ms
         bool ended = false;
     };
 
     // A frame that began, had its draw list ready and ended with the canvas drawn at these page times
-    // (ms since the navigation), at game time `now`.
-    void FrameDrawn(double beganMs, double listMs, double endedMs, double now);
+    // (ms since the navigation), at game time `now`, redrawing `damagedShare` of the canvas's pixels
+    // (1 when drawn whole).
+    void FrameDrawn(double beganMs, double listMs, double endedMs, double now, double damagedShare);
 
     const std::vector<Match>& Matches() const { return matches; }
     double FirstIslandMs() const { return firstIslandMs; }
@@ -32,7 +37,7 @@ public:
 
 private:
     void Publish() const;
-    bool MatchFrame(double tookMs, double gameMs, double now);
+    bool MatchFrame(double tookMs, double gameMs, double now, double damagedShare);
 
     std::vector<Match> matches;
     double firstIslandMs = -1;

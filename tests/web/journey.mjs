@@ -144,6 +144,21 @@ function desktopRoad(lumora, base, out) {
   if (run.status !== 0) throw new Error('lumora --headless ended with ' + run.status);
 }
 
+// The page draws only what changed since the last frame over the pixels it kept: after frames drawn so,
+// the canvas must hold what drawing the same frame whole gives. A stale area (a damage area missed or
+// misplaced) leaves whole shapes behind, hundreds of pixels far off; the island's animations leave a
+// handful of pixels a few levels off, not yet explained.
+const RETAINED = {levels: 2, share: 0.0001, largest: 16};
+async function checkRetained(game, where, checked) {
+  const r = await game.browser.run('return LumoraPage.checkRetained(arguments[0], arguments[1], arguments[2])', 90, DT,
+                                   RETAINED.levels);
+  log(where + ': ' + r.inParts + ' frames drawn in parts, then ' + r.differing + ' of ' + r.pixels + ' pixels differ by more than ' +
+      RETAINED.levels + ' levels from the frame drawn whole (by ' + r.largest + ' at most)');
+  if (r.differing > RETAINED.share * r.pixels || r.largest > RETAINED.largest)
+    throw new Error(where + ': the frames drawn in parts left ' + r.differing + ' pixels unlike the whole frame');
+  checked.inParts += r.inParts;
+}
+
 async function journey(options, base) {
   // 360 x 640 CSS pixels at a ratio of 3: the 1080 x 1920 canvas fills the screenshot exactly, as the
   // desktop's picture does.
@@ -154,6 +169,8 @@ async function journey(options, base) {
     await game.waitUntilReady();
     await browserRoad(game, options.out);
     log('signed in as a new player, chose one card and passed the rival search into the guided match');
+    const retained = {inParts: 0};
+    await checkRetained(game, 'the first match', retained);
     await playGuidedMatch(game);
     await game.untilScene('ResultadosNew', 60);
     await game.wait(180);
@@ -163,6 +180,8 @@ async function journey(options, base) {
     await game.wait(120);
     await game.canvasPicture(path.join(options.out, 'browser-island.png'));
     log('on the island: ' + way.join(' -> '));
+    await checkRetained(game, 'the island', retained);
+    if (retained.inParts === 0) throw new Error('no frame was drawn in parts: the kept canvas went untested');
     const errors = (await browser.consoleLines()).filter((l) => /Uncaught|RuntimeError|Aborted/.test(l));
     if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
   } finally {

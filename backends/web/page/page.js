@@ -12,7 +12,7 @@ const LumoraPage = (() => {
   const GRADIENT_VERTICAL = 1, GRADIENT_HORIZONTAL = 2;
   const RADIAL_STARTS = [-90, 0, 90, 180];  // top, right, bottom, left
 
-  let canvas = null, ctx = null;
+  let canvas = null, ctx = null;  // ctx: the page's canvas, or a bitmap being made
   let view = {scale: 1, ox: 0, oy: 0, width: 1, height: 1};
   const measure = document.createElement('canvas').getContext('2d');
   const fontMetrics = [null, null, null];
@@ -44,6 +44,12 @@ const LumoraPage = (() => {
             width: w, height: h};
   }
 
+  // The canvas fitted to the page, its pixel size for the game: width in the low 16 bits.
+  function fitCanvas() {
+    fit();
+    return (Math.min(view.width, 0xffff) | (Math.min(view.height, 0x7fff) << 16));
+  }
+
   function toCanvas(clientX, clientY) {
     const box = canvas.getBoundingClientRect();
     const ratio = canvas.width / Math.max(1, box.width);
@@ -53,46 +59,179 @@ const LumoraPage = (() => {
   // The command's own box (centred on 0,0) to device pixels.
   function setTransform(n, i) {
     const s = view.scale;
-    ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
+    if (spriteCentre) ctx.setTransform(s * n[i], 0, 0, s * n[i + 3], spriteCentre[0], spriteCentre[1]);
+    else ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
+  }
+
+  // ---- shadowed shapes kept as bitmaps ------------------------------------------------------
+  // A blurred shadow is the costliest thing a software canvas draws: an upright shadowed shape drawn
+  // the same way twice is kept as a bitmap at its pixel size and its position's fraction of a pixel (to
+  // an eighth), then copied onto whole pixels. Its pixels are those of drawing it directly, since
+  // source-over composition does not depend on grouping.
+  const SPRITE_PIXELS = 8 * 1024 * 1024;  // kept at most (32 MB), the least recently used let go first
+  const SUBPIXEL = 8;
+  const sprites = new Map();  // key -> {bitmap, x, y, pixels}, in order of last use
+  const spriteSightings = new Set();  // keys drawn directly once so far
+  let spritePixels = 0, spriteCentre = null;
+
+  function spriteKey(n, i, name, a, d, fx, fy) {
+    return a + ',' + d + ',' + fx + ',' + fy + ',' + name + ',' + Array.prototype.join.call(n.subarray(i + 6, i + 38), ',');
+  }
+
+  // Draws the shape command at `i` from its bitmap when it is kept or worth keeping; false when it is
+  // to be drawn directly (no shadow, turned or mirrored, a picture not yet arrived, seen once so far).
+  function drawShapeKept(n, i, texts, isPicture, b) {
+    if (!(n[i + 25] > 0 && n[i + 31] > 0) || (n[i + 32] > 0 && n[i + 33] < 1)) return false;
+    const s = view.scale, a = s * n[i], d = s * n[i + 3];
+    if (n[i + 1] !== 0 || n[i + 2] !== 0 || !(a > 0) || !(d > 0)) return false;
+    let name = '';
+    if (isPicture && n[i + 36] >= 0) {
+      name = texts.get(n[i + 36]);
+      const file = gameFile(name);
+      const key = file ? file.key : name;
+      if (!pictures.get(key)) return false;  // the placeholder is not kept
+      name = key;
+    }
+    const tx = s * n[i + 4] + view.ox, ty = s * n[i + 5] + view.oy;
+    let ix = Math.floor(tx), iy = Math.floor(ty);
+    let fx = Math.round((tx - ix) * SUBPIXEL), fy = Math.round((ty - iy) * SUBPIXEL);
+    if (fx === SUBPIXEL) ++ix, fx = 0;
+    if (fy === SUBPIXEL) ++iy, fy = 0;
+    const key = spriteKey(n, i, name, a, d, fx, fy);
+    let sprite = sprites.get(key);
+    if (!sprite) {
+      // A shape that changes every frame (a growing bar, a tween) is never kept.
+      if (!spriteSightings.has(key)) {
+        if (spriteSightings.size > 20000) spriteSightings.clear();
+        spriteSightings.add(key);
+        return false;
+      }
+      spriteSightings.delete(key);
+      sprite = makeSprite(n, i, texts, isPicture, a, d, fx / SUBPIXEL, fy / SUBPIXEL);
+      if (!sprite) return false;
+    }
+    sprites.delete(key);
+    sprites.set(key, sprite);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+    ctx.clip();
+    ctx.drawImage(sprite.bitmap, ix - sprite.x, iy - sprite.y);
+    ctx.restore();
+    return true;
+  }
+
+  function makeSprite(n, i, texts, isPicture, a, d, fx, fy) {
+    const big = Math.max(a, d);
+    const reach = (n[i + 25] + Math.hypot(n[i + 26], n[i + 27])) * big;
+    const x = Math.ceil(a * n[i + 6] / 2 + reach) + 3, y = Math.ceil(d * n[i + 7] / 2 + reach) + 3;
+    const w = 2 * x + 1, h = 2 * y + 1;
+    if (w * h > SPRITE_PIXELS / 8) return null;
+    const canvas = new OffscreenCanvas(w, h);
+    const saved = ctx;
+    ctx = canvas.getContext('2d');
+    spriteCentre = [x + fx, y + fy];
+    try {
+      drawShape(n, i, texts, isPicture, -1);
+    } finally {
+      ctx = saved;
+      spriteCentre = null;
+    }
+    // An image bitmap is copied from as it is; a canvas would be snapshotted first.
+    const sprite = {bitmap: canvas.transferToImageBitmap(), x, y, pixels: w * h};
+    spritePixels += sprite.pixels;
+    for (const [k, old] of sprites) {
+      if (spritePixels <= SPRITE_PIXELS) break;
+      sprites.delete(k);
+      old.bitmap.close();
+      spritePixels -= old.pixels;
+    }
+    return sprite;
   }
 
   // ---- drawing one frame --------------------------------------------------------------------
 
   let lastFrame = null;  // what the last frame drew, for tests
-  // While a test steps many frames at once, only the last one is drawn (the game's state is the same).
+  // While a test steps many frames at once, only the last one is drawn (the game's state is the same);
+  // each of them is then handed over whole, since the canvas never saw the ones before.
   let holdDrawing = false, heldFrame = null, lastHeld = null;
+  // The canvas's pixels are out of date (a picture arrived): the next frame is asked for whole.
+  let staleCanvas = false;
+
+  // The frame's texts, decoded only when a drawn command needs one.
+  function textTable(heap, at, count) {
+    const decoded = new Array(count);
+    return {
+      count,
+      get(k) {
+        if (decoded[k] === undefined) decoded[k] = UTF8ToString(heap[at + 2 * k], heap[at + 2 * k + 1]);
+        return decoded[k];
+      },
+      // A copy that no longer reads the game's memory, which may move before it is drawn.
+      keep() {
+        for (let k = 0; k < count; ++k) this.get(k);
+        return {count, get: (k) => decoded[k], keep() { return this; }};
+      },
+    };
+  }
+
+  // Layout of a frame: see WebCanvas::EncodeHeader.
+  const HEADER = 15;
   function drawFrame(n, texts) {
     if (holdDrawing) {
-      heldFrame = [n.slice(), texts];  // a copy: the game's memory may move before it is drawn
+      heldFrame = [n.slice(), texts.keep()];
       return;
     }
-    fit();
+    view = {scale: n[8], ox: n[9], oy: n[10], width: n[11], height: n[12]};
+    const whole = n[13] > 0, areas = n[14];
+    const cw = CANVAS_W * view.scale, ch = CANVAS_H * view.scale;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = rgba(n, 0);
-    ctx.fillRect(0, 0, view.width, view.height);
     ctx.save();
-    ctx.beginPath();
-    ctx.rect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
-    ctx.clip();
-    ctx.fillStyle = rgba(n, 4);
-    ctx.fillRect(view.ox, view.oy, CANVAS_W * view.scale, CANVAS_H * view.scale);
-    let i = 8, commands = 0;
-    while (i < n.length) {
-      const code = n[i];
-      if (code === 1 || code === 2) i = drawShape(n, i + 1, texts, code === 2);
-      else if (code === 3) i = drawText(n, i + 1, texts);
-      else if (code === 4) i = pushClip(n, i + 1);
-      else if (code === 5) {
-        ctx.restore();
-        i += 1;
-      } else {
-        console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
-        break;
+    if (whole) {
+      ctx.fillStyle = rgba(n, 0);
+      ctx.fillRect(0, 0, view.width, view.height);
+      ctx.beginPath();
+      ctx.rect(view.ox, view.oy, cw, ch);
+      ctx.clip();
+      ctx.fillStyle = rgba(n, 4);
+      ctx.fillRect(view.ox, view.oy, cw, ch);
+    } else if (areas > 0) {
+      // One clip of all the areas: a pixel inside one gets every command that touches it, in order.
+      ctx.beginPath();
+      for (let a = 0, at = HEADER; a < areas; ++a, at += 4) ctx.rect(n[at], n[at + 1], n[at + 2], n[at + 3]);
+      ctx.clip();
+      ctx.fillStyle = rgba(n, 4);
+      for (let a = 0, at = HEADER; a < areas; ++a, at += 4) ctx.fillRect(n[at], n[at + 1], n[at + 2], n[at + 3]);
+    }
+    let i = HEADER + 4 * areas, commands = 0;
+    if (whole || areas > 0) {
+      while (i < n.length) {
+        const code = n[i];
+        if (code === 1 || code === 2) {
+          const at = i + 5;
+          i = drawShapeKept(n, at, texts, code === 2, i + 1) ? at + 38 : drawShape(n, at, texts, code === 2, i + 1);
+        }
+        else if (code === 3) i = drawText(n, i + 5, texts);
+        else if (code === 4) i = pushClip(n, i + 1);
+        else if (code === 5) {
+          ctx.restore();
+          i += 1;
+        } else {
+          console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
+          break;
+        }
+        ++commands;
       }
-      ++commands;
     }
     ctx.restore();
-    lastFrame = {commands, numbers: n.length};
+    let area = 0;
+    for (let a = 0, at = HEADER; a < areas; ++a, at += 4) area += n[at + 2] * n[at + 3];
+    lastFrame = {commands, numbers: n.length, whole, areas, areaPixels: whole ? view.width * view.height : area};
+    if (staleCanvas) {
+      staleCanvas = false;
+      Module._lumora_redraw_whole();
+    }
   }
 
   function pushClip(n, i) {
@@ -151,7 +290,9 @@ const LumoraPage = (() => {
   }
 
   // Layout of a shape or picture command: see WebCanvas::EncodeShape.
-  function drawShape(n, i, texts, isPicture) {
+  // `b`: the command's pixel box, which also bounds its shadow (the desktop's reach), so a frame drawn
+  // in parts has the same pixels as one drawn whole.
+  function drawShape(n, i, texts, isPicture, b) {
     const w = n[i + 6], h = n[i + 7], shape = n[i + 8];
     const gradient = n[i + 17], radius = n[i + 18], ring = n[i + 19];
     const outline = n[i + 20], shadow = n[i + 25];
@@ -161,9 +302,16 @@ const LumoraPage = (() => {
     const masked = fillMethod > 0 && fillAmount < 1;
     if (masked && fillAmount <= 0) return next;
     ctx.save();
+    const shadowed = !masked && shadow > 0 && n[i + 31] > 0;
+    if (shadowed && b >= 0) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
+      ctx.beginPath();
+      ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+      ctx.clip();
+    }
     setTransform(n, i);
     if (masked) fillMask(fillMethod, fillAmount, fillOrigin, clockwise, w, h);
-    if (!masked && shadow > 0 && n[i + 31] > 0) {
+    if (shadowed) {
       // Canvas shadows are given in device pixels, whatever the transform.
       const m = ctx.getTransform();
       ctx.shadowColor = rgba(n, i + 28);
@@ -171,7 +319,7 @@ const LumoraPage = (() => {
       ctx.shadowOffsetX = m.a * n[i + 26] + m.c * n[i + 27];
       ctx.shadowOffsetY = m.b * n[i + 26] + m.d * n[i + 27];
     }
-    const name = isPicture ? texts[picture] : '';
+    const name = isPicture && picture >= 0 ? texts.get(picture) : '';
     if (name) drawPicture(name, n, i, w, h, preserveAspect, shape, radius);
     else if (shape > 0) {
       shapePath(shape, w, h, radius, ring);
@@ -209,6 +357,7 @@ const LumoraPage = (() => {
     img.onload = () => {
       --picturesLoading;
       pictures.set(key, img);
+      staleCanvas = true;
       if (file) URL.revokeObjectURL(img.src);
     };
     // Tried again a few times, later each time: the server may have been out of reach for a moment.
@@ -269,7 +418,7 @@ const LumoraPage = (() => {
     const m = faceMetrics(face);
     const ascent = m.ascent * size, extent = (m.ascent + m.descent) * size;
     for (let line = 0; line < lineCount; ++line, k += 6) {
-      const text = texts[n[k]];
+      const text = texts.get(n[k]);
       if (!text) continue;
       const bold = n[k + 4] > 0;
       const lineHeight = n[k + 5] > 0 ? n[k + 5] : m.lineHeight * size;
@@ -503,6 +652,7 @@ const LumoraPage = (() => {
     holdDrawing = true;
     try {
       while (ran < frames && transfers.size === 0 && active !== scene) {
+        Module._lumora_redraw_whole();
         Module._lumora_frame(dt);
         ++ran;
         active = ask({q: 'scene'}).scene;
@@ -519,6 +669,28 @@ const LumoraPage = (() => {
   // Draws the last stepped frame again, with the pictures that have arrived since.
   function redraw() {
     if (lastHeld) drawFrame(...lastHeld);
+  }
+
+  // For tests of the drawing in parts: draws `frames` frames of `dt` seconds each over the last, as a
+  // player's page does, then the last of them again whole, and says how many pixels differ by more
+  // than `levels` in a channel, the largest difference, and how many of the frames were drawn in parts.
+  function checkRetained(frames, dt, levels) {
+    let inParts = 0;
+    for (let k = 0; k < frames && transfers.size === 0; ++k) {
+      Module._lumora_frame(dt);
+      if (lastFrame && !lastFrame.whole && lastFrame.areas > 0) ++inParts;
+    }
+    const kept = ctx.getImageData(0, 0, view.width, view.height).data;
+    Module._lumora_draw_again_whole();
+    const whole = ctx.getImageData(0, 0, view.width, view.height).data;
+    let differing = 0, largest = 0;
+    for (let p = 0; p < kept.length; p += 4) {
+      const most = Math.max(Math.abs(kept[p] - whole[p]), Math.abs(kept[p + 1] - whole[p + 1]),
+                            Math.abs(kept[p + 2] - whole[p + 2]));
+      if (most > levels) ++differing;
+      largest = Math.max(largest, most);
+    }
+    return {differing, largest, pixels: kept.length / 4, inParts};
   }
 
   // Reading one pixel back makes the browser finish the drawing it may still hold queued.
@@ -546,11 +718,14 @@ const LumoraPage = (() => {
     window.addEventListener('pagehide', save);
     document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && save());
     installInput();
-    await Promise.all([loadFonts(), LumoraAudio.loadTable()]);
+    await pageFiles;
     Module.callMain([]);
     started = true;
     requestAnimationFrame(loop);
   }
+
+  // Fetched as soon as the page runs, while the game's code downloads and compiles beside them.
+  const pageFiles = Promise.all([loadFonts(), LumoraAudio.loadTable()]);
 
   // A question to the running game (see WebAutomation.h), answered as an object.
   function ask(question) {
@@ -573,7 +748,7 @@ const LumoraPage = (() => {
   }
 
   return {
-    start, ask, toPage, step, redraw, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    start, ask, toPage, step, redraw, checkRetained, fitCanvas, textTable, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
     progressNotKept: () => notice('unkept'), openUrl, copyText,
     pixelWidth: () => view.width, pixelHeight: () => view.height,
     view: () => view,

@@ -1,11 +1,11 @@
-#include "backends/sdl/CanvasView.h"
+#include "platform/CanvasView.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
 
-namespace lm::sdl {
+namespace lm {
 
 CanvasView CanvasView::Fit(int pixelWidth, int pixelHeight) {
     CanvasView view;
@@ -30,4 +30,4 @@ int CanvasView::Bottom() const {
     return std::min(pixelHeight, int(std::lround(offset.y + Engine::kCanvasHeight * scale)));
 }
 
-}  // namespace lm::sdl
+}  // namespace lm

@@ -1,9 +1,9 @@
-#include "backends/sdl/DamageTracker.h"
+#include "platform/DamageTracker.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace lm::sdl {
+namespace lm {
 
 namespace {
 
@@ -17,25 +17,25 @@ constexpr double kWholeShare = 0.5;
 // More separate changes than this in one frame (a new screen) are not worth sorting out.
 constexpr size_t kMaxRawRects = 256;
 
-SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
     const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool Near(const SDL_Rect& a, const SDL_Rect& b) {
+bool Near(const PixelRect& a, const PixelRect& b) {
     return a.x - kNear < b.x + b.w && b.x - kNear < a.x + a.w && a.y - kNear < b.y + b.h &&
            b.y - kNear < a.y + a.h;
 }
 
 // The pixel box around a local rectangle `lo`..`hi` mapped by `t`.
-SDL_Rect PixelBox(const Affine& t, Vec2 lo, Vec2 hi) {
+PixelRect PixelBox(const Affine& t, Vec2 lo, Vec2 hi) {
     const Vec2 corners[4] = {t.Apply(lo), t.Apply({hi.x, lo.y}), t.Apply(hi), t.Apply({lo.x, hi.y})};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Vec2& p : corners) {
@@ -62,7 +62,7 @@ void Include(Vec2& lo, Vec2& hi, Vec2 a, Vec2 b) {
 
 }  // namespace
 
-SDL_Rect DamageTracker::CommandBox(const DrawCmd& cmd, const CanvasView& view) {
+PixelRect DamageTracker::CommandBox(const DrawCmd& cmd, const CanvasView& view) {
     const Affine toPixels = view.CanvasToPixels() * cmd.transform;
     Vec2 lo = cmd.size * -0.5f, hi = cmd.size * 0.5f;
     if (cmd.type == DrawCmd::Type::Text) {
@@ -106,7 +106,7 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
     valid = true;
 
     // Each drawn command's box inside its clips, and its key: what it draws and where.
-    bounds.assign(list.commands.size(), SDL_Rect{0, 0, 0, 0});
+    bounds.assign(list.commands.size(), PixelRect{});
     current.clear();
     currentBoxes.clear();
     clipStack.assign(1, canvas);
@@ -117,7 +117,7 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
             const Vec2 p0 = view.ToPixels({cmd.clip.x, cmd.clip.y});
             const Vec2 p1 = view.ToPixels({cmd.clip.x + cmd.clip.w, cmd.clip.y + cmd.clip.h});
             const int x0 = int(std::floor(p0.x)), y0 = int(std::floor(p0.y));
-            const SDL_Rect r{x0, y0, int(std::ceil(p1.x)) - x0, int(std::ceil(p1.y)) - y0};
+            const PixelRect r{x0, y0, int(std::ceil(p1.x)) - x0, int(std::ceil(p1.y)) - y0};
             clipStack.push_back(Intersect(r, clipStack.back()));
             continue;
         }
@@ -125,7 +125,7 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
             if (clipStack.size() > 1) clipStack.pop_back();
             continue;
         }
-        const SDL_Rect box = Intersect(CommandBox(cmd, view), clipStack.back());
+        const PixelRect box = Intersect(CommandBox(cmd, view), clipStack.back());
         if (box.w <= 0 || box.h <= 0) continue;
         bounds[i] = box;
         uint64_t key = cmd.Fingerprint();
@@ -180,16 +180,16 @@ void DamageTracker::Compare() {
 }
 
 void DamageTracker::WidenOverPictures(const DrawList& list) {
-    // SDL cuts a scaled picture to the clip by rescaling its source, which moves its pixels slightly:
-    // a picture is therefore redrawn whole or not at all.
+    // A backend may cut a scaled picture to the clip by rescaling its source (SDL does), which moves its
+    // pixels slightly: a picture is therefore redrawn whole or not at all.
     for (bool widened = true; widened;) {
         widened = false;
         for (size_t i = 0; i < list.commands.size(); ++i) {
             if (list.commands[i].type != DrawCmd::Type::Picture || bounds[i].w <= 0) continue;
-            for (SDL_Rect& r : rects) {
-                if (!SDL_HasIntersection(&r, &bounds[i])) continue;
-                const SDL_Rect both = Union(r, bounds[i]);
-                if (SDL_RectEquals(&both, &r)) continue;
+            for (PixelRect& r : rects) {
+                if (!r.Intersects(bounds[i])) continue;
+                const PixelRect both = Union(r, bounds[i]);
+                if (both == r) continue;
                 r = both;
                 widened = true;
             }
@@ -197,11 +197,11 @@ void DamageTracker::WidenOverPictures(const DrawList& list) {
     }
 }
 
-void DamageTracker::AddDamage(const SDL_Rect& r) {
-    const SDL_Rect inside = Intersect(r, canvas);
+void DamageTracker::AddDamage(const PixelRect& r) {
+    const PixelRect inside = Intersect(r, canvas);
     if (inside.w <= 0 || inside.h <= 0) return;
     // The same box twice (an unchanged command that moved in the drawing order) need not be kept.
-    if (!rects.empty() && SDL_RectEquals(&rects.back(), &inside)) return;
+    if (!rects.empty() && rects.back() == inside) return;
     rects.push_back(inside);
     if (rects.size() > kMaxRawRects) whole = true;
 }
@@ -213,7 +213,7 @@ void DamageTracker::MergeRects() {
         for (size_t i = 0; i < rects.size(); ++i) {
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 if (!Near(rects[i], rects[j])) continue;
-                const SDL_Rect both = Union(rects[i], rects[j]);
+                const PixelRect both = Union(rects[i], rects[j]);
                 if (Area(both) > Area(rects[i]) + Area(rects[j])) continue;
                 rects[i] = both;
                 rects[j] = rects.back();
@@ -242,10 +242,10 @@ void DamageTracker::MergeRects() {
         rects.pop_back();
     }
     int64_t area = 0;
-    for (const SDL_Rect& r : rects)
+    for (const PixelRect& r : rects)
         area += Area(r);
     if (double(area) > kWholeShare * double(Area(canvas))) whole = true;
     if (whole) rects.clear();
 }
 
-}  // namespace lm::sdl
+}  // namespace lm
