@@ -8,6 +8,7 @@
 #include "server/DatabaseAddress.h"
 #include "server/ImageSearch.h"
 #include "server/MatchHandlers.h"
+#include "server/Processors.h"
 #include "server/RankingHandlers.h"
 #include "server/RequestLog.h"
 #include "server/RewardHandlers.h"
@@ -43,6 +44,14 @@ ServerSettings WithDeviceKey(ServerSettings settings) {
     return settings;
 }
 
+// Thread counts left open are fitted to the processors this process may use.
+ServerSettings WithThreadCounts(ServerSettings settings) {
+    const int processors = UsableProcessors();
+    if (settings.threads <= 0) settings.threads = DefaultWorkerThreads(processors);
+    if (settings.ioThreads <= 0) settings.ioThreads = DefaultIoThreads(processors);
+    return settings;
+}
+
 HttpLimits LimitsOf(const ServerSettings& s) {
     HttpLimits limits;
     limits.maxBodyBytes = s.maxBodyBytes;
@@ -67,7 +76,7 @@ HttpResponse JsonResponse(int status, const json& body) {
 }  // namespace
 
 GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storage)
-    : context_(WithDeviceKey(std::move(settings)), std::move(rules), storage),
+    : context_(WithThreadCounts(WithDeviceKey(std::move(settings))), std::move(rules), storage),
       accountLimiter_(context_.Settings().requestsPerSecondPerDevice,
                       context_.Settings().requestBurstPerDevice),
       addressLimiter_(context_.Settings().requestsPerSecondPerDevice > 0
@@ -217,7 +226,10 @@ json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, co
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            return RunInTransaction(call, access, record, handler, true);
+            json reply;
+            context_.Store().RunWrite([&] { reply = RunInTransaction(call, access, record, handler, true); });
+            RunAfterCommit(call);
+            return reply;
         } catch (const TransactionAborted&) {
             if (attempt == kAttempts) throw;
             call.account.reset();
@@ -225,6 +237,12 @@ json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, co
             call.afterCommit = nullptr;
         }
     }
+}
+
+json GameServer::RunReading(Call& call, Access access, RequestRecord& record, const Handler& handler) {
+    json reply = RunInTransaction(call, access, record, handler, false);
+    RunAfterCommit(call);
+    return reply;
 }
 
 json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
@@ -245,7 +263,10 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
     json reply = handler(call);
     transaction->Commit();
     call.tx = nullptr;
-    transaction.reset();  // its connection goes back to the pool first
+    return reply;
+}
+
+void GameServer::RunAfterCommit(Call& call) {
     if (auto work = std::exchange(call.afterCommit, nullptr)) {
         try {
             work();
@@ -253,7 +274,6 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
             // Only ever work done ahead of need: it is done again when needed.
         }
     }
-    return reply;
 }
 
 HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& route) {
@@ -293,7 +313,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& ro
             reply = route.handler(call);
         } else if (access == Access::kSessionReading) {
             try {
-                reply = RunInTransaction(call, access, record, route.handler, false);
+                reply = RunReading(call, access, record, route.handler);
             } catch (const WriteNeeded&) {
                 call.account.reset();
                 call.rawBody.clear();

@@ -63,7 +63,11 @@ private:
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                     bool writing);
     // The same in a writing transaction, run again when the database gives it up to part a deadlock.
+    // A writing call runs where the storage runs its writes; a reading one on this thread. Both run the
+    // call's after-commit work once the transaction has ended.
     nlohmann::json RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler);
+    nlohmann::json RunReading(Call& call, Access access, RequestRecord& record, const Handler& handler);
+    static void RunAfterCommit(Call& call);
     // The client's address: the peer's, or what a trusted proxy forwarded.
     std::string ClientAddress(const HttpRequest& request) const;
     // One request more for the key: counted in the database when the storage shares its counts between

@@ -40,8 +40,8 @@ struct ServerSettings {
     int maxConnectionsPerAddress = 512;
     int maxConnections = 30000;
     double drainSeconds = 10;
-    int threads = 16;   // workers running handlers (they may wait on the database)
-    int ioThreads = 2;  // threads carrying the connections
+    int threads = 0;  // workers running handlers (they may wait on the database); 0: fitted to the processors
+    int ioThreads = 0;  // threads carrying the connections; 0: fitted to the processors
     // Unix seconds; tests move it by hand.
     std::function<int64_t()> clock;
     // One JSON line per request; nothing is written when empty.

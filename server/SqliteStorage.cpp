@@ -971,6 +971,7 @@ SqliteStorage::SqliteStorage(const std::string& path)
       shareable_(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0),
       writer_(CheckedPath(path), false) {
     Migrate();
+    writerThread_ = std::make_unique<SqliteWriter>(batch_);
     if (shareable_) {
         checkpointer_ =
             std::make_unique<SqliteCheckpointer>(path_, writer_, [this] { batch_.TruncateLogSoon(); });
@@ -1063,6 +1064,10 @@ std::optional<std::string> SqliteStorage::Problem() {
     }
     if (auto error = batch_.LastError()) return "the last write failed: " + *error;
     return std::nullopt;
+}
+
+void SqliteStorage::RunWrite(const std::function<void()>& work) {
+    writerThread_->Run(work);
 }
 
 std::unique_ptr<StorageTransaction> SqliteStorage::Begin() {

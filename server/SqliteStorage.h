@@ -1,9 +1,9 @@
 #pragma once
 // SQLite storage in write-ahead-log mode: foreign keys on, schema migrations by user_version, and only
 // prepared statements. Writing transactions share one connection and are serialised by a lock, which
-// matches SQLite's single writer and keeps every balance update atomic (their commits are grouped, see
-// SqliteWriteBatch); reading transactions take a connection of their own from a pool and read a
-// consistent snapshot beside the writer.
+// matches SQLite's single writer and keeps every balance update atomic (requests given to RunWrite run on
+// one writer thread, SqliteWriter, and their commits are grouped, see SqliteWriteBatch); reading transactions
+// take a connection of their own from a pool and read a consistent snapshot beside the writer.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +12,7 @@
 #include "server/SqliteCheckpointer.h"
 #include "server/SqliteConnection.h"
 #include "server/SqliteWriteBatch.h"
+#include "server/SqliteWriter.h"
 #include "server/Storage.h"
 
 namespace lm::server {
@@ -36,6 +37,7 @@ public:
     void OpenReaders(int count) override;
     std::optional<std::string> Problem() override;
     int64_t HashClearDevices(const std::function<std::string(const std::string&)>& hash) override;
+    void RunWrite(const std::function<void()>& work) override;
 
     uint64_t RankingsVersion() const { return batch_.RankingsVersion(); }
     // For the transaction class: a reading connection back to the pool.
@@ -55,6 +57,7 @@ private:
     SqliteWriteBatch batch_{writer_};
     std::mutex poolLock_;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+    std::unique_ptr<SqliteWriter> writerThread_;        // after the batch it runs requests in
     std::unique_ptr<SqliteCheckpointer> checkpointer_;  // last, so that it stops first
 };
 

@@ -1,6 +1,7 @@
 #include "server/SqliteWriteBatch.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace lm::server {
 
@@ -8,6 +9,36 @@ void SqliteWriteBatch::Acquire() {
     ++waiting_;
     lock_.lock();
     --waiting_;
+}
+
+void SqliteWriteBatch::SetWriterThread(std::thread::id thread, std::function<bool()> moreQueued) {
+    moreQueued_ = std::move(moreQueued);
+    writerThread_ = thread;
+}
+
+bool SqliteWriteBatch::OnWriterThread() const {
+    return moreQueued_ && std::this_thread::get_id() == writerThread_;
+}
+
+bool SqliteWriteBatch::MoreComing() const {
+    return waiting_ > 0 || (OnWriterThread() && moreQueued_());
+}
+
+std::shared_ptr<const void> SqliteWriteBatch::TakeDeferred() {
+    return std::exchange(deferred_, nullptr);
+}
+
+void SqliteWriteBatch::CommitOpenRound() noexcept {
+    Acquire();
+    if (round_) CommitRound();
+    lock_.unlock();
+}
+
+void SqliteWriteBatch::Await(const std::shared_ptr<const void>& handle) {
+    const auto round = std::static_pointer_cast<const Round>(handle);
+    std::unique_lock<std::mutex> guard(doneLock_);
+    done_.wait(guard, [&round] { return round->done; });
+    if (!round->committed) throw std::runtime_error("database: " + round->error);
 }
 
 void SqliteWriteBatch::Enter() {
@@ -24,7 +55,7 @@ void SqliteWriteBatch::Enter() {
         }
         writer_.Run("SAVEPOINT request");
     } catch (...) {
-        if (round_ && waiting_ == 0) CommitRound();
+        if (round_ && !MoreComing()) CommitRound();
         lock_.unlock();
         throw;
     }
@@ -39,9 +70,13 @@ void SqliteWriteBatch::Keep() {
     }
     std::shared_ptr<Round> round = round_;
     ++kept_;
-    if (waiting_ > 0 && kept_ < kMostPerRound) {
+    if (MoreComing() && kept_ < kMostPerRound) {
         // A waiting request is bound to take the lock after this one, and it or a later one commits.
         lock_.unlock();
+        if (OnWriterThread()) {
+            deferred_ = std::move(round);  // the writer thread must not wait for itself
+            return;
+        }
         std::unique_lock<std::mutex> guard(doneLock_);
         done_.wait(guard, [&round] { return round->done; });
     } else {
@@ -59,7 +94,7 @@ void SqliteWriteBatch::Drop() noexcept {
         // Checked below: the transaction may be gone altogether.
     }
     if (round_ && sqlite3_get_autocommit(writer_.Handle())) FailRound("the transaction was rolled back");
-    if (round_ && waiting_ == 0) CommitRound();
+    if (round_ && !MoreComing()) CommitRound();
     lock_.unlock();
 }
 

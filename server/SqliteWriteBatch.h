@@ -3,13 +3,17 @@
 // savepoint of a shared transaction; when other requests are already waiting for the lock, the request
 // hands the open transaction on instead of committing it, and the last one of the round commits for all.
 // A request is answered only after the commit that holds its changes, so nothing acknowledged can be lost,
-// while the cost of a commit is shared by every request of the round.
+// while the cost of a commit is shared by every request of the round. Requests run by the writer thread
+// (SqliteWriter) take the lock without contention; one that leaves the round open for requests queued
+// behind it returns at once and is answered when its round commits (Deferred, Await).
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "server/SqliteConnection.h"
 
@@ -26,6 +30,17 @@ public:
     void Keep();
     // Undoes this request's changes and releases the lock; never throws.
     void Drop() noexcept;
+    // Names the writer thread and what tells it that requests are queued behind the running one (which
+    // keep the round open); before any request runs.
+    void SetWriterThread(std::thread::id thread, std::function<bool()> moreQueued);
+    // On the writer thread after a request's Keep(): the round that holds its changes when it is still open
+    // (cleared by the call); null when the changes are already committed.
+    std::shared_ptr<const void> TakeDeferred();
+    // Commits the open round, if any, so that its deferred requests can be answered; never throws.
+    void CommitOpenRound() noexcept;
+    // Blocks until the round given by TakeDeferred() has ended; throws std::runtime_error when its
+    // commit failed.
+    void Await(const std::shared_ptr<const void>& round);
     // Called under the lock: the open round changes the rankings. Counted once the round commits.
     void MarkRankingsChanged() { roundChangesRankings_ = true; }
     uint64_t RankingsVersion() const { return rankingsVersion_.load(); }
@@ -56,6 +71,9 @@ private:
     static constexpr int kMostPerRound = 64;  // bounds how long the first request of a round waits
 
     void Acquire();
+    bool OnWriterThread() const;
+    // Other requests will take the lock after this one, so the round may stay open for them.
+    bool MoreComing() const;
     void CommitRound() noexcept;
     void FailRound(const std::string& error) noexcept;
     void Finish(const std::shared_ptr<Round>& round, bool committed, const std::string& error) noexcept;
@@ -72,6 +90,9 @@ private:
     std::optional<std::string> lastError_;
     std::mutex doneLock_;
     std::condition_variable done_;
+    std::function<bool()> moreQueued_;
+    std::thread::id writerThread_;
+    std::shared_ptr<Round> deferred_;  // writer thread only
 };
 
 }  // namespace lm::server

@@ -268,6 +268,10 @@ public:
     virtual int64_t HashClearDevices(const std::function<std::string(const std::string&)>& /*hash*/) {
         return 0;
     }
+    // Runs work, which opens, fills and commits one writing transaction (Begin), and returns once that
+    // transaction has committed; rethrows what work threw. A storage with a single writer runs it on that
+    // writer's own thread, one request after another without handing a lock over; others run it here.
+    virtual void RunWrite(const std::function<void()>& work) { work(); }
 };
 
 // Runs work inside one transaction and commits it when the work returns normally.

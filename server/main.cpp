@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     app.add_option("--max-body", settings.maxBodyBytes, "largest request body accepted, in bytes")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--threads", settings.threads, "worker threads running requests")
-        ->capture_default_str()
+    app.add_option("--threads", settings.threads,
+                   "worker threads running requests (default: 4 for each processor the server may use)")
         ->check(CLI::Range(1, 1024));
     app.add_option("--log", logPath, "request log file, one JSON line per request ('-': standard error)")
         ->capture_default_str();
@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
     int64_t clockOffset = 0;
     app.add_option("--clock-offset", clockOffset,
                    "seconds added to the system clock, for tests that let days or ranking periods pass");
-    app.add_option("--io-threads", settings.ioThreads, "threads carrying the connections")
-        ->capture_default_str()
+    app.add_option(
+           "--io-threads", settings.ioThreads,
+           "threads carrying the connections (default: one for every two processors the server may use)")
         ->check(CLI::Range(1, 64));
 
     std::string checkDb, salvageDb, salvageTo;

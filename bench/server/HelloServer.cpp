@@ -7,14 +7,16 @@
 #include <thread>
 
 #include "server/HttpServer.h"
+#include "server/Processors.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"hello_server: the HTTP layer alone"};
     std::string host = "127.0.0.1";
     int port = 0;
     lm::server::HttpLimits limits;
-    limits.ioThreads = 2;
-    limits.workerThreads = 16;
+    // The game server's own defaults, so the two differ only in the work a request does.
+    limits.ioThreads = lm::server::DefaultIoThreads(lm::server::UsableProcessors());
+    limits.workerThreads = lm::server::DefaultWorkerThreads(lm::server::UsableProcessors());
     app.add_option("--port", port)->capture_default_str();
     app.add_option("--io-threads", limits.ioThreads)->capture_default_str();
     app.add_option("--threads", limits.workerThreads)->capture_default_str();

@@ -203,13 +203,16 @@ int main(int argc, char** argv) {
     std::vector<int> connectionCounts{16, 64};
     double seconds = 10;
     double soak = 0;
-    int threads = 16;
+    int threads = 0;
     std::vector<int> serverCores{0, 1};
     app.add_option("--connections", connectionCounts, "connection counts to measure")->capture_default_str();
     app.add_option("--seconds", seconds, "seconds each measurement lasts")->capture_default_str();
     app.add_option("--soak", soak, "seconds of sustained signed flow (64 connections); 0: none")
         ->capture_default_str();
-    app.add_option("--threads", threads, "the game server's worker threads")->capture_default_str();
+    app.add_option("--threads", threads, "the game server's worker threads (default: the server's own)");
+    int ioThreads = 0;
+    app.add_option("--io-threads", ioThreads,
+                   "the game server's connection threads (default: the server's own)");
     app.add_option("--server-cores", serverCores, "the cores both servers are pinned to")
         ->capture_default_str();
     int attach = 0;
@@ -225,10 +228,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The players take the processors this program was given (taskset), less the servers' ones.
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    sched_getaffinity(0, sizeof given, &given);
     std::vector<int> playerCores;
-    for (int c = 0; c < cores; ++c)
-        if (std::find(serverCores.begin(), serverCores.end(), c) == serverCores.end())
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &given) && std::find(serverCores.begin(), serverCores.end(), c) == serverCores.end())
             playerCores.push_back(c);
     if (playerCores.empty()) {
         std::cerr << "server_http_load: no core is left for the players\n";
@@ -247,8 +253,12 @@ int main(int argc, char** argv) {
     const std::string db = (dir / "load.db").string();
 
     PinTo(serverCores);  // the children inherit it
-    Child game = Spawn({LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--quiet",
-                        "--rate-limit", "0", "--config", rulesPath, "--threads", std::to_string(threads)});
+    std::vector<std::string> gameArgs{
+        LUMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db",   db, "--quiet",
+        "--rate-limit",       "0",        "--config",    rulesPath};
+    if (threads > 0) gameArgs.insert(gameArgs.end(), {"--threads", std::to_string(threads)});
+    if (ioThreads > 0) gameArgs.insert(gameArgs.end(), {"--io-threads", std::to_string(ioThreads)});
+    Child game = Spawn(gameArgs);
     Child hello = Spawn({LUMORA_HELLO_BINARY, "--port", "0"});
     PinTo(playerCores);
     if (game.port <= 0 || hello.port <= 0) {
@@ -290,6 +300,12 @@ int main(int argc, char** argv) {
                         window, perWindow.front(), window, perWindow.back(),
                         perWindow.back() / perWindow.front());
         }
+        std::printf("\n");
+        // The whole course, so that a fall that follows the machine's load can be told from one that
+        // follows the database's growth.
+        std::printf("soak: req/s every %.0f s:", window);
+        for (double rate : perWindow)
+            std::printf(" %.0f", rate);
         std::printf("\n");
     }
     StopChild(game);

@@ -2,7 +2,9 @@
 // and a reading transaction never writes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -35,36 +37,62 @@ protected:
     std::string path_;
 };
 
+// Requests reach the single writer either by taking its lock on their own threads or by being run on the
+// writer's thread (RunWrite); both ways must keep exactly the committed changes, and a request that has
+// returned must already be committed: its change is seen from another connection at once.
 TEST_F(SqliteStorageTest, ConcurrentWritersKeepEveryCommittedChangeAndNoDroppedOne) {
     constexpr int kThreads = 12;
     constexpr int kRequests = 60;
-    int64_t accountId = 0;
-    {
-        SqliteStorage storage(path_);
-        accountId = CreateAccount(storage, "d-1");
-        std::vector<std::thread> writers;
-        for (int t = 0; t < kThreads; ++t) {
-            writers.emplace_back([&storage, accountId, t] {
-                for (int r = 0; r < kRequests; ++r) {
-                    auto tx = storage.Begin();
-                    tx->ApplyLedger(accountId, LedgerEntry{"test", 1, 0, 0, std::to_string(t), 0});
-                    // Every third request fails after writing and must leave no trace, whoever commits
-                    // the round it was part of.
-                    if (r % 3 != 2) tx->Commit();
-                }
-            });
+    for (const bool onWriterThread : {false, true}) {
+        SCOPED_TRACE(onWriterThread ? "run on the writer thread" : "lock taken by each thread");
+        const std::string path = (dir_ / (onWriterThread ? "writer.db" : "locked.db")).string();
+        int64_t accountId = 0;
+        std::atomic<int> unseen{0};
+        {
+            SqliteStorage storage(path);
+            accountId = CreateAccount(storage, "d-1");
+            std::vector<std::thread> writers;
+            for (int t = 0; t < kThreads; ++t) {
+                writers.emplace_back([&storage, &unseen, accountId, t, onWriterThread] {
+                    const std::string mine = std::to_string(t);
+                    for (int r = 0; r < kRequests; ++r) {
+                        // Every third request fails after writing and must leave no trace, whoever commits
+                        // the round it was part of.
+                        const bool fails = r % 3 == 2;
+                        auto request = [&] {
+                            auto tx = storage.Begin();
+                            tx->ApplyLedger(accountId, LedgerEntry{"test", 1, 0, 0, mine, 0});
+                            if (fails) throw std::runtime_error("refused");
+                            tx->Commit();
+                        };
+                        try {
+                            if (onWriterThread) {
+                                storage.RunWrite(request);
+                            } else {
+                                request();
+                            }
+                        } catch (const std::runtime_error&) {
+                            EXPECT_TRUE(fails);
+                            continue;
+                        }
+                        const int64_t kept = r + 1 - (r + 1) / 3;
+                        if (storage.BeginReading()->CountLedger(accountId, "test", mine, 0) != kept) ++unseen;
+                    }
+                });
+            }
+            for (auto& writer : writers)
+                writer.join();
+            EXPECT_TRUE(storage.CheckIntegrity());
         }
-        for (auto& writer : writers)
-            writer.join();
-        EXPECT_TRUE(storage.CheckIntegrity());
+        EXPECT_EQ(unseen, 0);
+        SqliteStorage reopened(path);
+        auto tx = reopened.BeginReading();
+        const int64_t kept = kThreads * (kRequests - kRequests / 3);
+        EXPECT_EQ(tx->AccountById(accountId)->coins, kept);
+        const LedgerTotals totals = tx->LedgerTotalsOf(accountId);
+        EXPECT_EQ(totals.coins, kept);
+        EXPECT_EQ(totals.entries, kept);
     }
-    SqliteStorage reopened(path_);
-    auto tx = reopened.BeginReading();
-    const int64_t kept = kThreads * (kRequests - kRequests / 3);
-    EXPECT_EQ(tx->AccountById(accountId)->coins, kept);
-    const LedgerTotals totals = tx->LedgerTotalsOf(accountId);
-    EXPECT_EQ(totals.coins, kept);
-    EXPECT_EQ(totals.entries, kept);
 }
 
 TEST_F(SqliteStorageTest, ReadingTransactionSeesCommittedStateAndRefusesToWrite) {
