@@ -3,7 +3,8 @@
 // match by tapping the called numbers, and reaches the results and the island. On the way it checks the
 // server's refusals of paths outside the web folder, and compares the card choice a new player first
 // sees and the first match with the desktop renderer's pictures of the same frames (same match seed,
-// same virtual time) from `lumora --headless` taking the same steps.
+// same virtual time) from `lumora --headless` taking the same steps, and, at a tablet's size, that the
+// page's drawing of only what changed leaves the pixels a whole frame gives.
 //
 //   node journey.mjs --server PATH --lumora PATH --site DIR --out DIR
 // Ends with 77 (skipped) only when the browser cannot run on this machine at all.
@@ -153,7 +154,8 @@ async function checkRetained(game, where, checked) {
   const r = await game.browser.run('return LumoraPage.checkRetained(arguments[0], arguments[1], arguments[2])', 90, DT,
                                    RETAINED.levels);
   log(where + ': ' + r.inParts + ' frames drawn in parts, then ' + r.differing + ' of ' + r.pixels + ' pixels differ by more than ' +
-      RETAINED.levels + ' levels from the frame drawn whole (by ' + r.largest + ' at most)');
+      RETAINED.levels + ' levels from the frame drawn whole (by ' + r.largest + ' at most' +
+      (r.box ? '; within pixels ' + r.box.join(', ') : '') + ')');
   if (r.differing > RETAINED.share * r.pixels || r.largest > RETAINED.largest)
     throw new Error(where + ': the frames drawn in parts left ' + r.differing + ' pixels unlike the whole frame');
   checked.inParts += r.inParts;
@@ -189,6 +191,25 @@ async function journey(options, base) {
   }
 }
 
+// At a tablet's size the canvas's scale is not whole and its edges fall inside pixels: the card
+// choice's animations, drawn in parts there, must still leave what drawing the frame whole gives.
+async function retainedAtTabletSize(base, out) {
+  const browser = await Browser.start({width: 820, height: 1180, ratio: 2});
+  try {
+    await browser.open(base + '/?manual-clock');
+    const game = new Game(browser);
+    await game.waitUntilReady();
+    await game.untilScene('Modalidad', 30);
+    await game.wait(60);
+    await game.canvasPicture(path.join(out, 'browser-card-choice-tablet.png'));  // its pictures all in
+    const retained = {inParts: 0};
+    await checkRetained(game, 'the card choice at a tablet\'s size', retained);
+    if (retained.inParts === 0) throw new Error('no frame was drawn in parts at the tablet\'s size');
+  } finally {
+    await browser.close();
+  }
+}
+
 function compareWithDesktop(out) {
   const differing = [];
   for (const name of PICTURES) {
@@ -214,6 +235,7 @@ async function main() {
   try {
     await checkRefusals(server.base);
     await journey(options, server.base);
+    await retainedAtTabletSize(server.base, options.out);
     desktopRoad(options.lumora, server.base, options.out);
     compareWithDesktop(options.out);
     console.log('1 passed, 0 failed');

@@ -185,19 +185,27 @@ const LumoraPage = (() => {
     }
     view = {scale: n[8], ox: n[9], oy: n[10], width: n[11], height: n[12]};
     const whole = n[13] > 0, areas = n[14];
-    const cw = CANVAS_W * view.scale, ch = CANVAS_H * view.scale;
+    // The canvas's area in whole pixels, as the damage areas and the desktop take it: a pixel half
+    // over the bars is the bars' in a frame drawn whole and in one drawn in parts alike.
+    const left = Math.round(view.ox), top = Math.round(view.oy);
+    const right = Math.min(view.width, Math.round(view.ox + CANVAS_W * view.scale));
+    const bottom = Math.min(view.height, Math.round(view.oy + CANVAS_H * view.scale));
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.save();
     if (whole) {
       ctx.fillStyle = rgba(n, 0);
       ctx.fillRect(0, 0, view.width, view.height);
       ctx.beginPath();
-      ctx.rect(view.ox, view.oy, cw, ch);
+      ctx.rect(left, top, right - left, bottom - top);
       ctx.clip();
       ctx.fillStyle = rgba(n, 4);
-      ctx.fillRect(view.ox, view.oy, cw, ch);
+      ctx.fillRect(left, top, right - left, bottom - top);
     } else if (areas > 0) {
-      // One clip of all the areas: a pixel inside one gets every command that touches it, in order.
+      // One clip of all the areas, inside the canvas: a pixel inside one gets every command that
+      // touches it, in order.
+      ctx.beginPath();
+      ctx.rect(left, top, right - left, bottom - top);
+      ctx.clip();
       ctx.beginPath();
       for (let a = 0, at = HEADER; a < areas; ++a, at += 4) ctx.rect(n[at], n[at + 1], n[at + 2], n[at + 3]);
       ctx.clip();
@@ -689,13 +697,19 @@ const LumoraPage = (() => {
     Module._lumora_draw_again_whole();
     const whole = ctx.getImageData(0, 0, view.width, view.height).data;
     let differing = 0, largest = 0;
+    const box = [view.width, view.height, -1, -1];  // where they differ, to find what left them
     for (let p = 0; p < kept.length; p += 4) {
       const most = Math.max(Math.abs(kept[p] - whole[p]), Math.abs(kept[p + 1] - whole[p + 1]),
                             Math.abs(kept[p + 2] - whole[p + 2]));
-      if (most > levels) ++differing;
+      if (most > levels) {
+        ++differing;
+        const x = (p / 4) % view.width, y = Math.floor(p / 4 / view.width);
+        box[0] = Math.min(box[0], x), box[1] = Math.min(box[1], y);
+        box[2] = Math.max(box[2], x), box[3] = Math.max(box[3], y);
+      }
       largest = Math.max(largest, most);
     }
-    return {differing, largest, pixels: kept.length / 4, inParts};
+    return {differing, largest, pixels: kept.length / 4, inParts, box: differing ? box : null};
   }
 
   // Reading one pixel back makes the browser finish the drawing it may still hold queued.
