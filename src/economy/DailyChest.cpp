@@ -2,21 +2,21 @@
 
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
-#include "economy/EconomyUi.h"
 #include "economy/PremiosDiariosLayout.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "progression/HomeIslandManager.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
 #include "common/Placements.h"
 
-using economy_ui::Boton;
-using economy_ui::Escribe;
-using economy_ui::Mostrar;
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 namespace {
 

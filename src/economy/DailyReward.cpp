@@ -3,20 +3,20 @@
 #include "backend/PreferenceKeys.h"
 #include "backend/ScreenNames.h"
 #include "backend/Services.h"
-#include "economy/EconomyUi.h"
 #include "platform/Log.h"
 #include "progression/HomeIslandManager.h"
 #include "progression/HomeLayoutManager.h"
 #include "progression/IslaManager.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
-using economy_ui::Boton;
-using economy_ui::Escribe;
-using economy_ui::Mostrar;
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 namespace {
 

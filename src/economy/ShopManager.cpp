@@ -2,7 +2,6 @@
 
 #include "backend/ReplyJson.h"
 #include "backend/Services.h"
-#include "economy/EconomyUi.h"
 #include "economy/ShopLayout.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -10,14 +9,15 @@
 #include "platform/Widgets.h"
 #include "progression/PantallaPendiente.h"
 #include "services/I18NDictionary.h"
+#include "services/PiezasPantalla.h"
 #include "services/SoundManager.h"
 #include "services/VariablesRemotas.h"
 #include "services/ZebAds.h"
 #include "services/ZebAnalytics.h"
 
-using economy_ui::Boton;
-using economy_ui::Escribe;
-using economy_ui::Mostrar;
+using pantalla::Boton;
+using pantalla::Escribe;
+using pantalla::Mostrar;
 
 namespace {
 
