@@ -70,6 +70,13 @@ testing::AssertionResult ElServidorLoAcepta(const GameManager& gm, const player:
     return testing::AssertionSuccess();
 }
 
+// The first box holding one of the four booster kinds (codes 1..4: its press opens the use window), or 0.
+int CajaDeUsoComun(const GameManager& gm) {
+    for (int n = 1; n <= 3; ++n)
+        if (gm.Modelo()->CodigoCaja(n) >= 1 && gm.Modelo()->CodigoCaja(n) <= 4) return n;
+    return 0;
+}
+
 }  // namespace
 
 TEST_F(MatchTest, AQuitLeavesARecordThatReplaysAsAQuitWithTheScoreShown) {
@@ -161,9 +168,7 @@ TEST_F(MatchTest, AMatchWithAFirstUseBoosterTipLeavesARecordTheServerAccepts) {
 TEST_F(MatchTest, AVideoRewardInTheUseWindowLeavesNoRecord) {
     services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 2});
-    int caja = 0;
-    for (int n = 1; n <= 3 && !caja; ++n)
-        if (gm->Modelo()->CodigoCaja(n) >= 1 && gm->Modelo()->CodigoCaja(n) <= 4) caja = n;
+    const int caja = CajaDeUsoComun(*gm);
     ASSERT_NE(caja, 0);
     gm->BotonBoost(caja);
     Frame();
@@ -186,9 +191,7 @@ TEST_F(MatchTest, StoredBoxesPastTheThirdDoNotKeepAMatchFromItsRecord) {
     ASSERT_NE(cerrar, nullptr);
     if (cerrar->ActiveInHierarchy()) cerrar->button->onClick();
     Segundos(5);
-    int caja = 0;
-    for (int n = 1; n <= 3 && !caja; ++n)
-        if (gm->Modelo()->CodigoCaja(n) >= 1 && gm->Modelo()->CodigoCaja(n) <= 4) caja = n;
+    const int caja = CajaDeUsoComun(*gm);
     ASSERT_NE(caja, 0);
     gm->BotonBoost(caja);
     Frame();
