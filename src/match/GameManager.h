@@ -188,8 +188,6 @@ public:
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
     bool ComprobarNumero(Casilla& casilla);
-    // Shows points the model added (`puntos`, after multipliers) and the score they reached.
-    void MuestraPuntos(int puntos, int total);
     void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
@@ -328,6 +326,8 @@ private:
     void CreaModelo();
     void AvanzaModelo();
     void AtiendeEventos(bool conBolas);
+    // Shows points the model added (`puntos`, after multipliers) and the score they reached.
+    void MuestraPuntos(int puntos, int total);
     void SueltaPuntos();  // shows the points held back during a daub
     // A daub's energy by its ball's time left (the model scores it), and a late ball crossed out.
     void JuzgaRapidez(Casilla& casilla);
