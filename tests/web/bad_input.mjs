@@ -10,9 +10,9 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import {Game} from './game.mjs';
+import {withGame} from './game.mjs';
 import {startGameServer} from './processes.mjs';
-import {Browser, browserCannotRun, SKIPPED} from './webdriver.mjs';
+import {browserCannotRun, SKIPPED} from './webdriver.mjs';
 
 const NOTICE = 'SinConexion/Panel/Reintentar';
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
@@ -42,22 +42,11 @@ async function untilNotice(game, seconds) {
   throw new Error('no "no connection" notice after ' + seconds + ' s; on ' + (await game.scene()));
 }
 
-async function withBrowser(options, body) {
-  const browser = await Browser.start({width: 360, height: 640, ratio: 3, ...options});
-  try {
-    return await body(browser, new Game(browser));
-  } finally {
-    await browser.close();
-  }
-}
-
 async function serverGone(options, data) {
   const first = await startGameServer({binary: options.server, site: options.site, dataDir: data});
   let second = null;
   try {
-    await withBrowser({}, async (browser, game) => {
-      await browser.open(first.base + '/?manual-clock');
-      await game.waitUntilReady();
+    await withGame(first.base, {}, async (game, browser) => {
       await first.stop();  // the page is loaded; its first request will find no one
       const title = await untilNotice(game, 60);
       second = await startGameServer({binary: options.server, site: options.site, dataDir: data, port: first.port});
@@ -95,9 +84,7 @@ function garbageServer(site) {
 async function serverGarbage(options) {
   const server = await garbageServer(path.resolve(options.site));
   try {
-    await withBrowser({}, async (browser, game) => {
-      await browser.open(server.base + '/?manual-clock');
-      await game.waitUntilReady();
+    await withGame(server.base, {}, async (game, browser) => {
       await untilNotice(game, 60);
       const before = server.asked();
       await game.tap(NOTICE);
@@ -113,9 +100,7 @@ async function serverGarbage(options) {
 async function noStorage(options, data) {
   const server = await startGameServer({binary: options.server, site: options.site, dataDir: data});
   try {
-    await withBrowser({storage: false}, async (browser, game) => {
-      await browser.open(server.base + '/?manual-clock');
-      await game.waitUntilReady();
+    await withGame(server.base, {storage: false}, async (game, browser) => {
       const unkept = await browser.run('const n = document.getElementById("unkept"); return n.hidden ? "" : n.textContent');
       if (!unkept) throw new Error('the page does not say that progress is not kept');
       await game.untilScene('Modalidad', 30);

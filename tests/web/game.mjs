@@ -3,6 +3,8 @@
 // flight, taps through the browser's own touch input at the places the game names.
 import fs from 'node:fs';
 
+import {Browser} from './webdriver.mjs';
+
 export const DT = 1 / 60;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -78,5 +80,19 @@ export class Game {
       if (Date.now() > deadline) throw new Error('the game did not start in 60 s');
       await sleep(100);
     }
+  }
+}
+
+// A browser (a phone's screen unless `size` says otherwise: CSS pixels, ratio, storage) on the game at
+// `base`, ready to be stepped, for `body(game, browser)`; closed whatever happens.
+export async function withGame(base, size, body) {
+  const browser = await Browser.start({width: 360, height: 640, ratio: 3, ...size});
+  try {
+    await browser.open(base + '/?manual-clock');
+    const game = new Game(browser);
+    await game.waitUntilReady();
+    return await body(game, browser);
+  } finally {
+    await browser.close();
   }
 }

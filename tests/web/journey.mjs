@@ -14,9 +14,9 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {comparePngs} from './pixels.mjs';
-import {DT, Game} from './game.mjs';
+import {DT, withGame} from './game.mjs';
 import {startGameServer} from './processes.mjs';
-import {Browser, browserCannotRun, SKIPPED} from './webdriver.mjs';
+import {browserCannotRun, SKIPPED} from './webdriver.mjs';
 
 // The browser and the desktop draw with different rasterisers (Skia, and FreeType with SDL's triangles),
 // so the edges of glyphs and shapes differ: 0.6 % of the card choice's pixels and 0.2 % of the first
@@ -164,11 +164,7 @@ async function checkRetained(game, where, checked) {
 async function journey(options, base) {
   // 360 x 640 CSS pixels at a ratio of 3: the 1080 x 1920 canvas fills the screenshot exactly, as the
   // desktop's picture does.
-  const browser = await Browser.start({width: 360, height: 640, ratio: 3});
-  try {
-    await browser.open(base + '/?manual-clock');
-    const game = new Game(browser);
-    await game.waitUntilReady();
+  await withGame(base, {width: 360, height: 640, ratio: 3}, async (game, browser) => {
     await browserRoad(game, options.out);
     log('signed in as a new player, chose one card and passed the rival search into the guided match');
     const retained = {inParts: 0};
@@ -186,28 +182,20 @@ async function journey(options, base) {
     if (retained.inParts === 0) throw new Error('no frame was drawn in parts: the kept canvas went untested');
     const errors = (await browser.consoleLines()).filter((l) => /Uncaught|RuntimeError|Aborted/.test(l));
     if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 // At a tablet's size the canvas's scale is not whole and its edges fall inside pixels: the card
 // choice's animations, drawn in parts there, must still leave what drawing the frame whole gives.
 async function retainedAtTabletSize(base, out) {
-  const browser = await Browser.start({width: 820, height: 1180, ratio: 2});
-  try {
-    await browser.open(base + '/?manual-clock');
-    const game = new Game(browser);
-    await game.waitUntilReady();
+  await withGame(base, {width: 820, height: 1180, ratio: 2}, async (game) => {
     await game.untilScene('Modalidad', 30);
     await game.wait(60);
     await game.canvasPicture(path.join(out, 'browser-card-choice-tablet.png'));  // its pictures all in
     const retained = {inParts: 0};
     await checkRetained(game, 'the card choice at a tablet\'s size', retained);
     if (retained.inParts === 0) throw new Error('no frame was drawn in parts at the tablet\'s size');
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 function compareWithDesktop(out) {
