@@ -35,6 +35,9 @@ public:
     bool Whole() const { return whole; }
     const std::vector<PixelRect>& Rects() const { return rects; }
     const std::vector<PixelRect>& Bounds() const { return bounds; }
+    // Each command's key, what it draws and where (0 for clips and hidden commands): equal keys over a
+    // run of commands mean equal pixels there.
+    const std::vector<uint64_t>& Keys() const { return keys; }
 
     // The pixel box a shape, picture or text command can touch, before any clip: its own box, its
     // shadow, its feathered rim and the slack of pixel rounding.
@@ -56,6 +59,7 @@ private:
     CanvasView lastView;
     PixelRect canvas{0, 0, 0, 0};
     std::vector<PixelRect> bounds;
+    std::vector<uint64_t> keys;
     std::vector<PixelRect> rects;
     // This frame's and the last frame's drawn commands in drawing order, and the last frame's sorted
     // by key for matching.

@@ -153,7 +153,7 @@ const RETAINED = {levels: 2, share: 0.0001, largest: 16};
 async function checkRetained(game, where, checked) {
   const r = await game.browser.run('return LumoraPage.checkRetained(arguments[0], arguments[1], arguments[2])', 90, DT,
                                    RETAINED.levels);
-  log(where + ': ' + r.inParts + ' frames drawn in parts, then ' + r.differing + ' of ' + r.pixels + ' pixels differ by more than ' +
+  log(where + ': ' + r.inParts + ' frames drawn in parts (' + r.fromBackdrop + ' over the kept bitmap of their still part), then ' + r.differing + ' of ' + r.pixels + ' pixels differ by more than ' +
       RETAINED.levels + ' levels from the frame drawn whole (by ' + r.largest + ' at most' +
       (r.box ? '; within pixels ' + r.box.join(', ') : '') + ')');
   if (r.differing > RETAINED.share * r.pixels || r.largest > RETAINED.largest)
