@@ -218,6 +218,7 @@ const LumoraPage = (() => {
       return false;
     }
     backdropUsed = 0;
+    runMakes = 0;
     const issued = recording ? performance.now() : 0;
     frameStats = recording ? newStats() : null;
     view = {scale: n[8], ox: n[9], oy: n[10], width: n[11], height: n[12]};
@@ -562,6 +563,10 @@ const LumoraPage = (() => {
   const keptRuns = new Map();  // key -> {bitmap, x, y, pixels}, in order of last use
   const runSightings = new Set();
   let runPixels = 0;
+  // Making a bitmap costs more than drawing the run once: a frame where many runs move to new fractions
+  // of a pixel (the screen shaking) makes only a few, and draws the rest directly.
+  const RUN_MAKES_PER_FRAME = 4;
+  let runMakes = 0;
   const keepsRuns = typeof OffscreenCanvas !== 'undefined' &&
                     new URLSearchParams(location.search).get('textcache') !== '0';
 
@@ -584,6 +589,8 @@ const LumoraPage = (() => {
         runSightings.add(key);
         return false;
       }
+      if (runMakes >= RUN_MAKES_PER_FRAME) return false;
+      ++runMakes;
       runSightings.delete(key);
       run = makeRun(text, font, fill, stroke, outline, a, d, fx / SUBPIXEL, fy / SUBPIXEL);
       if (!run) return false;
