@@ -43,6 +43,8 @@ void WebCanvas::Encode(const DrawList& list, int pixelWidth, int pixelHeight) {
     const CanvasView view = CanvasView::Fit(pixelWidth, pixelHeight);
     lastView = view;
     damage.Update(list, view);
+    const std::vector<WebMovedGroups::Run>& runs = moved.Find(list, damage, view);
+    damage.AddAreas(moved.Ended(), list);
     plan = backdrop.Next(list, damage, view);
     numbers.clear();
     texts.clear();
@@ -53,10 +55,46 @@ void WebCanvas::Encode(const DrawList& list, int pixelWidth, int pixelHeight) {
         EncodeBackdrop();
         i = plan.split;
     }
+    size_t next = 0;  // the next moved group
+    while (next < runs.size() && runs[next].first < i)
+        ++next;
     for (; i <= list.commands.size(); ++i) {
         if (i == plan.split && plan.mode == WebBackdrop::Mode::Keep) EncodeBackdrop();
-        if (i < list.commands.size()) EncodeCommand(list.commands[i], i);
+        if (i == list.commands.size()) break;
+        if (next < runs.size() && runs[next].first == i) {
+            i = EncodeMoved(list, runs[next++]) - 1;
+            continue;
+        }
+        EncodeCommand(list.commands[i], i);
     }
+}
+
+size_t WebCanvas::EncodeMoved(const DrawList& list, const WebMovedGroups::Run& run) {
+    bool touched = damage.Whole();
+    for (size_t k = run.first; k <= run.last && !touched; ++k)
+        touched = Drawn(k);
+    if (!touched) return run.last + 1;
+    Put(kMoved);
+    Put(float(run.key >> 24));
+    Put(float(run.key & 0xffffff));
+    PutRect(run.rest);
+    Put(run.shift.x);
+    Put(run.shift.y);
+    const size_t count = numbers.size();
+    Put(0);
+    for (size_t k = run.first; k <= run.last; ++k) {
+        const DrawCmd& cmd = list.commands[k];
+        const bool drawing = cmd.type != DrawCmd::Type::ClipPush && cmd.type != DrawCmd::Type::ClipPop;
+        if (drawing && damage.Bounds()[k].Empty()) continue;
+        if (cmd.type == DrawCmd::Type::Text)
+            EncodeText(cmd, damage.Bounds()[k]);
+        else if (drawing)
+            EncodeShape(cmd, damage.Bounds()[k]);
+        else
+            EncodeCommand(cmd, k);
+    }
+    numbers[count] = float(numbers.size() - count - 1);
+    return run.last + 1;
 }
 
 void WebCanvas::EncodeBackdrop() {

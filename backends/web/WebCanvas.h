@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/web/WebBackdrop.h"
+#include "backends/web/WebMovedGroups.h"
 #include "platform/CanvasView.h"
 #include "platform/DamageTracker.h"
 #include "platform/DrawList.h"
@@ -27,6 +28,7 @@ public:
     void Invalidate() {
         damage.Invalidate();
         backdrop.Forget();
+        moved.Forget();
     }
     // The page says whether it holds the bitmap the frame asked it for.
     void Held(bool holds) { backdrop.Held(holds, plan); }
@@ -42,13 +44,25 @@ public:
 
     // Command codes shared with page.js.
     // kBackdrop: mode (1 draw the kept bitmap, 2 keep the canvas as it), key (two 24-bit halves).
-    enum Code : int { kShape = 1, kPicture = 2, kText = 3, kClipPush = 4, kClipPop = 5, kBackdrop = 6 };
+    // kMoved: key (two halves), box at rest (4), shift in pixels (2), then how many numbers follow that
+    // are the group's commands (all of them, for making its bitmap).
+    enum Code : int {
+        kShape = 1,
+        kPicture = 2,
+        kText = 3,
+        kClipPush = 4,
+        kClipPop = 5,
+        kBackdrop = 6,
+        kMoved = 7
+    };
 
 private:
     void EncodeHeader(const CanvasView& view);
     bool Drawn(size_t index) const;
     void EncodeCommand(const DrawCmd& cmd, size_t index);
     void EncodeBackdrop();
+    // Encodes the moved group `run` if it touches what is redrawn; says the index after it.
+    size_t EncodeMoved(const DrawList& list, const WebMovedGroups::Run& run);
     void EncodeShape(const DrawCmd& cmd, const PixelRect& box);
     void EncodeText(const DrawCmd& cmd, const PixelRect& box);
     void Put(float v) { numbers.push_back(v); }
@@ -59,6 +73,7 @@ private:
 
     DamageTracker damage;
     WebBackdrop backdrop;
+    WebMovedGroups moved;
     WebBackdrop::Plan plan;
     CanvasView lastView;
     std::vector<float> numbers;

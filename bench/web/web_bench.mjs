@@ -39,7 +39,7 @@ async function busiestMatch(browser, base) {
 async function frameSummary(browser) {
   const frames = await browser.run('return LumoraPage.recordedFrames()');
   const keys = ['totalMs', 'gameMs', 'issueMs', 'pageMs', 'commands', 'shapes', 'shadowed', 'kept', 'pictures',
-                'texts', 'runs', 'keptRuns', 'outlined', 'clips', 'layer', 'still', 'areas', 'areaPixels'];
+                'moved', 'texts', 'runs', 'keptRuns', 'outlined', 'clips', 'layer', 'still', 'areas', 'areaPixels'];
   const mean = (list) => Object.fromEntries(keys.map((k) => [k, list.length ?
     Math.round(100 * list.reduce((sum, f) => sum + (f[k] || 0), 0) / list.length) / 100 : 0]));
   const slow = frames.filter((f) => f.totalMs > 16);

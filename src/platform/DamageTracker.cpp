@@ -150,6 +150,15 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
     });
 }
 
+void DamageTracker::AddAreas(const std::vector<PixelRect>& areas, const DrawList& list) {
+    if (whole || areas.empty()) return;
+    for (const PixelRect& r : areas)
+        AddDamage(r);
+    if (!whole) MergeRects();
+    if (!whole) WidenOverPictures(list);
+    if (whole) rects.clear();
+}
+
 void DamageTracker::Compare() {
     matched.assign(previous.size(), 0);
     int highest = -1;  // the latest earlier position matched so far, for spotting reordered commands

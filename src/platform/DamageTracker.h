@@ -31,6 +31,9 @@ public:
     void Update(const DrawList& list, const CanvasView& view);
     // The next frame is redrawn whole (the pixels beneath were lost or are not to be trusted).
     void Invalidate() { valid = false; }
+    // After Update: areas a backend knows its own pixels to be out of date in (where it placed a copy
+    // otherwise than the commands would), redrawn too.
+    void AddAreas(const std::vector<PixelRect>& areas, const DrawList& list);
 
     bool Whole() const { return whole; }
     const std::vector<PixelRect>& Rects() const { return rects; }

@@ -115,7 +115,7 @@ const LumoraPage = (() => {
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
-    ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+    ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
     ctx.clip();
     ctx.drawImage(sprite.bitmap, ix - sprite.x, iy - sprite.y);
     ctx.restore();
@@ -184,7 +184,7 @@ const LumoraPage = (() => {
   let frameStats = null, recorded = [];
 
   function newStats() {
-    return {shapes: 0, shadowed: 0, kept: 0, pictures: 0, texts: 0, runs: 0, keptRuns: 0, outlined: 0, clips: 0,
+    return {moved: 0, shapes: 0, shadowed: 0, kept: 0, pictures: 0, texts: 0, runs: 0, keptRuns: 0, outlined: 0, clips: 0,
             layer: 0, issueMs: 0, pageMs: 0};
   }
 
@@ -252,31 +252,7 @@ const LumoraPage = (() => {
     }
     let i = HEADER + 4 * areas, commands = 0;
     if (whole || areas > 0) {
-      while (i < n.length) {
-        const code = n[i];
-        if (code === 1 || code === 2) {
-          const at = i + 5;
-          const kept = drawShapeKept(n, at, texts, code === 2, i + 1);
-          if (frameStats) countShape(n, at, code === 2, kept);
-          i = kept ? at + 38 : drawShape(n, at, texts, code === 2, i + 1);
-        } else if (code === 3) {
-          if (frameStats) countText(n, i + 5);
-          i = drawText(n, i + 5, texts);
-        } else if (code === 6) {
-          i = backdropCommand(n, i + 1, whole);
-        } else if (code === 4) {
-          if (frameStats) ++frameStats.clips;
-          i = pushClip(n, i + 1);
-        }
-        else if (code === 5) {
-          ctx.restore();
-          i += 1;
-        } else {
-          console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
-          break;
-        }
-        ++commands;
-      }
+      commands = drawCommands(n, i, n.length, texts, whole);
     } else if (n[i] === 6 && n[i + 1] === 1 && backdrop && backdrop.key === n[i + 2] * 0x1000000 + n[i + 3]) {
       backdropUsed = 1;  // nothing to redraw, the bitmap still stands for the screen beneath
     }
@@ -295,6 +271,7 @@ const LumoraPage = (() => {
     if (staleCanvas) {
       staleCanvas = false;
       dropBackdrop();
+      dropMoved();
       Module._lumora_redraw_whole();
     }
     return backdrop !== null && backdropUsed > 0;
@@ -335,6 +312,99 @@ const LumoraPage = (() => {
     if (!backdrop) return;
     backdrop.bitmap.close();
     backdrop = null;
+  }
+
+  // Draws the commands of `n` from `i` up to `end`; says how many.
+  function drawCommands(n, i, end, texts, whole) {
+    let commands = 0;
+    while (i < end) {
+      const code = n[i];
+      if (code === 1 || code === 2) {
+        const at = i + 5;
+        const kept = drawShapeKept(n, at, texts, code === 2, i + 1);
+        if (frameStats) countShape(n, at, code === 2, kept);
+        i = kept ? at + 38 : drawShape(n, at, texts, code === 2, i + 1);
+      } else if (code === 3) {
+        if (frameStats) countText(n, i + 5);
+        i = drawText(n, i + 5, texts);
+      } else if (code === 6) {
+        i = backdropCommand(n, i + 1, whole);
+      } else if (code === 7) {
+        i = drawMoved(n, i + 1, texts, whole);
+      } else if (code === 4) {
+        if (frameStats) ++frameStats.clips;
+        i = pushClip(n, i + 1);
+      } else if (code === 5) {
+        ctx.restore();
+        i += 1;
+      } else {
+        console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
+        return commands;
+      }
+      ++commands;
+    }
+    return commands;
+  }
+
+  // ---- groups that move together, kept as bitmaps --------------------------------------------
+  // A group of commands shifted alike (a panel shaking) is drawn once into a bitmap as it lies at rest,
+  // then copied at its shift on whole pixels for as long as it moves (see WebMovedGroups.h).
+  const MOVED_PIXELS = 8 * 1024 * 1024;  // kept at most (32 MB), the least recently used let go first
+  const MOVED_COUNT = 32;
+  const movedGroups = new Map();  // key -> {bitmap, pixels}, in order of last use
+  let movedPixels = 0;
+  let boxShift = [0, 0];  // while a group's bitmap is made: from the canvas's pixels to the bitmap's
+  const keepsMoved = typeof OffscreenCanvas !== 'undefined' &&
+                     new URLSearchParams(location.search).get('moved') !== '0';
+
+  function drawMoved(n, i, texts, whole) {
+    const key = n[i] * 0x1000000 + n[i + 1];
+    const rx = n[i + 2], ry = n[i + 3], rw = n[i + 4], rh = n[i + 5], sx = n[i + 6], sy = n[i + 7];
+    const start = i + 9, end = start + n[i + 8];
+    let group = keepsMoved ? movedGroups.get(key) : null;
+    if (!group && keepsMoved) group = makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy);
+    if (!group) {
+      drawCommands(n, start, end, texts, whole);
+      return end;
+    }
+    movedGroups.delete(key);
+    movedGroups.set(key, group);
+    if (frameStats) ++frameStats.moved;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(group.bitmap, rx + Math.round(sx), ry + Math.round(sy));
+    return end;
+  }
+
+  function makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy) {
+    if (!(rw > 0 && rh > 0) || rw * rh > MOVED_PIXELS / 4) return null;
+    const canvas = new OffscreenCanvas(rw, rh);
+    const saved = ctx, savedView = view;
+    ctx = canvas.getContext('2d');
+    // The commands are where the group is now: drawn back at rest, from the box's corner.
+    boxShift = [-sx - rx, -sy - ry];
+    view = Object.assign({}, view, {ox: view.ox + boxShift[0], oy: view.oy + boxShift[1]});
+    try {
+      drawCommands(n, start, end, texts, whole);
+    } finally {
+      ctx = saved;
+      view = savedView;
+      boxShift = [0, 0];
+    }
+    const group = {bitmap: canvas.transferToImageBitmap(), pixels: rw * rh};
+    movedPixels += group.pixels;
+    for (const [k, old] of movedGroups) {
+      if (movedPixels <= MOVED_PIXELS && movedGroups.size < MOVED_COUNT) break;
+      movedGroups.delete(k);
+      old.bitmap.close();
+      movedPixels -= old.pixels;
+    }
+    return group;
+  }
+
+  function dropMoved() {
+    for (const group of movedGroups.values()) group.bitmap.close();
+    movedGroups.clear();
+    movedPixels = 0;
   }
 
   // On whole pixels, widened outwards, as the desktop clips: an edge through a pixel would be blended
@@ -414,7 +484,7 @@ const LumoraPage = (() => {
     if (shadowed && b >= 0) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
       ctx.beginPath();
-      ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+      ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
       ctx.clip();
     }
     setTransform(n, i);
@@ -556,8 +626,8 @@ const LumoraPage = (() => {
 
   // ---- text runs kept as bitmaps --------------------------------------------------------------
   // Laying out and rasterizing a run (an outlined one above all) costs more than copying it: an upright
-  // run drawn the same way twice is kept at its pixel size and its position's fraction of a pixel (to an
-  // eighth), then copied onto whole pixels, as the shadowed shapes are.
+  // run drawn the same way twice is kept at its pixel size and its position's fraction of a pixel, then
+  // copied onto whole pixels.
   const RUN_PIXELS = 4 * 1024 * 1024;  // kept at most (16 MB), the least recently used let go first
   const RUN_COUNT = 3000;
   const keptRuns = new Map();  // key -> {bitmap, x, y, pixels}, in order of last use
@@ -576,11 +646,10 @@ const LumoraPage = (() => {
     if (!keepsRuns) return false;
     const s = view.scale, a = s * n[i], d = s * n[i + 3];
     if (n[i + 1] !== 0 || n[i + 2] !== 0 || !(a > 0) || !(d > 0)) return false;
+    // At the exact fraction of a pixel, so a copy has the pixels of drawing the run there: a run drawn
+    // directly in one frame and copied in the next leaves no seam where an area redraws part of it.
     const px = a * x + s * n[i + 4] + view.ox, py = d * y + s * n[i + 5] + view.oy;
-    let ix = Math.floor(px), iy = Math.floor(py);
-    let fx = Math.round((px - ix) * SUBPIXEL), fy = Math.round((py - iy) * SUBPIXEL);
-    if (fx === SUBPIXEL) ++ix, fx = 0;
-    if (fy === SUBPIXEL) ++iy, fy = 0;
+    const ix = Math.floor(px), iy = Math.floor(py), fx = px - ix, fy = py - iy;
     const key = a + ',' + d + ',' + fx + ',' + fy + ',' + font + ',' + fill + ',' + stroke + ',' + outline + ',' + text;
     let run = keptRuns.get(key);
     if (!run) {
@@ -592,7 +661,7 @@ const LumoraPage = (() => {
       if (runMakes >= RUN_MAKES_PER_FRAME) return false;
       ++runMakes;
       runSightings.delete(key);
-      run = makeRun(text, font, fill, stroke, outline, a, d, fx / SUBPIXEL, fy / SUBPIXEL);
+      run = makeRun(text, font, fill, stroke, outline, a, d, fx, fy);
       if (!run) return false;
     }
     keptRuns.delete(key);
