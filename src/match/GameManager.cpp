@@ -234,6 +234,9 @@ void GameManager::AtiendeEventos(bool conBolas) {
             case Tipo::moneda:
                 MuestraMoneda();
                 break;
+            case Tipo::rival:
+                MuestraRival(e.a, e.b);
+                break;
             case Tipo::reclamoDisponible:
                 MuestraReclamoDisponible(e.acierto);
                 break;
@@ -905,7 +908,12 @@ void GameManager::SumarExp(float e) {
 }
 
 int GameManager::PuntosRivalMostrados() const {
-    return hooks.puntosAcumuladosRival ? hooks.puntosAcumuladosRival() : 0;
+    return modelo ? modelo->PuntosRivalMostrados() : 0;
+}
+
+void GameManager::MuestraRival(int puntos, int paso) {
+    if (hooks.muestraPuntosRival) hooks.muestraPuntosRival(puntos, paso);
+    MarcaGanandoPerdiendo();
 }
 
 void GameManager::MarcaGanandoPerdiendo() {

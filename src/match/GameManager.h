@@ -194,7 +194,7 @@ public:
     int GetPuntos() const { return modelo ? modelo->Puntos() : 0; }
     const partida::Resumen& LineasDePuntos() const;
     void DaubCorrecto();
-    int PuntosRivalMostrados() const;
+    int PuntosRivalMostrados() const;  // the model's rival, the score the result uses
     bool BolaDeOroActiva() const;
 
     // ---- Patterns ----
@@ -333,6 +333,7 @@ private:
     void MuestraFallo(int carton, int columna, int indice);
     void MuestraCofre(int premio);
     void MuestraMoneda();
+    void MuestraRival(int puntos, int paso);
     void TachaBolaVencida(int numero);
     Casilla* CeldaDelModelo(int carton, int columna, int indice);
     void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face

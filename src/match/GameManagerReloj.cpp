@@ -51,7 +51,6 @@ lm::Routine GameManager::CuentaAtrasVoz() {
 }
 
 lm::Routine GameManager::StartCountdown(float tiempo) {
-    if (hooks.empiezaMarcador) hooks.empiezaMarcador(tiempoJuego);
     co_await lm::WaitSeconds(3.5f);
     if (!modelo) NextBall();
     gameStarted = true;
@@ -244,8 +243,7 @@ void GameManager::FinPartida() {
     gameEnded = true;
     tiempoParado = true;
     pref::misionPartidasJugadasDiarias.Add(1);
-    if (Services* s = Services::instance)
-        if (hooks.puntosAcumuladosRival) s->SetPuntosRival(hooks.puntosAcumuladosRival());
+    if (Services* s = Services::instance) s->SetPuntosRival(PuntosRivalMostrados());
     EntregaResumen(false);
     pref::misionPuntosPorPartida.Set(GetPuntos());
 }

@@ -92,7 +92,7 @@ struct Evento {
         marcaLibre,         // acierto = on
         tiempoAnadido,      // a = seconds
         pausa,              // acierto = paused
-        rival,              // a = rival score shown
+        rival,              // a = rival score shown, b = the step taken (before the new-player rule)
         fin,                // acierto = quit; a = score, b = rival
         reclamoVacio,       // a claim with no complete pattern (its penalty comes as `puntos`)
     };
@@ -148,6 +148,9 @@ constexpr int kPatrones = 13;
 // The golden ball's draws, shared with the screens that show one: `count` distinct values in min..max-1
 // in random order (the caller checks the range), and the free cells in the order they are offered from,
 // (card, number) pairs for which `libre` holds, a card drawn for each (number, letter) pair.
+// The rival's points per running second for a target over a match length (halves to the even neighbour).
+int PuntosRivalPorSegundo(int objetivo, float duracion);
+
 std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max);
 template <class Libre>
 std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int cartones, Libre libre) {
