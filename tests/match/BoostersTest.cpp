@@ -198,7 +198,7 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     ASSERT_TRUE(sel->Visible());
     EXPECT_TRUE(gm->numerosCarton.empty());
     Segundos(5);
-    EXPECT_FALSE(gm->gameStarted);
+    EXPECT_FALSE(gm->GetGameStarted());
     for (int i = 0; i < 3; ++i)
         sel->SumarBolaDeOro();
     sel->SumarBolaDeOro();  // the stock is 3
@@ -218,7 +218,7 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     EXPECT_EQ(gm->numerosCarton, cartas);
     EXPECT_EQ(gm->cuentaBoosters, cuenta);
     Segundos(3.6f);
-    EXPECT_TRUE(gm->gameStarted);
+    EXPECT_TRUE(gm->GetGameStarted());
 }
 
 TEST(GenerateRandom, ErrorsAndDistinctValues) {
@@ -347,9 +347,9 @@ TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
     Segundos(11);
     EXPECT_FALSE(gm->marcaLibreActiva);
     EXPECT_FALSE(gm->tiempoParado);
-    const float reloj = gm->timer;
+    const float reloj = gm->SegundosRestantes();
     Segundos(1);
-    EXPECT_LT(gm->timer, reloj);
+    EXPECT_LT(gm->SegundosRestantes(), reloj);
 }
 
 TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {

@@ -163,7 +163,7 @@ TEST_F(MatchTest, AddedTimeReArmsTheWarnings) {
     Segundos(90 - 2.5f);
     EXPECT_TRUE(gm->avisoTiempo3Segundos);
     EXPECT_TRUE(gm->avisoTiempo10Segundos);
-    gm->BoosterTiempo();
+    Dispara(*gm, TipoBooster::boosterTiempo);
     Frame();
     Frame();
     EXPECT_EQ(gm->tiempoText->GetText(), "0:12");
@@ -179,7 +179,7 @@ TEST_F(MatchTest, AddedTimeAboveThirtySecondsClearsTheThirtySecondWarning) {
     GameManager* gm = AbreYEmpieza({});
     Segundos(90 - 25.5f);
     EXPECT_TRUE(gm->avisoDeTiempo);
-    gm->BoosterTiempo();
+    Dispara(*gm, TipoBooster::boosterTiempo);
     Frame();
     Frame();
     EXPECT_EQ(gm->tiempoText->GetText(), "0:35");
@@ -192,11 +192,11 @@ TEST_F(MatchTest, AddedTimeAboveThirtySecondsClearsTheThirtySecondWarning) {
 TEST_F(MatchTest, TimeAddedWhileStoppedIsOnTheClockAtOnce) {
     GameManager* gm = AbreYEmpieza({});
     Segundos(10);
-    gm->tiempoParado = true;
-    float antes = gm->timer;
-    gm->BoosterTiempo();
+    gm->PausePulsado();
+    float antes = gm->SegundosRestantes();
+    Dispara(*gm, TipoBooster::boosterTiempo);
     Frame();
-    EXPECT_FLOAT_EQ(gm->timer, antes + 10);
+    EXPECT_FLOAT_EQ(gm->SegundosRestantes(), antes + 10);
 }
 
 TEST_F(MatchTest, InTheLastTwentyEightSecondsPauseOffersTheEndPanelAndTheClockRuns) {
@@ -207,13 +207,13 @@ TEST_F(MatchTest, InTheLastTwentyEightSecondsPauseOffersTheEndPanelAndTheClockRu
     gm->ReanudarJuego();
     EXPECT_FALSE(gm->tiempoParado);
     Segundos(90 - 27.5f);
-    EXPECT_TRUE(gm->mensajeTerminar);
+    EXPECT_TRUE(gm->Modelo()->OfreceSoloElFin());
     gm->PausePulsado();
     EXPECT_FALSE(gm->tiempoParado);
     EXPECT_TRUE(gm->panelTerminarJuego->ActiveSelf());
-    float antes = gm->timer;
+    float antes = gm->SegundosRestantes();
     Segundos(1);
-    EXPECT_LT(gm->timer, antes);
+    EXPECT_LT(gm->SegundosRestantes(), antes);
 }
 
 TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {

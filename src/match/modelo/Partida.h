@@ -228,7 +228,11 @@ public:
     TipoBooster PilaArriba() const { return pilaArriba; }
     int Usos() const { return usos; }
     float Energia() const { return static_cast<float>(energia); }
-    bool Acabada() const { return acabada; }  // no more daubs: the clock ran out, or the end came
+    bool Acabada() const { return acabada; }             // no more daubs: the clock ran out, or the end came
+    bool TiempoAgotado() const { return faseFinal; }     // the clock reached zero
+    bool FinPorBingos() const { return finProgramado; }  // the end after the 13th bingo is on its way
+    // The last seconds: the pause button offers only the end of the match, and the clock runs on.
+    bool OfreceSoloElFin() const { return mensajeTerminar; }
     bool DoblePuntos() const { return doble > 0; }
     bool TriplePuntos() const { return triple > 0; }
     bool BolasRapidas() const { return t < rapidasHasta; }
