@@ -32,6 +32,12 @@ struct PruebaDePartida {
         De(p).cajas[static_cast<size_t>(caja - 1)] = codigo;
     }
     static void Bingos(const Partida& p, int bingos) { De(p).resumen.bingosTotales = bingos; }
+    // A box turned free by a reward.
+    static void CajaGratis(const Partida& p, int caja) {
+        De(p).cajaGratis[static_cast<size_t>(caja - 1)] = true;
+    }
+    // The last seconds, when no time can be added any more.
+    static void SinTiempoAnadido(const Partida& p) { De(p).noAdmitasBoosterTiempo = true; }
 };
 
 }  // namespace partida
