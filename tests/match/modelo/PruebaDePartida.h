@@ -38,6 +38,8 @@ struct PruebaDePartida {
     }
     // The last seconds, when no time can be added any more.
     static void SinTiempoAnadido(const Partida& p) { De(p).noAdmitasBoosterTiempo = true; }
+    // A number counted as called without its ball (as the golden ball calls one).
+    static void Canta(const Partida& p, int numero) { De(p).Canta(numero); }
 };
 
 }  // namespace partida
