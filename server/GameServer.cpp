@@ -451,14 +451,19 @@ void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::except
         if (error) std::rethrow_exception(error);
     });
     if (written) ex.code = ex.call.status;
-    if (written && ex.call.afterCommit) {
-        http_->RunOnWorker([this, exchange] {
-            RunAfterCommit(exchange->call);
-            Complete(*exchange);
-        });
-        return;
-    }
+    auto afterCommit = written ? std::exchange(ex.call.afterCommit, nullptr) : nullptr;
     Complete(ex);
+    // Work done ahead of need goes beside the reply rather than before it: the player's next request
+    // does it again should it come first.
+    if (afterCommit) {
+        http_->RunOnWorker([work = std::move(afterCommit)] {
+            try {
+                work();
+            } catch (const std::exception&) {
+                // Done again when needed.
+            }
+        });
+    }
 }
 
 void GameServer::Complete(Exchange& ex) {
