@@ -216,13 +216,23 @@ void GameManager::AtiendeEventos(bool conBolas) {
                     ++bolasPorLlamar;
                 break;
             case Tipo::puntos:
-                if (retenPuntos)
-                    puntosRetenidos.push_back({e.a, e.b});
-                else
-                    MuestraPuntos(e.a, e.b);
+                MuestraPuntos(e.a, e.b);
+                break;
+            case Tipo::energia:
+                // A booster's recharge is shown by the booster's own step.
+                if (e.c == 0) SumarExp(static_cast<float>(e.b) / 1000.0f);
                 break;
             case Tipo::marca:
-                puntosUltimaMarca = e.d;
+                MuestraMarca(e.a, e.b, e.c, e.d);
+                break;
+            case Tipo::fallo:
+                MuestraFallo(e.a, e.b, e.c);
+                break;
+            case Tipo::cofre:
+                MuestraCofre(e.a);
+                break;
+            case Tipo::moneda:
+                MuestraMoneda();
                 break;
             case Tipo::reclamoDisponible:
                 MuestraReclamoDisponible(e.acierto);
@@ -240,13 +250,6 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 break;
         }
     }
-}
-
-void GameManager::SueltaPuntos() {
-    retenPuntos = false;
-    for (auto [puntos, total] : puntosRetenidos)
-        MuestraPuntos(puntos, total);
-    puntosRetenidos.clear();
 }
 
 const partida::Resumen& GameManager::LineasDePuntos() const {
@@ -452,19 +455,23 @@ void GameManager::ConectaCasilla(Casilla& c) {
 }
 
 void GameManager::PulsaCasilla(Casilla& c) {
-    if (gameEnded || !gameStarted) return;
-    // The daub's points are shown once the screen has judged its speed (its energy and gift come first).
-    retenPuntos = true;
-    if (c.carton >= 1) AplicaEntrada(partida::Entrada::Marcar(c.carton, c.columna, c.indice));
-    const bool acierto = ComprobarNumero(c);
-    SueltaPuntos();
-    if (acierto) {
-        c.MostrarMarca();
-        c.yaPulsada = true;
-        DaubCorrecto();
-    } else {
-        c.ParpadeoRojo();
-    }
+    if (gameEnded || !gameStarted || !modelo || c.carton < 1) return;
+    // A tap the model would not take (a covered card, a daubed cell) shows nothing.
+    if (!modelo->PuedeMarcar(c.carton, c.columna, c.indice)) return;
+    // During the golden ball or the free daub the daub is that booster's: the model judges it so.
+    const bool cubierta = modelo->Parado() || modelo->MarcaLibreActiva();
+    marcaEnCurso = !cubierta                    ? MarcaEnCurso::normal
+                   : modelo->BolaDeOroActiva()  ? MarcaEnCurso::bolaDeOro
+                   : modelo->MarcaLibreActiva() ? MarcaEnCurso::marcaLibre
+                                                : MarcaEnCurso::normal;
+    AplicaEntrada(partida::Entrada::Marcar(c.carton, c.columna, c.indice));
+    marcaEnCurso = MarcaEnCurso::ninguna;
+}
+
+Casilla* GameManager::CeldaDelModelo(int carton, int columna, int indice) {
+    if (carton < 1 || carton > cartonesEnPantalla) return nullptr;
+    std::vector<Casilla*>& col = Columna(carton, columna);
+    return indice >= 0 && indice < static_cast<int>(col.size()) ? col[static_cast<size_t>(indice)] : nullptr;
 }
 
 void GameManager::CreaBolas() {
@@ -706,70 +713,84 @@ bool GameManager::BolaDeOroActiva() const {
     return bolaDeOroManager && bolaDeOroManager->bolaDeOroactiva;
 }
 
-bool GameManager::ComprobarNumero(Casilla& casilla) {
-    ParNumero par = casilla.Par();
-    if (tiempoParado || marcaLibreActiva) {
-        if (BolaDeOroActiva()) {
-            BolaDeOroManager& oro = *bolaDeOroManager;
-            bool elegido = par == ParNumero{oro.letraSeleccionada, oro.numeroSeleccionado} ||
-                           par == ParNumero{oro.letraSeleccionada2, oro.numeroSeleccionado2};
-            if (elegido) {
-                RellenaCartonGrande(par.numero);
-                JuzgaRapidez(casilla);
-                SueltaPuntos();
-            }
-            TrazaMarcaBooster("goldenball", casilla, elegido, elegido ? puntosUltimaMarca : 0);
-            oro.TerminaBolaDeOro();
-            return elegido;
-        }
-        if (marcaLibreActiva) {
-            casilla.EstrellaMarcaLibre();
-            RellenaCartonGrande(par.numero);
-            JuzgaRapidez(casilla);
-            SueltaPuntos();
-            TrazaMarcaBooster("freedaub", casilla, true, puntosUltimaMarca);
-            QuitarMarcaLibre();
-            return true;
-        }
+void GameManager::MuestraMarca(int carton, int columna, int indice, int puntos) {
+    Casilla* casilla = CeldaDelModelo(carton, columna, indice);
+    ultimaMarca = casilla;
+    if (!casilla) return;
+    if (marcaEnCurso == MarcaEnCurso::bolaDeOro) {
+        RellenaCartonGrande(casilla->numero);
+        TrazaMarcaBooster("goldenball", *casilla, true, puntos);
+        if (BolaDeOroActiva()) bolaDeOroManager->TerminaBolaDeOro();
+    } else if (marcaEnCurso == MarcaEnCurso::marcaLibre) {
+        casilla->EstrellaMarcaLibre();
+        RellenaCartonGrande(casilla->numero);
+        TrazaMarcaBooster("freedaub", *casilla, true, puntos);
+        QuitarMarcaLibre();
+    } else {
+        TachaBolaVencida(casilla->numero);
     }
-    if (NumeroUsado(par)) {
-        JuzgaRapidez(casilla);
-        SueltaPuntos();
-        if (casilla.TieneCofre()) {
-            casilla.AbrirCofre();
-            int r = generador.Range(0, 99);
-            Services* s = Services::instance;
-            std::string clave;
-            if (r >= 80) {
-                clave = "boosterConseguido";
-                BoosterGratis();
-                ActivaUltimoBotonDeBooster();
-                AnimaEnergiaBoost();
-            } else if (r >= 59) {
-                clave = "puntos20";
-                if (s) s->SumaPuntos(20);
-            } else if (r >= 39) {
-                clave = "puntos50";
-                if (s) s->SumaPuntos(50);
-            } else if (r >= 19) {
-                clave = "puntos100";
-                if (s) s->SumaPuntos(100);
-            } else {
-                // The gem is the server's to credit: balances change only with its replies.
-                clave = "gemaConseguida";
-            }
-            LanzaMensajeMarca(Traduce(clave), false);
-        } else if (casilla.TieneCoin()) {
-            // The coin is the server's to credit, as the gem above.
-            casilla.AnimarCoin();
-            LanzaMensajeMarca(Traduce("coinConseguida"), false);
-        }
-        return true;
+    casilla->MostrarMarca();
+    casilla->yaPulsada = true;
+    DaubCorrecto();
+}
+
+void GameManager::TachaBolaVencida(int numero) {
+    // A ball whose countdown ran out is crossed out when its number is daubed late.
+    for (auto& b : bolas)
+        if (b->numero == numero && b->GetTiempoTerminado()) b->Tachar();
+}
+
+void GameManager::MuestraFallo(int carton, int columna, int indice) {
+    Casilla* casilla = CeldaDelModelo(carton, columna, indice);
+    ultimaMarca = nullptr;
+    if (!casilla) return;
+    if (marcaEnCurso == MarcaEnCurso::bolaDeOro) {
+        // A golden ball's wrong cell ends it, with no penalty.
+        TrazaMarcaBooster("goldenball", *casilla, false, 0);
+        if (BolaDeOroActiva()) bolaDeOroManager->TerminaBolaDeOro();
+    } else {
+        EmojiUsuario(Emoji::ouch);
     }
-    SueltaPuntos();
-    SumarExp(-0.25f);
-    EmojiUsuario(Emoji::ouch);
-    return false;
+    casilla->ParpadeoRojo();
+}
+
+void GameManager::MuestraCofre(int premio) {
+    if (ultimaMarca) ultimaMarca->AbrirCofre();
+    // The model draws the prize; the screen's own generator makes the same draw so that the draws it still
+    // makes after it (gifts, the golden ball) stay in step with the model's.
+    generador.Range(0, 99);
+    Services* s = Services::instance;
+    const char* clave =
+        "gemaConseguida";  // the gem is the server's to credit: balances change with its replies
+    switch (premio) {
+        case 0:
+            clave = "boosterConseguido";
+            BoosterGratis();
+            ActivaUltimoBotonDeBooster();
+            AnimaEnergiaBoost();
+            break;
+        case 1:
+            clave = "puntos20";
+            if (s) s->SumaPuntos(20);
+            break;
+        case 2:
+            clave = "puntos50";
+            if (s) s->SumaPuntos(50);
+            break;
+        case 3:
+            clave = "puntos100";
+            if (s) s->SumaPuntos(100);
+            break;
+        default:
+            break;
+    }
+    LanzaMensajeMarca(Traduce(clave), false);
+}
+
+void GameManager::MuestraMoneda() {
+    // The coin is the server's to credit, as the gem.
+    if (ultimaMarca) ultimaMarca->AnimarCoin();
+    LanzaMensajeMarca(Traduce("coinConseguida"), false);
 }
 
 void GameManager::TrazaMarcaBooster(const char* evento, const Casilla& casilla, bool acierto,
@@ -784,28 +805,6 @@ void GameManager::TrazaMarcaBooster(const char* evento, const Casilla& casilla, 
                               {"number", casilla.numero},
                               {"points", puntos},
                               {"score", GetPuntos()}});
-}
-
-void GameManager::JuzgaRapidez(Casilla& casilla) {
-    if (BolaDeOroActiva() || marcaLibreActiva) {
-        SumarExp(0.5f);
-        return;
-    }
-    ParNumero par = casilla.Par();
-    for (auto& b : bolas) {
-        if (b->numero == 0 || b->numero != par.numero || b->letra != par.letra) continue;
-        float resto = b->GetRestTime();
-        if (resto > 0.5f) {
-            SumarExp(0.5f);
-            return;
-        }
-        if (!b->GetTiempoTerminado()) {
-            SumarExp(0.375f);
-            return;
-        }
-        b->Tachar();
-    }
-    SumarExp(0.25f);
 }
 
 void GameManager::DaubCorrecto() {
@@ -979,7 +978,6 @@ void GameManager::MuestraPatron(int carton, Patron patron) {
 }
 
 void GameManager::MuestraBingo(int patrones, int total, bool multibingo) {
-    SueltaPuntos();
     if (auto* sm = SoundManager::instance) sm->PlayBingo();
     EmojiUsuario(multibingo ? Emoji::ojosTorcidos : Emoji::riendo);
     if (lector) lector->DiBingo();
@@ -993,8 +991,6 @@ void GameManager::MuestraBingo(int patrones, int total, bool multibingo) {
 }
 
 void GameManager::MuestraReclamoVacio() {
-    SueltaPuntos();
-    SumarExp(-0.25f);
     if (LineasDePuntos().bingosTotales > 12) ProgramaFinPorBingos();
 }
 

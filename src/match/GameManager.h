@@ -186,8 +186,7 @@ public:
     bool TodasLasBolasCantadas() const;
 
     // ---- Marking and scoring ----
-    void PulsaCasilla(Casilla& casilla);  // a cell reported a tap
-    bool ComprobarNumero(Casilla& casilla);
+    void PulsaCasilla(Casilla& casilla);  // a cell reported a tap: a daub for the model to judge
     void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
@@ -328,9 +327,14 @@ private:
     void AtiendeEventos(bool conBolas);
     // Shows points the model added (`puntos`, after multipliers) and the score they reached.
     void MuestraPuntos(int puntos, int total);
-    void SueltaPuntos();  // shows the points held back during a daub
-    // A daub's energy by its ball's time left (the model scores it), and a late ball crossed out.
-    void JuzgaRapidez(Casilla& casilla);
+    // The model's judgement of a daub: a daubed cell (its points already shown), a wrong one, the prize
+    // of the chest or the coin under the cell just daubed.
+    void MuestraMarca(int carton, int columna, int indice, int puntos);
+    void MuestraFallo(int carton, int columna, int indice);
+    void MuestraCofre(int premio);
+    void MuestraMoneda();
+    void TachaBolaVencida(int numero);
+    Casilla* CeldaDelModelo(int carton, int columna, int indice);
     void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face
     void MuestraPatron(int carton, Patron patron);   // a claimed pattern's stars
     void MuestraBingo(int patrones, int total, bool multibingo);
@@ -358,9 +362,10 @@ private:
     bool modeloDiscrepa = false;    // the model refused a tap the screen took
     double ultimoAvanceModelo = 0;  // game time of the model's last step
     int bolasPorLlamar = 0;         // balls the model called during a tap, brought in on the frame
-    int puntosUltimaMarca = 0;      // what the model's last daub earned
-    bool retenPuntos = false;       // a daub's points wait for the screen's judgement of it
-    std::vector<std::pair<int, int>> puntosRetenidos;  // (points, score)
+    // Whose daub the model is judging: a tap on a card, or the golden ball's or the free daub's.
+    enum class MarcaEnCurso { ninguna, normal, bolaDeOro, marcaLibre };
+    MarcaEnCurso marcaEnCurso = MarcaEnCurso::ninguna;
+    Casilla* ultimaMarca = nullptr;    // the cell the model's last daub took (its chest or coin)
     lm::Node* avisoBooster = nullptr;  // the first-use booster tip on show (the model waits under it)
     const char* fueraDelRegistro =
         nullptr;  // why this match leaves no record (a reward only the screen knows)

@@ -364,11 +364,13 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
     o.salirAlTerminar = false;
     o.maxBoosters = 0;
     BotJugador::Instala(o);
-    gm->MarcaLibre();
+    Dispara(*gm, TipoBooster::marcaLibre);
     ASSERT_TRUE(gm->marcaLibreActiva);
     Segundos(4);
     EXPECT_FALSE(gm->marcaLibreActiva);
-    EXPECT_EQ(gm->GetPuntos(), 1000 + 150);
+    // The free daub took an undaubed cell for its 150 (the bot may daub a ball called after it too).
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
+    EXPECT_GE(gm->GetPuntos(), 1000 + 150);
 }
 
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {

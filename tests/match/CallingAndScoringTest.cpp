@@ -201,14 +201,14 @@ TEST_F(MatchTest, ChestAndCoinCellsGivePrizesOnce) {
     ASSERT_NE(cofre, nullptr);
     ASSERT_NE(coin, nullptr);
     int coins = services->Wallet().userCoins;
-    gm->IntroducirNumeroUsado(coin->Par());
+    Canta(*gm, coin->Par());
     coin->PulsaCasilla();
     EXPECT_EQ(services->Wallet().userCoins, coins);  // shown as won; the server's reply credits it
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "coinConseguida");
     Segundos(1.1f);
     int puntos = services->Match().tusPuntos, gemas = services->Wallet().usergems,
         regalos = gm->numeroRegalos;
-    gm->IntroducirNumeroUsado(cofre->Par());
+    Canta(*gm, cofre->Par());
     cofre->PulsaCasilla();
     bool premio = services->Match().tusPuntos > puntos || gm->mensajesMarcas->GetText() == "gemaConseguida" ||
                   gm->numeroRegalos > regalos || gm->boost1->isFree || gm->boost2->isFree ||

@@ -34,6 +34,7 @@ protected:
         int seed = 12345;
         int gamesPlayed = 0;
         bool tutorialHecho = true;
+        bool marcaLibreVista = true;  // false: the first free daub to run out waits for a tap
     };
 
     void SetUp() override {
@@ -66,6 +67,7 @@ protected:
             pref::tutorialBoostersObligatorios.Set(1);
             pref::mostrarGato.Set(1);
         }
+        if (!p.marcaLibreVista) pref::mostrarGato.Delete();
         services->StateForTests().match.seed = p.seed;
         RegisterMatchScreens(std::move(extension));
         lm::SceneManager::Get().Load(p.cartones == 1 ? "Game1Carton" : "GameMulticarton");
@@ -119,6 +121,11 @@ protected:
             gm.Columna(carton, col)[static_cast<size_t>(i)]->yaPulsada = true;
             partida::PruebaDePartida::MarcaCelda(*gm.Modelo(), carton, col, i);
         }
+    }
+    // A number called on the screen and in its model alike, without its ball.
+    static void Canta(GameManager& gm, ParNumero par) {
+        gm.IntroducirNumeroUsado(par);
+        partida::PruebaDePartida::Canta(*gm.Modelo(), par.numero);
     }
     // A booster fired on the screen and in its model alike.
     static void Dispara(GameManager& gm, TipoBooster tipo) {

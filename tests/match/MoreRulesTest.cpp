@@ -26,17 +26,15 @@ TEST_F(MatchTest, GiftsTakeFiftyToOneFiftyFromTheRivalOrDoubleTheBallSpeed) {
 }
 
 TEST_F(MatchTest, FreeDaubCountdownWaitsForATapTheFirstTimeItRunsOut) {
-    pref::mostrarGato.Delete();
-    GameManager* gm = AbreYEmpieza({.casino = 6});
-    pref::mostrarGato.Delete();
-    gm->MarcaLibre();
+    GameManager* gm = AbreYEmpieza({.casino = 6, .marcaLibreVista = false});
+    Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(10.2f);
     EXPECT_TRUE(gm->marcaLibreActiva);  // first time: the free daub stays on
     EXPECT_TRUE(pref::mostrarGato.Exists());
     Casilla* c = gm->casillasB[0];
     c->PulsaCasilla();
     EXPECT_FALSE(gm->marcaLibreActiva);
-    gm->MarcaLibre();
+    Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(10.2f);
     EXPECT_FALSE(gm->marcaLibreActiva);  // afterwards it ends at zero
     EXPECT_FALSE(gm->tiempoParado);

@@ -554,15 +554,17 @@ void Partida::AcumulaPuntos(int p) {
     Emite({Evento::Tipo::puntos, p, resumen.puntosAcumulados});
 }
 
-void Partida::SumaExp(double e) {
+void Partida::SumaExp(double e, bool deBooster) {
+    const int paso = static_cast<int>(std::lround(e * 1000));
+    const int causa = deBooster ? 1 : 0;
     double nuevo = std::max(0.0, energia + e);
     if (nuevo < 1) {
         energia = nuevo;
-        Emite({Evento::Tipo::energia, static_cast<int>(energia * 1000)});
+        Emite({Evento::Tipo::energia, static_cast<int>(energia * 1000), paso, causa});
         return;
     }
     energia = 0;
-    Emite({Evento::Tipo::energia, 1000});
+    Emite({Evento::Tipo::energia, 1000, paso, causa});
     RegaloConseguido();
     RefrescaPila();
 }
@@ -763,8 +765,8 @@ bool Partida::PulsaCaja(int n, std::string* motivo) {
             triple = triple > 0 ? triple + 10 * kSegundo : 10 * kSegundo;
             break;
         case 9:
-            SumaExp(1);
-            SumaExp(1);
+            SumaExp(1, true);
+            SumaExp(1, true);
             break;
         default:
             return Rehusa(motivo, "the booster box is empty");

@@ -82,7 +82,7 @@ struct Evento {
         patron,             // a = card, b = pattern 0..12 claimed
         cofre,              // a chest opened: a = prize 0 booster, 1 +20, 2 +50, 3 +100 points, 4 gem
         moneda,             // a coin cell daubed
-        energia,            // a = energy in thousandths
+        energia,            // a = energy in thousandths, b = the step (signed), c = 1 from a booster
         regalo,             // a = gift count, acierto = a gift (else a free box)
         regaloRival,        // a = kind 0..5 (2..4 theft, 5 double-speed balls)
         cajaGratis,         // a = box 1..3 turned free
@@ -280,7 +280,7 @@ private:
     bool PulsaPila(std::string* motivo);
     int PuntosDeBola(int numero);
     void AcumulaPuntos(int p);
-    void SumaExp(double e);
+    void SumaExp(double e, bool deBooster = false);
     void CompruebaBingo(bool automatica);
     int CuentaPatrones(bool reclama);
     bool PatronCompleto(int carton, int patron) const;  // carton 0..2

@@ -32,6 +32,8 @@ struct PruebaDePartida {
         De(p).cajas[static_cast<size_t>(caja - 1)] = codigo;
     }
     static void Bingos(const Partida& p, int bingos) { De(p).resumen.bingosTotales = bingos; }
+    // A number counted as called without its ball (as the golden ball calls one).
+    static void Canta(const Partida& p, int numero) { De(p).Canta(numero); }
 };
 
 }  // namespace partida
