@@ -84,7 +84,7 @@ TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
     services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
-    pref::Booster.Set(1, 3);
+    PonCaja(*gm, 1, 3);
     gm->BotonBoost(1);
     ASSERT_TRUE(v->sinBoosters->ActiveSelf());
     v->VerVideo();
@@ -127,13 +127,13 @@ TEST_F(MatchTest, WithThreeCardsEachNumberIsLookedUpOnOneCardOnly) {
 TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
     GameManager* gm = AbreYEmpieza({});
     gm->PausePulsado();
-    float reloj = gm->timer;
+    float reloj = gm->SegundosRestantes();
     for (int col = 0; col < 5; ++col)
         for (Casilla* c : gm->Columna(1, col))
             lm::Input::TapNode(*c->nodo);
     lm::Input::TapNode(*gm->bingoButton);
     Segundos(1);
-    EXPECT_FLOAT_EQ(gm->timer, reloj);
+    EXPECT_FLOAT_EQ(gm->SegundosRestantes(), reloj);
     EXPECT_EQ(gm->GetPuntos(), 0);  // the pause menu takes the taps
     gm->ReanudarJuego();
     gm->FuerzaFinPartida();
