@@ -92,7 +92,6 @@ public:
     std::vector<std::unique_ptr<Bola>> bolas;
     lm::Node *pos0 = nullptr, *pos1 = nullptr, *pos2 = nullptr, *pos3 = nullptr, *pos4 = nullptr;
     lm::Node* basura = nullptr;
-    bool bolaEnCola = false;
     bool paraBolas = false;
     bool dobleVelocidadBolas = false;
     std::unique_ptr<LectorNumeros> lector;
@@ -103,9 +102,6 @@ public:
     bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
     bool marcaLibreActiva = false;
     lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
-    lm::Color colorMarcas;
-    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
-    float positionXMensajesPuntos = 0;
     lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
 
     // ---- Patterns ----
@@ -346,6 +342,11 @@ private:
 
     int cartonesEnPantalla = 1;
     lm::Xoshiro128 generador;
+    bool bolaEnCola = false;  // the model called a ball while the screen was stopped: shown when it runs
+    // Where the daub and points messages slide, and the daub messages' colour.
+    lm::Color colorMarcas;
+    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
+    float positionXMensajesPuntos = 0;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started
