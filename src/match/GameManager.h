@@ -1,8 +1,9 @@
 #pragma once
 // The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Plays the match on its
 // model (`Modelo()`: every tap it takes is the model's input, the balls come when the model calls them,
-// and the model's record goes to a server that verifies); holds the cards' views, judges daubs and
-// claims, runs the clock and the in-match boosters in step with the model, and guides the first match.
+// and the model's record goes to a server that verifies); holds the cards' views, shows the model's daubs,
+// claims, clock, rival and end, runs the in-match boosters in step with the model, and guides the first
+// match.
 // The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
