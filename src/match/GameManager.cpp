@@ -54,7 +54,6 @@ void GameManager::Open() {
     tiempoJuego = 90;
     if (tiempoText) tiempoText->SetText(TextoReloj(tiempoJuego));
     GenerarListadoDeNumeros();
-    boostersAcumulados.clear();
     GenerarListaDeBoosters();
     ActualizaBoostersRestantes();
     pref::cadenaBoosters.Set("");
@@ -82,8 +81,8 @@ void GameManager::ArrancaPartida() {
             pref::Booster.Set(i, 0);
     for (int n = 1; n <= 3; ++n)
         cajasElegidas[static_cast<size_t>(n - 1)] = pref::Booster.Get(n);
-    SetearCajasDeBooster();
     if ((!pref::Tutorial1.Exists() || pref::Tutorial1.Get() != 1) && casino == 1) {
+        SetearCajasDeBooster();
         pref::Tutorial1.Set(1);
         firstGame = true;
         if (lm::Node* grupo = Find("TutorialGroup")) {
@@ -126,6 +125,7 @@ void GameManager::ArrancaPartida() {
     ColocaCartones();
     CuentaAtrasParaComienzo();
     CreaModelo();
+    SetearCajasDeBooster();
     if (VariablesRemotas::BoostersObligatorios())
         if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
     for (int i = 1; i <= 3; ++i)
@@ -256,6 +256,15 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 break;
             case Tipo::reclamoVacio:
                 MuestraReclamoVacio();
+                break;
+            case Tipo::booster:
+                AlDispararBooster(e);
+                break;
+            case Tipo::ventana:
+                AlCambiarVentana(e);
+                break;
+            case Tipo::pila:
+                ActivaUltimoBotonDeBooster();
                 break;
             default:
                 break;
@@ -529,7 +538,8 @@ void GameManager::GenerarListadoDeNumeros() {
 }
 
 void GameManager::GenerarListaDeBoosters() {
-    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
+    // The model deals the boosters; the draw keeps this generator in step with its deal.
+    RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
 }
 
 static void LlenaCarton(GameManager& gm, int carton, std::vector<ParNumero>& numeros) {
@@ -776,8 +786,7 @@ void GameManager::MuestraCofre(int premio) {
     switch (premio) {
         case 0:
             clave = "boosterConseguido";
-            BoosterGratis();
-            ActivaUltimoBotonDeBooster();
+            BoosterGratis();  // the model's stack refresh shows it
             AnimaEnergiaBoost();
             break;
         case 1:
@@ -909,7 +918,6 @@ void GameManager::SumarExp(float e) {
     expAcumulada = 0;
     if (auto* sm = SoundManager::instance) sm->PlayBonusDisponible();
     RegaloConseguido();
-    ActivaUltimoBotonDeBooster();
     AnimaEnergiaBoost();
     if (!pref::TutorialSenalarBooster.Exists() && VariablesRemotas::TutorialGuiado())
         TutorialSenalarBooster();

@@ -81,7 +81,6 @@ public:
     std::vector<Casilla*> casillasCartonGrande;
     std::vector<int> listadoDeNumeros;
     int numeroActual = 0;
-    std::vector<TipoBooster> listadoBoosters;
     bool modo2Cartones = false, modo3Cartones = false;
     bool partidaReal = false;
     float tiempoJuego = 90;
@@ -126,12 +125,6 @@ public:
     PauseManager* pauseManager = nullptr;
 
     // ---- In-match boosters ----
-    int cuentaBoosters = 0;
-    std::vector<TipoBooster> boostersAcumulados;
-    TipoBooster boosterActivo = TipoBooster::bolaDeOro;
-    int numBotonBooster = 1;
-    bool esTiradaGratis = false;
-    TipoBooster boosterPreparado = TipoBooster::bolaDeOro;
     int numeroRegalos = 0;
     int callCounter = 0;
     float timerDoblePuntos = 0, timerTriplePuntos = 0, timerDobleExp = 0;
@@ -226,13 +219,14 @@ public:
     bool PartidaTerminada() const { return partidaTerminada; }
 
     // ---- In-match boosters ----
+    // The boxes and the stack show the model's (before the clock starts, the set-up's deal); a press on
+    // a box, the stack or the use window is the model's input, and what it fires comes back as its
+    // events.
     void SetearCajasDeBooster();
-    void NuevoBooster();
     void AsignaCajasDeBooster(BotonBooster& boton, int numBooster);
     void BotonBoost(int numBoton);
     void LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton);
     void ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bool esGratis);
-    void ReseteamosBotonBoosterYAsignamosNuevo();
     BotonBooster* Caja(int numBoton) const;
     void OpenPopup();
     void ClosePopup();
@@ -260,6 +254,8 @@ public:
     void RecargaAutomatica();
     void ActualizaBoostersRestantes();
     void TerminadaSeleccionDeBoosters();
+    // The advert's uses reached the player during the use window (`segundos` more to take the offer).
+    void AcreditaUsosDeVideo(float segundos);
     // Trace line of a booster fired from box `numBoton` (0: the kind stack) through `via`.
     void TrazaBooster(int codigo, int numBoton, const char* via, bool gratis) const;
 
@@ -296,7 +292,12 @@ private:
     void ConectaCasilla(Casilla& c);
     void CreaBolas();
     void ArrancaPartida();  // the screen start; its body runs once per match
-    void RemueveAcumulado(TipoBooster tipo);
+    void MuestraCaja(int n, const partida::Partida& p);
+    void MuestraPila(const partida::Partida& p);
+    void AlDispararBooster(const partida::Evento& e);
+    void DisparaCaja(int codigo);  // the view of a box that fires at once (codes 5..9)
+    void AlCambiarVentana(const partida::Evento& e);
+    void AlUsarVentana(int codigo, int numBoton, bool gratis);
     void MuestraKind(lm::Node* boton, TipoBooster tipo);
     void OcultaBotonTipo(TipoBooster tipo);
     void LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle);

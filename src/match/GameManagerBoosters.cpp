@@ -1,5 +1,6 @@
 // In-match boosters: the three boxes, the energy-bar rewards, the kind-button stack and the effects.
 #include <algorithm>
+#include <optional>
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -17,9 +18,6 @@
 #include "services/ZebAnalytics.h"
 
 namespace {
-int CodigoDe(TipoBooster tipo) {
-    return static_cast<int>(tipo) + 1;
-}
 const char* NombreBotonTipo(TipoBooster tipo) {
     switch (tipo) {
         case TipoBooster::bolaDeOro:
@@ -50,26 +48,21 @@ void GameManager::ActualizaBoostersRestantes() {
 // ---- Boxes ----
 
 void GameManager::SetearCajasDeBooster() {
-    for (int n = 1; n <= 3; ++n) {
-        if (BotonBooster* caja = Caja(n)) AsignaCajasDeBooster(*caja, pref::Booster.Get(n));
-        NuevoBooster();
-    }
-    ActivaUltimoBotonDeBooster();
+    // Before the clock starts (the guided first match's pages) the boxes show what the set-up deals.
+    std::optional<partida::Partida> reparto;
+    const partida::Partida& p = modelo ? *modelo : reparto.emplace(ConfiguracionDePartida());
+    for (int n = 1; n <= 3; ++n)
+        MuestraCaja(n, p);
+    MuestraPila(p);
 }
 
-void GameManager::NuevoBooster() {
-    if (listadoBoosters.empty()) return;
-    ++cuentaBoosters;
-    TipoBooster k = listadoBoosters[cuentaBoosters % listadoBoosters.size()];
-    boostersAcumulados.insert(boostersAcumulados.begin(), k);
-    int destino = 1;
-    for (int n = 1; n <= 3; ++n)
-        if (pref::Booster.Get(n) == 0) {
-            destino = n;
-            break;
-        }
-    pref::Booster.Set(destino, CodigoDe(k));
-    if (BotonBooster* caja = Caja(destino)) AsignaCajasDeBooster(*caja, CodigoDe(k));
+void GameManager::MuestraCaja(int n, const partida::Partida& p) {
+    // The boxes are stored for the next match, which starts with them from casino 3 on.
+    pref::Booster.Set(n, p.CodigoCaja(n));
+    BotonBooster* caja = Caja(n);
+    if (!caja) return;
+    AsignaCajasDeBooster(*caja, p.CodigoCaja(n));
+    if (p.CajaGratis(n)) caja->MarcaBoosterGratis();
 }
 
 void GameManager::AsignaCajasDeBooster(BotonBooster& boton, int numBooster) {
@@ -96,53 +89,17 @@ void GameManager::AsignaCajasDeBooster(BotonBooster& boton, int numBooster) {
 }
 
 void GameManager::BotonBoost(int numBoton) {
-    if (gameEnded) return;
     BotonBooster* caja = Caja(numBoton);
-    if (!caja) return;
-    numBotonBooster = numBoton;
-    int codigo = pref::Booster.Get(numBoton);
-    auto* za = ZebAnalytics::instance;
-    switch (codigo) {
-        case 1:
-        case 2:
-        case 3:
-            LlamaAVentanaDeBoosters(static_cast<TipoBooster>(codigo - 1), numBoton);
-            break;
-        case 4:
-            if (noAdmitasBoosterTiempo) return;
-            LlamaAVentanaDeBoosters(TipoBooster::boosterTiempo, numBoton);
-            break;
-        case 5:
-            if (noAdmitasBoosterTiempo) return;
-            BoosterTiempoEpico();
-            if (za) za->TiempoEpico_metrica(1);
-            break;
-        case 6:
-            if (noAdmitasBoosterTiempo) return;
-            LlamaAVentanaDeBoosters(TipoBooster::doblePuntos, numBoton);
-            break;
-        case 7:
-            BolaDeOroDoble();
-            if (za) za->BoladeOrox2_metrica(1);
-            break;
-        case 8:
-            if (doblePuntos) {
-                LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
-                return;
-            }
-            TriplePuntos();
-            if (za) za->TriplePuntos_metrica(1);
-            break;
-        case 9:
-            RecargaAutomatica();
-            if (za) za->RecargaAutomatica_metrica(1);
-            break;
-        default:
-            return;  // an empty box
+    if (gameEnded || !modelo || !caja) return;
+    if (modelo->CodigoCaja(numBoton) == 8 && modelo->DoblePuntos()) {
+        LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
+        return;
     }
-    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::caja, numBoton));
-    if (codigo >= 5) TrazaBooster(codigo, numBoton, "box", caja->isFree);
-    caja->BoosterUsado();
+    // An empty box, or added time once no time can be added: the press does nothing.
+    if (modelo->MotivoCaja(numBoton)) return;
+    const bool gratis = modelo->CajaGratis(numBoton);
+    if (!AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::caja, numBoton))) return;
+    caja->BoosterUsado(gratis);
 }
 
 void GameManager::TrazaBooster(int codigo, int numBoton, const char* via, bool gratis) const {
@@ -157,13 +114,10 @@ void GameManager::TrazaBooster(int codigo, int numBoton, const char* via, bool g
 
 void GameManager::LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton) {
     pref::misionBoosterUsadoDiario.Add(1);
-    BotonBooster* caja = Caja(numeroBoton);
-    ActivaPantallaUsosBoosterComunes(boosterSeleccionado, caja && caja->isFree);
+    ActivaPantallaUsosBoosterComunes(boosterSeleccionado, modelo ? modelo->CajaGratis(numeroBoton) : false);
 }
 
 void GameManager::ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bool esGratis) {
-    boosterPreparado = boosterSalido;
-    esTiradaGratis = esGratis;
     tiempoParado = true;
     for (int n = 1; n <= 3; ++n)
         if (BotonBooster* c = Caja(n)) c->MostrarMano(false);
@@ -173,9 +127,28 @@ void GameManager::ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bo
     }
 }
 
-void GameManager::ReseteamosBotonBoosterYAsignamosNuevo() {
-    pref::Booster.Set(numBotonBooster, 0);
-    NuevoBooster();
+void GameManager::AlCambiarVentana(const partida::Evento& e) {
+    if (e.acierto) {
+        LlamaAVentanaDeBoosters(static_cast<TipoBooster>(e.a), e.b);
+        return;
+    }
+    // A use refills its box from the list.
+    MuestraCaja(e.b, *modelo);
+    if (usosBoosterComunes) usosBoosterComunes->Cerrar(e.c == 1);
+}
+
+void GameManager::AlUsarVentana(int codigo, int numBoton, bool gratis) {
+    if (!gratis && usosBoosterComunes) usosBoosterComunes->RestarUsoBooster();
+    TrazaBooster(codigo, numBoton, "window", gratis);
+    DispararBooster(partida::TipoDeCaja(codigo));
+}
+
+void GameManager::AcreditaUsosDeVideo(float segundos) {
+    // The advert's uses and longer wait are granted by the advert source, which no server that replays
+    // the match can see: such a match is not offered for verification.
+    SinRegistro("a video reward was taken in the use window");
+    if (modelo && Services::instance)
+        modelo->AcreditaUsos(Services::instance->Boosters().usosBooster, segundos);
 }
 
 bool GameManager::CajaLibre(int n) const {
@@ -308,7 +281,6 @@ void GameManager::MuestraKind(lm::Node* boton, TipoBooster tipo) {
             b->scale = {1, 1};
         }
     }
-    boosterActivo = tipo;
     if (lm::Node* vacio = Find("zonaBoosters/stack/botonVacio")) vacio->SetActive(false);
 }
 
@@ -326,16 +298,21 @@ void GameManager::EstadoBotonBoosterTiempo() {
 }
 
 void GameManager::ActivaUltimoBotonDeBooster() {
+    if (modelo) MuestraPila(*modelo);
+}
+
+void GameManager::MuestraPila(const partida::Partida& p) {
+    const std::vector<TipoBooster>& pila = p.Pila();
     ++refrescosStack;
     size_t lleno = CartonesEnJuego() == 1 ? 3 : 4;
     if (lm::Node* etiqueta = Find("zonaBoosters/stack/etiquetaLleno")) {
-        if (boostersAcumulados.size() != lleno)
+        if (pila.size() != lleno)
             lm::Tweens::Fade(etiqueta, 0, 1.0f);
         else
             lm::Tweens::Fade(etiqueta, 1, 0.3f);
     }
     lm::Node* boton = Find("zonaBoosters/stack/botonBoosters");
-    if (boostersAcumulados.empty()) {
+    if (pila.empty()) {
         for (TipoBooster t : {TipoBooster::bolaDeOro, TipoBooster::marcaLibre, TipoBooster::doblePuntos,
                               TipoBooster::boosterTiempo})
             if (lm::Node* b = Find(NombreBotonTipo(t))) b->SetActive(false);
@@ -349,7 +326,7 @@ void GameManager::ActivaUltimoBotonDeBooster() {
         lm::Tweens::Fade(boton, 1, 1.0f);
         lm::Tweens::PunchScale(boton, {0.05f, 0.05f}, 2.0f);
     }
-    switch (boostersAcumulados.front()) {
+    switch (pila.front()) {
         case TipoBooster::bolaDeOro:
             EstadoBotonBolaDeOro();
             break;
@@ -366,30 +343,63 @@ void GameManager::ActivaUltimoBotonDeBooster() {
     const char* fichas[3] = {"zonaBoosters/stack/fichaDebajo", "zonaBoosters/stack/fichadebajo1",
                              "zonaBoosters/stack/fichadebajo2"};
     static constexpr const char* kIconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x93", "x2", "+10"};
-    size_t n = boostersAcumulados.size();
+    size_t n = pila.size();
     if (n > 4) return;
     for (size_t i = 0; i < 3; ++i) {
         lm::Node* f = Find(fichas[i]);
         if (!f) continue;
         bool enUso = n >= 2 && i + 1 < n;
         if (enUso)
-            if (lm::Node* icono = f->Child("icono"))
-                icono->SetText(kIconos[static_cast<int>(boostersAcumulados[i + 1])]);
+            if (lm::Node* icono = f->Child("icono")) icono->SetText(kIconos[static_cast<int>(pila[i + 1])]);
         lm::Tweens::Fade(f, enUso ? 1.0f : 0.0f, 0.3f).SetDelay(1.0f);
     }
 }
 
-void GameManager::RemueveAcumulado(TipoBooster tipo) {
-    auto it = std::find(boostersAcumulados.begin(), boostersAcumulados.end(), tipo);
-    if (it != boostersAcumulados.end()) boostersAcumulados.erase(it);
-    ActivaUltimoBotonDeBooster();
+void GameManager::DispararBoosterActivo() {
+    if (gameEnded || !modelo || modelo->MotivoPila()) return;
+    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
 }
 
-void GameManager::DispararBoosterActivo() {
-    if (gameEnded || boostersAcumulados.empty()) return;
-    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
-    TrazaBooster(CodigoDe(boosterActivo), 0, "stack", true);
-    DispararBooster(boosterActivo);
+void GameManager::AlDispararBooster(const partida::Evento& e) {
+    const int codigo = e.a, numBoton = e.b;
+    const bool gratis = e.acierto;
+    switch (e.c) {
+        case 0:  // a box that fires at once
+            DisparaCaja(codigo);
+            TrazaBooster(codigo, numBoton, "box", gratis);
+            break;
+        case 1:  // the use window
+            AlUsarVentana(codigo, numBoton, gratis);
+            break;
+        default:  // the stack
+            TrazaBooster(codigo, 0, "stack", true);
+            DispararBooster(static_cast<TipoBooster>(codigo - 1));
+            break;
+    }
+}
+
+void GameManager::DisparaCaja(int codigo) {
+    auto* za = ZebAnalytics::instance;
+    switch (codigo) {
+        case 5:
+            BoosterTiempoEpico();
+            if (za) za->TiempoEpico_metrica(1);
+            break;
+        case 7:
+            BolaDeOroDoble();
+            if (za) za->BoladeOrox2_metrica(1);
+            break;
+        case 8:
+            TriplePuntos();
+            if (za) za->TriplePuntos_metrica(1);
+            break;
+        case 9:
+            RecargaAutomatica();
+            if (za) za->RecargaAutomatica_metrica(1);
+            break;
+        default:
+            break;
+    }
 }
 
 void GameManager::DispararBooster(TipoBooster tipo) {
@@ -431,7 +441,6 @@ void GameManager::BolaDeOro() {
     if (auto* sm = SoundManager::instance) sm->PlayBoladeOro();
     if (bolaDeOroManager && !aviso) bolaDeOroManager->Init();
     OcultaBotonTipo(TipoBooster::bolaDeOro);
-    RemueveAcumulado(TipoBooster::bolaDeOro);
 }
 
 void GameManager::BolaDeOroDoble() {
@@ -498,7 +507,6 @@ void GameManager::QuitarMarcaLibre() {
         grupo->SetActive(false);
     }
     MostrarOcultarBolas(true);
-    RemueveAcumulado(TipoBooster::marcaLibre);
 }
 
 lm::Routine GameManager::CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo,
@@ -537,7 +545,6 @@ void GameManager::DoblePuntos() {
         lm::Tweens::Fade(grupo, 1, 0.3f);
     }
     OcultaBotonTipo(TipoBooster::doblePuntos);
-    RemueveAcumulado(TipoBooster::doblePuntos);
 }
 
 void GameManager::TriplePuntos() {
@@ -581,7 +588,6 @@ void GameManager::BoosterTiempo() {
     boosterTiempoActivado = true;
     OcultaBotonTipo(TipoBooster::boosterTiempo);
     LanzaMensajeMarca("+10 " + Traduce("segundos"), false);
-    RemueveAcumulado(TipoBooster::boosterTiempo);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
 }
 

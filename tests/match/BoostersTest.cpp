@@ -16,12 +16,15 @@ int Codigo(TipoBooster t) {
 
 TEST_F(MatchTest, BoxesFillFromTheListAndOverwriteBoxOneWhenFull) {
     GameManager* gm = Abre({.casino = 5});
-    const auto& lista = gm->listadoBoosters;
-    EXPECT_EQ(pref::Booster.Get(1), Codigo(lista[1]));
-    EXPECT_EQ(pref::Booster.Get(2), Codigo(lista[2]));
-    EXPECT_EQ(pref::Booster.Get(3), Codigo(lista[3]));
-    EXPECT_EQ(gm->boostersAcumulados.size(), 3u);
-    EXPECT_EQ(gm->cuentaBoosters, 3);
+    ASSERT_NE(gm->Modelo(), nullptr);
+    const auto& lista = gm->Modelo()->ListaBoosters();
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(pref::Booster.Get(n), Codigo(lista[static_cast<size_t>(n)]));
+        EXPECT_EQ(gm->Modelo()->CodigoCaja(n), pref::Booster.Get(n));
+    }
+    // Three boosters taken from the list, the newest on top of the stack, which shows it.
+    EXPECT_EQ(gm->Modelo()->Pila(), (std::vector<TipoBooster>{lista[3], lista[2], lista[1]}));
+    EXPECT_EQ(gm->Modelo()->PilaArriba(), lista[3]);
 
     // Boxes that already hold codes: box 1 is overwritten three times and ends with entry 3.
     TearDown();
@@ -30,7 +33,8 @@ TEST_F(MatchTest, BoxesFillFromTheListAndOverwriteBoxOneWhenFull) {
     pref::Booster.Set(2, 7);
     pref::Booster.Set(3, 5);
     gm = Abre({.casino = 5});
-    EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->listadoBoosters[3]));
+    EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->Modelo()->ListaBoosters()[3]));
+    EXPECT_EQ(gm->Modelo()->CodigoCaja(1), pref::Booster.Get(1));
     EXPECT_EQ(pref::Booster.Get(2), 7);
     EXPECT_EQ(pref::Booster.Get(3), 5);
 }
@@ -44,7 +48,7 @@ TEST_F(MatchTest, LowCasinosAndCompulsoryBoostersResetTheBoxes) {
         pref::Booster.Set(5, 9);
         GameManager* gm = Abre({.casino = casino});
         EXPECT_EQ(pref::Booster.Get(5), 0);
-        EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->listadoBoosters[1]));
+        EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->Modelo()->ListaBoosters()[1]));
         EXPECT_EQ(Nodo("zonaBoosters/abrirPanelBoosters")->Button().interactable, !obligatorios);
     }
 }
@@ -66,12 +70,16 @@ TEST_F(MatchTest, BoxPressesByCode) {
         SetUp();
         services->StateForTests().boosters.usosBooster = 3;
         GameManager* gm = AbreYEmpieza({.casino = 6});
-        pref::Booster.Set(2, c.codigo);
-        gm->noAdmitasBoosterTiempo = c.trasElFinal;
+        PonCaja(*gm, 2, c.codigo);
+        if (c.trasElFinal) {
+            gm->noAdmitasBoosterTiempo = true;
+            partida::PruebaDePartida::SinTiempoAnadido(*gm->Modelo());
+        }
         gm->BotonBoost(2);
         EXPECT_EQ(gm->usosBoosterComunes->Visible(), c.ventana);
+        EXPECT_EQ(gm->Modelo()->VentanaAbierta(), c.ventana);
         if (c.ventana) {
-            EXPECT_EQ(gm->boosterPreparado, c.tipo);
+            EXPECT_EQ(gm->usosBoosterComunes->boosterSeleccionado, c.tipo);
             EXPECT_TRUE(gm->tiempoParado);
             EXPECT_EQ(pref::cadenaBoosters.Get(), std::to_string(static_cast<int>(gm->boost2->tipoBooster)));
         } else {
@@ -83,16 +91,17 @@ TEST_F(MatchTest, BoxPressesByCode) {
 
 TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->DoblePuntos();
+    Dispara(*gm, TipoBooster::doblePuntos);
     EXPECT_TRUE(gm->doblePuntos);
-    pref::Booster.Set(1, 8);
+    PonCaja(*gm, 1, 8);
     gm->BotonBoost(1);
     EXPECT_FALSE(gm->triplePuntos);
+    EXPECT_FALSE(gm->Modelo()->TriplePuntos());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     // Extending double points adds 10 s (the model counts the activations).
     float resto = gm->timerDoblePuntos;
-    gm->DoblePuntos();
+    Dispara(*gm, TipoBooster::doblePuntos);
     EXPECT_FLOAT_EQ(gm->timerDoblePuntos, resto + 10);
     Segundos(21);
     EXPECT_FALSE(gm->doblePuntos);
@@ -131,25 +140,28 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
-    pref::Booster.Set(1, 1);
+    PonCaja(*gm, 1, 1);
     gm->BotonBoost(1);
     EXPECT_TRUE(v->sinBoosters->ActiveSelf());
     EXPECT_FALSE(v->cuentaAtras.Running());
     v->TiraBooster();  // nothing on offer: nothing is spent or fired
     EXPECT_EQ(services->Boosters().usosBooster, 0);
     EXPECT_FALSE(gm->BolaDeOroActiva());
-    v->Cerrar(false);
+    Nodo("UsosBoosterComunes/panel/cerrar")->button->onClick();
+    EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->Modelo()->VentanaAbierta());
     EXPECT_FALSE(gm->tiempoParado);
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 1);
 
     // A free box: the use costs nothing and records nothing.
-    gm->boost1->MarcaBoosterGratis();
+    partida::PruebaDePartida::CajaGratis(*gm->Modelo(), 1);
     pref::cadenaBoosters.Set("");
     gm->BotonBoost(1);
     EXPECT_TRUE(v->tiradaNormal->ActiveSelf());
     EXPECT_TRUE(v->botonFree->ActiveSelf());
     v->TiraBooster();
     EXPECT_EQ(services->Boosters().usosBooster, 0);
+    EXPECT_EQ(gm->Modelo()->Usos(), 0);
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 2);
     EXPECT_TRUE(gm->BolaDeOroActiva());  // the golden ball owns the clock now
@@ -158,17 +170,59 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     EXPECT_FALSE(gm->tiempoParado);
 
     // A paid use with uses: the window times out after 10 s and lets the clock run.
+    TearDown();
+    SetUp();
     services->StateForTests().boosters.usosBooster = 2;
-    pref::Booster.Set(2, 3);
-    gm->boost2->isFree = false;
+    gm = AbreYEmpieza({.casino = 6});
+    v = gm->usosBoosterComunes;
+    PonCaja(*gm, 2, 3);
     gm->BotonBoost(2);
     EXPECT_TRUE(v->cuentaAtras.Running());
     Segundos(9.9f);
     EXPECT_TRUE(v->Visible());
     Segundos(0.3f);
     EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->Modelo()->VentanaAbierta());
     EXPECT_FALSE(gm->tiempoParado);
-    EXPECT_EQ(pref::number_boosters_not_used.Get(), 3);
+    EXPECT_EQ(pref::number_boosters_not_used.Get(), 1);
+    EXPECT_EQ(gm->Modelo()->Usos(), 2);
+}
+
+TEST_F(MatchTest, AUseFromTheWindowSpendsOnceAndRefillsItsBox) {
+    services->StateForTests().boosters.usosBooster = 2;
+    flags->nuevoGamePlay = true;
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    PonCaja(*gm, 2, 3);
+    gm->BotonBoost(2);
+    Nodo("UsosBoosterComunes/panel/tiradaNormal/botonNormal")->button->onClick();
+    // The model and the player's balance each lose the one use; the box takes the next booster.
+    EXPECT_EQ(gm->Modelo()->Usos(), 1);
+    EXPECT_EQ(services->Boosters().usosBooster, 1);
+    EXPECT_EQ(Nodo("usosBoosterTxt")->GetText(), "1");
+    EXPECT_TRUE(gm->doblePuntos);
+    EXPECT_TRUE(gm->Modelo()->DoblePuntos());
+    EXPECT_FALSE(gm->usosBoosterComunes->Visible());
+    EXPECT_EQ(pref::Booster.Get(2), gm->Modelo()->CodigoCaja(2));
+    EXPECT_NE(gm->Modelo()->CodigoCaja(2), 0);
+}
+
+TEST_F(MatchTest, TheFirstUsePageHoldsTheOfferUntilItIsRead) {
+    services->StateForTests().boosters.usosBooster = 1;
+    GameManager* gm = AbreYEmpieza({.casino = 1});
+    pref::tutorialBoostersObligatorios.Set(0);
+    UsosBoosterComunes* v = gm->usosBoosterComunes;
+    PonCaja(*gm, 1, 1);
+    gm->BotonBoost(1);
+    ASSERT_TRUE(v->tutorial->ActiveSelf());
+    Segundos(15);
+    EXPECT_TRUE(v->Visible());
+    EXPECT_TRUE(gm->Modelo()->VentanaAbierta());
+    Nodo("UsosBoosterComunes/panel/tutorial/continuar")->button->onClick();
+    Segundos(9.9f);
+    EXPECT_TRUE(v->Visible());
+    Segundos(0.3f);
+    EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->Modelo()->VentanaAbierta());
 }
 
 TEST_F(MatchTest, SpendingAUseTakesStockInOrderOrStoresZero) {
@@ -212,11 +266,13 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     EXPECT_FALSE(sel->Visible());
     ASSERT_EQ(gm->numerosCarton.size(), 24u);
     std::vector<ParNumero> cartas = gm->numerosCarton;
-    int cuenta = gm->cuentaBoosters;
+    const partida::Partida* modelo = gm->Modelo();
+    const std::vector<TipoBooster> pila = modelo->Pila();
     gm->TerminadaSeleccionDeBoosters();  // a second start changes nothing
     gm->TutorialSiguiente();
     EXPECT_EQ(gm->numerosCarton, cartas);
-    EXPECT_EQ(gm->cuentaBoosters, cuenta);
+    EXPECT_EQ(gm->Modelo(), modelo);
+    EXPECT_EQ(gm->Modelo()->Pila(), pila);
     Segundos(3.6f);
     EXPECT_TRUE(gm->GetGameStarted());
 }

@@ -84,7 +84,7 @@ TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
     services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
-    pref::Booster.Set(1, 3);
+    PonCaja(*gm, 1, 3);
     gm->BotonBoost(1);
     ASSERT_TRUE(v->sinBoosters->ActiveSelf());
     v->VerVideo();

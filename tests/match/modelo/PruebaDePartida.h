@@ -35,6 +35,12 @@ struct PruebaDePartida {
     // The rival's simulated score set outright, or a step added as a rule adds it (cap, new-player rule).
     static void Rival(const Partida& p, int puntos) { De(p).rivalAcumulado = puntos; }
     static void SumaRival(const Partida& p, int puntos) { De(p).SumaRival(puntos); }
+    // A box turned free by a reward.
+    static void CajaGratis(const Partida& p, int caja) {
+        De(p).cajaGratis[static_cast<size_t>(caja - 1)] = true;
+    }
+    // The last seconds, when no time can be added any more.
+    static void SinTiempoAnadido(const Partida& p) { De(p).noAdmitasBoosterTiempo = true; }
     // A number counted as called without its ball (as the golden ball calls one).
     static void Canta(const Partida& p, int numero) { De(p).Canta(numero); }
 };
