@@ -97,9 +97,8 @@ public:
     std::unique_ptr<LectorNumeros> lector;
 
     // ---- Marking and scoring ----
-    float expAcumulada = 0;
     lm::Node* barraAmarilla = nullptr;
-    bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
+    bool doblePuntos = false, triplePuntos = false;
     bool marcaLibreActiva = false;
     lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
     lm::Color colorMarcas;
@@ -129,10 +128,7 @@ public:
     PauseManager* pauseManager = nullptr;
 
     // ---- In-match boosters ----
-    int numeroRegalos = 0;
-    int callCounter = 0;
-    float timerDoblePuntos = 0, timerTriplePuntos = 0, timerDobleExp = 0;
-    bool bolaDeOroDoble = false;
+    float timerDoblePuntos = 0, timerTriplePuntos = 0;
     float timerManoBoster = 0;
     std::unique_ptr<BotonBooster> boost1, boost2, boost3;
     std::unique_ptr<PopUpBoosterRegalo> popUpBoosterRegalo;
@@ -180,7 +176,6 @@ public:
 
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap: a daub for the model to judge
-    void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
     // The score and its lines are the model's (0 and empty before the clock starts).
@@ -229,9 +224,8 @@ public:
     BotonBooster* Caja(int numBoton) const;
     void OpenPopup();
     void ClosePopup();
-    void RegaloConseguido();
-    void BoosterGratis();
-    void RegaloGratis();
+    // The energy bar shows the model's energy (thousandths); a full bar's reward comes as its events.
+    void MuestraEnergia(int milesimas);
     void AnimaEnergiaBoost();
     void ActivaUltimoBotonDeBooster();
     void EstadoBotonBolaDeOro();
@@ -247,10 +241,8 @@ public:
     bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
-    void DobleExp();
     void BoosterTiempo();
     void BoosterTiempoEpico();
-    void RecargaAutomatica();
     void ActualizaBoostersRestantes();
     void TerminadaSeleccionDeBoosters();
     // The advert's uses reached the player during the use window (`segundos` more to take the offer).
@@ -297,6 +289,10 @@ private:
     void DisparaCaja(int codigo);  // the view of a box that fires at once (codes 5..9)
     void AlCambiarVentana(const partida::Evento& e);
     void AlUsarVentana(int codigo, int numBoton, bool gratis);
+    void AlRegalo(int numero, bool regalo);
+    void AlCajaGratis(int numBoton);
+    void AlRegaloRival(int tipo);
+    void AlCambiarBolaDeOro(bool abierta);
     void MuestraKind(lm::Node* boton, TipoBooster tipo);
     void OcultaBotonTipo(TipoBooster tipo);
     void LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle);
@@ -351,7 +347,7 @@ private:
     bool partidaTerminada = false;
     lm::RoutineHandle contadorPuntos;
     lm::RoutineHandle marcaLibreRutina;
-    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos, rutinaDobleExp;
+    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos;
     lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0, tweenGuiaStack = 0;
     int refrescosStack = 0;
     bool faseFinal = false;  // the clock reached zero

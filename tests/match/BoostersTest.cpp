@@ -113,24 +113,29 @@ TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
 
 TEST_F(MatchTest, ABarRewardWithEveryBoxFreeGivesAnotherReward) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->boost1->MarcaBoosterGratis();
-    gm->boost2->MarcaBoosterGratis();
-    gm->boost3->MarcaBoosterGratis();
-    int antes = gm->numeroRegalos;
-    gm->Generador().Seed(4);
-    gm->BoosterGratis();
-    EXPECT_GE(gm->numeroRegalos, antes + 1);
+    const partida::Partida& p = *gm->Modelo();
+    for (int n = 1; n <= 3; ++n)
+        partida::PruebaDePartida::BoosterGratis(p);
+    gm->Update();
+    EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
+    int antes = partida::PruebaDePartida::Regalos(p);
+    partida::PruebaDePartida::BoosterGratis(p);
+    gm->Update();
+    EXPECT_GE(partida::PruebaDePartida::Regalos(p), antes + 1);
+    EXPECT_TRUE(p.CajaGratis(1) && p.CajaGratis(2) && p.CajaGratis(3));
     EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
 }
 
 TEST_F(MatchTest, FirstMatchRewardsFollowTheGuidedRhythm) {
-    GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->firstGame = true;
+    partida::Configuracion c;
+    c.casino = 6;
+    c.primeraPartida = true;
+    partida::Partida p(c);
     std::vector<bool> gratis;
     for (int i = 0; i < 8; ++i) {
-        gm->boost1->isFree = gm->boost2->isFree = gm->boost3->isFree = false;
-        gm->RegaloConseguido();
-        gratis.push_back(gm->boost1->isFree);
+        partida::PruebaDePartida::SinCajasGratis(p);
+        partida::PruebaDePartida::RegaloConseguido(p);
+        gratis.push_back(p.CajaGratis(1));
     }
     EXPECT_EQ(gratis, (std::vector<bool>{true, false, false, true, false, false, false, true}));
 }
@@ -166,7 +171,8 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 2);
     EXPECT_TRUE(gm->BolaDeOroActiva());  // the golden ball owns the clock now
     EXPECT_TRUE(gm->tiempoParado);
-    gm->bolaDeOroManager->TerminaBolaDeOro();
+    Segundos(10.2f);  // no pick: the model ends it when its choice runs out
+    EXPECT_FALSE(gm->BolaDeOroActiva());
     EXPECT_FALSE(gm->tiempoParado);
 
     // A paid use with uses: the window times out after 10 s and lets the clock run.
@@ -323,11 +329,12 @@ TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
     Dispara(*gm, TipoBooster::bolaDeOro);
     ASSERT_TRUE(oro->bolaDeOroactiva);
     EXPECT_TRUE(gm->tiempoParado);
-    for (Casilla* c : oro->casillasLibres) {
+    for (Casilla* c : {oro->uno, oro->dos, oro->tres, oro->cuatro}) {
+        ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->yaPulsada);
         EXPECT_EQ(c->carton, 1);
     }
-    ASSERT_GT(oro->casillasLibres.size(), 3u);
+    ASSERT_GT(gm->Modelo()->CandidatosBolaDeOro(), 3);
     Casilla* elegida = oro->uno;
     oro->BolaPulsada(0);
     EXPECT_TRUE(gm->NumeroUsado(elegida->Par()));
@@ -369,7 +376,7 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
     EXPECT_EQ(oro->numeroSeleccionado, normal->numero);
     normal->PulsaCasilla();
     EXPECT_TRUE(oro->bolaDeOroactiva);  // the first daub only turns the double off
-    EXPECT_FALSE(gm->bolaDeOroDoble);
+    EXPECT_FALSE(gm->Modelo()->BolaDeOroDoble());
     extra->PulsaCasilla();
     EXPECT_FALSE(oro->bolaDeOroactiva);
     EXPECT_EQ(gm->GetPuntos(), 300);
@@ -379,12 +386,13 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
 TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     for (int col = 0; col < 5; ++col)
-        for (Casilla* c : gm->Columna(1, col))
-            c->yaPulsada = true;
+        for (int i = 0; i < (col == 2 ? 4 : 5); ++i)
+            MarcaCeldas(*gm, {{col, i}});
     int usos = services->Boosters().usosBooster;
-    gm->BolaDeOro();
+    Dispara(*gm, TipoBooster::bolaDeOro);
     BolaDeOroManager* oro = gm->bolaDeOroManager;
-    EXPECT_TRUE(oro->casillasLibres.empty());
+    EXPECT_EQ(gm->Modelo()->CandidatosBolaDeOro(), 0);
+    EXPECT_EQ(oro->uno, nullptr);
     EXPECT_TRUE(Nodo("BolaDeOro/holder/sinCandidatos")->ActiveSelf());
     Segundos(1.6f);
     EXPECT_FALSE(oro->bolaDeOroactiva);
