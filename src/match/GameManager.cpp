@@ -233,6 +233,10 @@ void GameManager::AtiendeEventos(bool conBolas) {
             case Tipo::bolaDeOro:
                 AlCambiarBolaDeOro(e.acierto);
                 break;
+            case Tipo::marcaLibre:
+                // The screen shows it when the booster fires (or its tip closes); the model ends it.
+                if (!e.acierto) QuitarMarcaLibre();
+                break;
             case Tipo::marca:
                 MuestraMarca(e.a, e.b, e.c, e.d);
                 break;

@@ -98,8 +98,6 @@ public:
 
     // ---- Marking and scoring ----
     lm::Node* barraAmarilla = nullptr;
-    bool doblePuntos = false, triplePuntos = false;
-    bool marcaLibreActiva = false;
     lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
     lm::Color colorMarcas;
     lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
@@ -128,14 +126,12 @@ public:
     PauseManager* pauseManager = nullptr;
 
     // ---- In-match boosters ----
-    float timerDoblePuntos = 0, timerTriplePuntos = 0;
     float timerManoBoster = 0;
     std::unique_ptr<BotonBooster> boost1, boost2, boost3;
     std::unique_ptr<PopUpBoosterRegalo> popUpBoosterRegalo;
     UsosBoosterComunes* usosBoosterComunes = nullptr;
     SeleccionBoosters* seleccionBoosters = nullptr;
     BolaDeOroManager* bolaDeOroManager = nullptr;
-    float timerMarcaLibre = 0;
 
     // ---- Tutorial ----
     int pasoTutorial = 1;
@@ -238,13 +234,16 @@ public:
     void BolaDeOroDoble();
     void MarcaLibre();
     void QuitarMarcaLibre();
-    bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
     void BoosterTiempo();
     void BoosterTiempoEpico();
     void ActualizaBoostersRestantes();
     void TerminadaSeleccionDeBoosters();
+    // Free daub and the points multipliers, as the model runs them.
+    bool MarcaLibreActiva() const { return modelo && modelo->MarcaLibreActiva(); }
+    bool DoblePuntosActivo() const { return modelo && modelo->DoblePuntos(); }
+    bool TriplePuntosActivo() const { return modelo && modelo->TriplePuntos(); }
     // The advert's uses reached the player during the use window (`segundos` more to take the offer).
     void AcreditaUsosDeVideo(float segundos);
     // Trace line of a booster fired from box `numBoton` (0: the kind stack) through `via`.
@@ -297,7 +296,9 @@ private:
     void OcultaBotonTipo(TipoBooster tipo);
     void LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle);
     lm::Routine Contador(lm::Node* texto, int desde, int hasta, int paso);
-    lm::Routine CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo, lm::Node* texto);
+    lm::Routine CuentaAtrasMultiplicador(bool triple, lm::Node* grupo, lm::Node* texto);
+    float RestanteMultiplicador(bool triple) const;
+    void MuestraMultiplicador(bool triple);
     lm::Routine CuentaAtrasMarcaLibre();
     lm::Routine PistaNumeroPerdido();
     lm::Routine FinTrasBingos();

@@ -452,7 +452,6 @@ void GameManager::MarcaLibre() {
     tiempoParado = true;
     ActivaTutorialMarcaLibre();
     if (auto* sm = SoundManager::instance) sm->PlayMarcaLibre();
-    marcaLibreActiva = true;
     OcultaBotonTipo(TipoBooster::marcaLibre);
     MostrarOcultarBolas(false);
     if (lm::Node* grupo = Find("marcaLibre")) {
@@ -463,39 +462,28 @@ void GameManager::MarcaLibre() {
         marcaLibreRutina.Stop();
         marcaLibreRutina = StartRoutine(CuentaAtrasMarcaLibre(), "CuentaAtrasMarcaLibre");
     }
-    // With every cell daubed no tap can take it: it ends at once rather than hold the clock.
-    if (!HayCasillaLibre()) QuitarMarcaLibre();
-}
-
-bool GameManager::HayCasillaLibre() {
-    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
-        for (int col = 0; col < 5; ++col)
-            for (Casilla* c : Columna(carton, col))
-                if (!c->yaPulsada && !c->casillaEstrella) return true;
-    return false;
+    // With every cell daubed the model ends it at once rather than hold the clock.
+    if (!MarcaLibreActiva()) QuitarMarcaLibre();
 }
 
 lm::Routine GameManager::CuentaAtrasMarcaLibre() {
     lm::Node* texto = Find("marcaLibre/texto");
-    timerMarcaLibre = 10;
     if (texto) texto->SetText("10");
-    while (timerMarcaLibre > 0) {
+    for (;;) {
         co_await lm::NextFrame();
-        timerMarcaLibre -= lm::Time::DeltaTime();
-        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(timerMarcaLibre))));
-    }
-    if (pref::mostrarGato.Exists() || !HayCasillaLibre()) {
-        if (texto) texto->SetText("0");
-        QuitarMarcaLibre();
-    } else {
-        // The first time it runs out the free daub waits for the player's tap.
-        pref::mostrarGato.Set(1);
+        if (!MarcaLibreActiva()) co_return;  // the model ended it: `QuitarMarcaLibre` hides it
+        const float resto = modelo->RestanteMarcaLibre();
+        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(resto))));
+        if (resto < 0) {
+            // The first time it runs out the free daub waits for the player's tap.
+            pref::mostrarGato.Set(1);
+            co_return;
+        }
     }
 }
 
 void GameManager::QuitarMarcaLibre() {
     if (!gameEnded) tiempoParado = false;
-    marcaLibreActiva = false;
     marcaLibreRutina.Stop();
     if (lm::Node* grupo = Find("marcaLibre")) {
         lm::Tweens::KillTarget(grupo);
@@ -505,60 +493,52 @@ void GameManager::QuitarMarcaLibre() {
     MostrarOcultarBolas(true);
 }
 
-lm::Routine GameManager::CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo,
-                                                  lm::Node* texto) {
-    *temporizador = 10;
+float GameManager::RestanteMultiplicador(bool triple) const {
+    if (!modelo) return 0;
+    return triple ? modelo->RestanteTriplePuntos() : modelo->RestanteDoblePuntos();
+}
+
+lm::Routine GameManager::CuentaAtrasMultiplicador(bool triple, lm::Node* grupo, lm::Node* texto) {
+    // The model runs the multiplier; its countdown text shows the whole seconds it has left.
     if (texto) texto->SetText("10");
-    while (*temporizador > 0) {
+    while (RestanteMultiplicador(triple) > 0) {
         co_await lm::NextFrame();
-        if (!tiempoParado) *temporizador -= lm::Time::DeltaTime();
-        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(*temporizador))));
+        if (texto)
+            texto->SetText(std::to_string(std::max(0, static_cast<int>(RestanteMultiplicador(triple)))));
     }
     if (texto) texto->SetText("0");
-    *activo = false;
     if (grupo) lm::Tweens::Fade(grupo, 0, 0.3f);
 }
 
-void GameManager::DoblePuntos() {
-    if (gameEnded) return;
-    if (triplePuntos) {
-        LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
-        return;
-    }
-    ActivaTutorialX2();
+void GameManager::MuestraMultiplicador(bool triple) {
     lm::Node* grupo = Find("doblePuntosGroup");
-    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos")) etiqueta->SetText("X2");
-    if (doblePuntos && rutinaDoblePuntos.Running())
-        timerDoblePuntos += 10;
-    else
-        rutinaDoblePuntos = StartRoutine(
-            CuentaAtrasMultiplicador(&timerDoblePuntos, &doblePuntos, grupo, Find("doblePuntosGroup/texto")),
-            "CuentaAtrasDoblePuntos");
+    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos"))
+        etiqueta->SetText(triple ? "X3" : "X2");
+    lm::RoutineHandle& rutina = triple ? rutinaTriplePuntos : rutinaDoblePuntos;
+    if (!rutina.Running())
+        rutina = StartRoutine(CuentaAtrasMultiplicador(triple, grupo, Find("doblePuntosGroup/texto")),
+                              triple ? "CuentaAtrasTriplePuntos" : "CuentaAtrasDoblePuntos");
     if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    doblePuntos = true;
     if (grupo) {
         grupo->SetActive(true);
         lm::Tweens::Fade(grupo, 1, 0.3f);
     }
+}
+
+void GameManager::DoblePuntos() {
+    if (gameEnded) return;
+    if (TriplePuntosActivo()) {
+        LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
+        return;
+    }
+    ActivaTutorialX2();
+    MuestraMultiplicador(false);
     OcultaBotonTipo(TipoBooster::doblePuntos);
 }
 
 void GameManager::TriplePuntos() {
     if (gameEnded) return;
-    lm::Node* grupo = Find("doblePuntosGroup");
-    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos")) etiqueta->SetText("X3");
-    if (triplePuntos && rutinaTriplePuntos.Running())
-        timerTriplePuntos += 10;
-    else
-        rutinaTriplePuntos = StartRoutine(CuentaAtrasMultiplicador(&timerTriplePuntos, &triplePuntos, grupo,
-                                                                   Find("doblePuntosGroup/texto")),
-                                          "CuentaAtrasTriplePuntos");
-    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    triplePuntos = true;
-    if (grupo) {
-        grupo->SetActive(true);
-        lm::Tweens::Fade(grupo, 1, 0.3f);
-    }
+    MuestraMultiplicador(true);
 }
 
 void GameManager::BoosterTiempo() {

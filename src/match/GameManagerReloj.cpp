@@ -262,7 +262,7 @@ void GameManager::FuerzaFinPartida() {
 }
 
 void GameManager::PausePulsado() {
-    if (marcaLibreActiva || gameEnded) return;
+    if (MarcaLibreActiva() || gameEnded) return;
     // An already stopped clock (a window, the panel) is not paused again.
     if (!mensajeTerminar && !tiempoParado) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pausa));
     if (mensajeTerminar) {

@@ -92,22 +92,23 @@ TEST_F(MatchTest, BoxPressesByCode) {
 TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     Dispara(*gm, TipoBooster::doblePuntos);
-    EXPECT_TRUE(gm->doblePuntos);
+    EXPECT_TRUE(gm->DoblePuntosActivo());
     PonCaja(*gm, 1, 8);
     gm->BotonBoost(1);
-    EXPECT_FALSE(gm->triplePuntos);
+    EXPECT_FALSE(gm->TriplePuntosActivo());
     EXPECT_FALSE(gm->Modelo()->TriplePuntos());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     // Extending double points adds 10 s (the model counts the activations).
-    float resto = gm->timerDoblePuntos;
+    float resto = gm->Modelo()->RestanteDoblePuntos();
     Dispara(*gm, TipoBooster::doblePuntos);
-    EXPECT_FLOAT_EQ(gm->timerDoblePuntos, resto + 10);
+    EXPECT_FLOAT_EQ(gm->Modelo()->RestanteDoblePuntos(), resto + 10);
     Segundos(21);
-    EXPECT_FALSE(gm->doblePuntos);
-    gm->TriplePuntos();
-    gm->DoblePuntos();
-    EXPECT_FALSE(gm->doblePuntos);
+    EXPECT_FALSE(gm->DoblePuntosActivo());
+    gm->BotonBoost(1);
+    EXPECT_TRUE(gm->TriplePuntosActivo());
+    Dispara(*gm, TipoBooster::doblePuntos);
+    EXPECT_FALSE(gm->DoblePuntosActivo());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
 }
 
@@ -205,7 +206,7 @@ TEST_F(MatchTest, AUseFromTheWindowSpendsOnceAndRefillsItsBox) {
     EXPECT_EQ(gm->Modelo()->Usos(), 1);
     EXPECT_EQ(services->Boosters().usosBooster, 1);
     EXPECT_EQ(Nodo("usosBoosterTxt")->GetText(), "1");
-    EXPECT_TRUE(gm->doblePuntos);
+    EXPECT_TRUE(gm->DoblePuntosActivo());
     EXPECT_TRUE(gm->Modelo()->DoblePuntos());
     EXPECT_FALSE(gm->usosBoosterComunes->Visible());
     EXPECT_EQ(pref::Booster.Get(2), gm->Modelo()->CodigoCaja(2));
@@ -405,11 +406,11 @@ TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     pref::mostrarGato.Delete();
     for (int col = 0; col < 5; ++col)
-        for (Casilla* c : gm->Columna(1, col))
-            c->yaPulsada = true;
-    gm->MarcaLibre();
+        for (int i = 0; i < (col == 2 ? 4 : 5); ++i)
+            MarcaCeldas(*gm, {{col, i}});
+    Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(11);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
     const float reloj = gm->timer;
     Segundos(1);
@@ -429,9 +430,9 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
     o.maxBoosters = 0;
     BotJugador::Instala(o);
     Dispara(*gm, TipoBooster::marcaLibre);
-    ASSERT_TRUE(gm->marcaLibreActiva);
+    ASSERT_TRUE(gm->MarcaLibreActiva());
     Segundos(4);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     // The free daub took an undaubed cell for its 150 (the bot may daub a ball called after it too).
     EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
     EXPECT_GE(gm->GetPuntos(), 1000 + 150);
@@ -440,7 +441,7 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     Dispara(*gm, TipoBooster::marcaLibre);
-    EXPECT_TRUE(gm->marcaLibreActiva);
+    EXPECT_TRUE(gm->MarcaLibreActiva());
     EXPECT_TRUE(gm->tiempoParado);
     gm->PausePulsado();  // ignored during the free daub
     EXPECT_FALSE(gm->pauseManager->Visible());
@@ -451,6 +452,6 @@ TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     c->PulsaCasilla();
     EXPECT_TRUE(c->yaPulsada);
     EXPECT_EQ(gm->GetPuntos(), 150);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
 }

@@ -30,14 +30,14 @@ TEST_F(MatchTest, FreeDaubCountdownWaitsForATapTheFirstTimeItRunsOut) {
     GameManager* gm = AbreYEmpieza({.casino = 6, .marcaLibreVista = false});
     Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(10.2f);
-    EXPECT_TRUE(gm->marcaLibreActiva);  // first time: the free daub stays on
+    EXPECT_TRUE(gm->MarcaLibreActiva());  // first time: the free daub stays on
     EXPECT_TRUE(pref::mostrarGato.Exists());
     Casilla* c = gm->casillasB[0];
     c->PulsaCasilla();
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(10.2f);
-    EXPECT_FALSE(gm->marcaLibreActiva);  // afterwards it ends at zero
+    EXPECT_FALSE(gm->MarcaLibreActiva());  // afterwards it ends at zero
     EXPECT_FALSE(gm->tiempoParado);
 }
 

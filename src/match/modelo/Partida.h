@@ -250,6 +250,13 @@ public:
     bool Acabada() const { return acabada; }  // no more daubs: the clock ran out, or the end came
     bool DoblePuntos() const { return doble > 0; }
     bool TriplePuntos() const { return triple > 0; }
+    // Running seconds the multipliers have left.
+    float RestanteDoblePuntos() const { return static_cast<float>(doble) / 1e6f; }
+    float RestanteTriplePuntos() const { return static_cast<float>(triple) / 1e6f; }
+    // Seconds left on the free daub's countdown; -1 with none running (it waits for a tap).
+    float RestanteMarcaLibre() const {
+        return marcaLibre && marcaLibreHasta >= 0 ? static_cast<float>(marcaLibreHasta - t) / 1e6f : -1.0f;
+    }
     bool BolasRapidas() const { return t < rapidasHasta; }
     // A daub of this cell would be taken now.
     bool PuedeMarcar(int carton, int columna, int indice) const;
