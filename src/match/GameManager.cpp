@@ -219,8 +219,23 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 MuestraPuntos(e.a, e.b);
                 break;
             case Tipo::energia:
-                // A booster's recharge is shown by the booster's own step.
-                if (e.c == 0) SumarExp(static_cast<float>(e.b) / 1000.0f);
+                MuestraEnergia(e.a);
+                break;
+            case Tipo::regalo:
+                AlRegalo(e.a, e.acierto);
+                break;
+            case Tipo::cajaGratis:
+                AlCajaGratis(e.a);
+                break;
+            case Tipo::regaloRival:
+                AlRegaloRival(e.a);
+                break;
+            case Tipo::bolaDeOro:
+                AlCambiarBolaDeOro(e.acierto);
+                break;
+            case Tipo::marcaLibre:
+                // The screen shows it when the booster fires (or its tip closes); the model ends it.
+                if (!e.acierto) QuitarMarcaLibre();
                 break;
             case Tipo::marca:
                 MuestraMarca(e.a, e.b, e.c, e.d);
@@ -777,16 +792,12 @@ void GameManager::MuestraFallo(int carton, int columna, int indice) {
 
 void GameManager::MuestraCofre(int premio) {
     if (ultimaMarca) ultimaMarca->AbrirCofre();
-    // The model draws the prize; the screen's own generator makes the same draw so that the draws it still
-    // makes after it (gifts, the golden ball) stay in step with the model's.
-    generador.Range(0, 99);
     Services* s = Services::instance;
     const char* clave =
         "gemaConseguida";  // the gem is the server's to credit: balances change with its replies
     switch (premio) {
         case 0:
-            clave = "boosterConseguido";
-            BoosterGratis();  // the model's stack refresh shows it
+            clave = "boosterConseguido";  // the model's free box and stack refresh show it
             AnimaEnergiaBoost();
             break;
         case 1:
@@ -893,34 +904,6 @@ void GameManager::LanzaMensajeMarca(const std::string& mensaje, bool error) {
         .AppendInterval(1.0f)
         .Append(lm::Tweens::Fade(mensajesMarcas, 0, 1.0f));
     tweenMensaje = seq.Id();
-}
-
-void GameManager::SumarExp(float e) {
-    if (dobleExpActivado) e *= 2;
-    float nuevo = std::max(0.0f, expAcumulada + e);
-    if (barraAmarilla && barraAmarilla->image) {
-        if (tweenBarra) lm::Tweens::Kill(tweenBarra, false);
-        float mostrado = barraAmarilla->image->fillAmount;
-        auto& seq = lm::Tweens::NewSequence();
-        if (nuevo >= 1) {
-            seq.Append(lm::Tweens::Fill(barraAmarilla, 1, 1.0f))
-                .Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
-        } else {
-            if (mostrado > nuevo) seq.Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
-            seq.Append(lm::Tweens::Fill(barraAmarilla, nuevo, 1.0f));
-        }
-        tweenBarra = seq.Id();
-    }
-    if (nuevo < 1) {
-        expAcumulada = nuevo;
-        return;
-    }
-    expAcumulada = 0;
-    if (auto* sm = SoundManager::instance) sm->PlayBonusDisponible();
-    RegaloConseguido();
-    AnimaEnergiaBoost();
-    if (!pref::TutorialSenalarBooster.Exists() && VariablesRemotas::TutorialGuiado())
-        TutorialSenalarBooster();
 }
 
 int GameManager::PuntosRivalMostrados() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Plays the match on its
 // model (`Modelo()`: every tap it takes is the model's input, the balls come when the model calls them,
-// and the model's record goes to a server that verifies); holds the cards' views, judges daubs and
-// claims, runs the clock and the in-match boosters in step with the model, and guides the first match.
+// and the model's record goes to a server that verifies); holds the cards' views, shows the model's daubs,
+// claims, clock, rival and end, runs the in-match boosters in step with the model, and guides the first
+// match.
 // The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
@@ -91,20 +92,13 @@ public:
     std::vector<std::unique_ptr<Bola>> bolas;
     lm::Node *pos0 = nullptr, *pos1 = nullptr, *pos2 = nullptr, *pos3 = nullptr, *pos4 = nullptr;
     lm::Node* basura = nullptr;
-    bool bolaEnCola = false;
     bool paraBolas = false;
     bool dobleVelocidadBolas = false;
     std::unique_ptr<LectorNumeros> lector;
 
     // ---- Marking and scoring ----
-    float expAcumulada = 0;
     lm::Node* barraAmarilla = nullptr;
-    bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
-    bool marcaLibreActiva = false;
     lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
-    lm::Color colorMarcas;
-    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
-    float positionXMensajesPuntos = 0;
     lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
 
     // ---- Patterns ----
@@ -128,17 +122,12 @@ public:
     PauseManager* pauseManager = nullptr;
 
     // ---- In-match boosters ----
-    int numeroRegalos = 0;
-    int callCounter = 0;
-    float timerDoblePuntos = 0, timerTriplePuntos = 0, timerDobleExp = 0;
-    bool bolaDeOroDoble = false;
     float timerManoBoster = 0;
     std::unique_ptr<BotonBooster> boost1, boost2, boost3;
     std::unique_ptr<PopUpBoosterRegalo> popUpBoosterRegalo;
     UsosBoosterComunes* usosBoosterComunes = nullptr;
     SeleccionBoosters* seleccionBoosters = nullptr;
     BolaDeOroManager* bolaDeOroManager = nullptr;
-    float timerMarcaLibre = 0;
 
     // ---- Tutorial ----
     int pasoTutorial = 1;
@@ -179,7 +168,6 @@ public:
 
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap: a daub for the model to judge
-    void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
     // The score and its lines are the model's (0 and empty before the clock starts).
@@ -233,9 +221,8 @@ public:
     BotonBooster* Caja(int numBoton) const;
     void OpenPopup();
     void ClosePopup();
-    void RegaloConseguido();
-    void BoosterGratis();
-    void RegaloGratis();
+    // The energy bar shows the model's energy (thousandths); a full bar's reward comes as its events.
+    void MuestraEnergia(int milesimas);
     void AnimaEnergiaBoost();
     void ActivaUltimoBotonDeBooster();
     void EstadoBotonBolaDeOro();
@@ -248,15 +235,16 @@ public:
     void BolaDeOroDoble();
     void MarcaLibre();
     void QuitarMarcaLibre();
-    bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
-    void DobleExp();
     void BoosterTiempo();
     void BoosterTiempoEpico();
-    void RecargaAutomatica();
     void ActualizaBoostersRestantes();
     void TerminadaSeleccionDeBoosters();
+    // Free daub and the points multipliers, as the model runs them.
+    bool MarcaLibreActiva() const { return modelo && modelo->MarcaLibreActiva(); }
+    bool DoblePuntosActivo() const { return modelo && modelo->DoblePuntos(); }
+    bool TriplePuntosActivo() const { return modelo && modelo->TriplePuntos(); }
     // The advert's uses reached the player during the use window (`segundos` more to take the offer).
     void AcreditaUsosDeVideo(float segundos);
     // Trace line of a booster fired from box `numBoton` (0: the kind stack) through `via`.
@@ -301,11 +289,17 @@ private:
     void DisparaCaja(int codigo);  // the view of a box that fires at once (codes 5..9)
     void AlCambiarVentana(const partida::Evento& e);
     void AlUsarVentana(int codigo, int numBoton, bool gratis);
+    void AlRegalo(int numero, bool regalo);
+    void AlCajaGratis(int numBoton);
+    void AlRegaloRival(int tipo);
+    void AlCambiarBolaDeOro(bool abierta);
     void MuestraKind(lm::Node* boton, TipoBooster tipo);
     void OcultaBotonTipo(TipoBooster tipo);
     void LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle);
     lm::Routine Contador(lm::Node* texto, int desde, int hasta, int paso);
-    lm::Routine CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo, lm::Node* texto);
+    lm::Routine CuentaAtrasMultiplicador(bool triple, lm::Node* grupo, lm::Node* texto);
+    float RestanteMultiplicador(bool triple) const;
+    void MuestraMultiplicador(bool triple);
     lm::Routine CuentaAtrasMarcaLibre();
     lm::Routine PistaNumeroPerdido();
     lm::Routine CuentaAtrasVoz();
@@ -347,6 +341,11 @@ private:
 
     int cartonesEnPantalla = 1;
     lm::Xoshiro128 generador;
+    bool bolaEnCola = false;  // the model called a ball while the screen was stopped: shown when it runs
+    // Where the daub and points messages slide, and the daub messages' colour.
+    lm::Color colorMarcas;
+    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
+    float positionXMensajesPuntos = 0;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started
@@ -354,7 +353,7 @@ private:
     bool partidaTerminada = false;
     lm::RoutineHandle contadorPuntos;
     lm::RoutineHandle marcaLibreRutina;
-    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos, rutinaDobleExp;
+    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos;
     lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0, tweenGuiaStack = 0;
     int refrescosStack = 0;
     std::array<lm::Vec2, 3> posicionesCartones{};

@@ -185,57 +185,55 @@ void GameManager::ClosePopup() {
 
 // ---- Energy-bar rewards ----
 
-void GameManager::RegaloConseguido() {
-    ++numeroRegalos;
-    bool regalo;
-    if (firstGame) {
-        ++callCounter;
-        regalo = !(callCounter == 1 || callCounter % 4 == 0);
-    } else {
-        int r = generador.Range(0, 100);
-        if (numeroRegalos == 1)
-            regalo = r < 50;
-        else if (numeroRegalos == 2)
-            regalo = r > 40;
-        else if (numeroRegalos == 3)
-            regalo = r > 30;
-        else
-            regalo = r > 25;
+void GameManager::MuestraEnergia(int milesimas) {
+    const float nuevo = static_cast<float>(milesimas) / 1000.0f;
+    if (barraAmarilla && barraAmarilla->image) {
+        if (tweenBarra) lm::Tweens::Kill(tweenBarra, false);
+        float mostrado = barraAmarilla->image->fillAmount;
+        auto& seq = lm::Tweens::NewSequence();
+        if (nuevo >= 1) {
+            seq.Append(lm::Tweens::Fill(barraAmarilla, 1, 1.0f))
+                .Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
+        } else {
+            if (mostrado > nuevo) seq.Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
+            seq.Append(lm::Tweens::Fill(barraAmarilla, nuevo, 1.0f));
+        }
+        tweenBarra = seq.Id();
     }
-    if (numeroRegalos == 3) EmojiUsuario(Emoji::estrellas);
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("match", {{"event", "reward"}, {"n", numeroRegalos}, {"gift", regalo}});
-    if (regalo)
-        RegaloGratis();
-    else
-        BoosterGratis();
+    if (nuevo < 1) return;
+    // A full bar: the model's reward follows as its events.
+    if (auto* sm = SoundManager::instance) sm->PlayBonusDisponible();
+    AnimaEnergiaBoost();
+    if (!pref::TutorialSenalarBooster.Exists() && VariablesRemotas::TutorialGuiado())
+        TutorialSenalarBooster();
 }
 
-void GameManager::BoosterGratis() {
-    for (int n = 1; n <= 3; ++n) {
-        BotonBooster* c = Caja(n);
-        if (!c || c->isFree) continue;
+void GameManager::AlCambiarBolaDeOro(bool abierta) {
+    // The screen opens its view when the booster fires (or its tip closes); the model ends it.
+    if (!abierta && bolaDeOroManager) bolaDeOroManager->TerminaBolaDeOro();
+}
+
+void GameManager::AlRegalo(int numero, bool regalo) {
+    if (numero == 3) EmojiUsuario(Emoji::estrellas);
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("match", {{"event", "reward"}, {"n", numero}, {"gift", regalo}});
+}
+
+void GameManager::AlCajaGratis(int numBoton) {
+    if (BotonBooster* c = Caja(numBoton)) {
         c->MarcaBoosterGratis();
         if (popUpBoosterRegalo) popUpBoosterRegalo->Init(c->tipoBooster);
-        pref::misionBoostersGratisDiarios.Add(1);
-        EmojiUsuario(Emoji::gafasDeSol);
-        return;
     }
-    RegaloConseguido();
+    pref::misionBoostersGratisDiarios.Add(1);
+    EmojiUsuario(Emoji::gafasDeSol);
 }
 
-void GameManager::RegaloGratis() {
-    for (;;) {
-        int k = generador.Range(0, 5);
-        if (popUpBoosterRegalo)
-            popUpBoosterRegalo->InitRegalo(static_cast<PopUpBoosterRegalo::TipoRegalo>(k));
-        if (k >= 2 && k <= 4) {
-            if (hooks.sumaPuntosRival) hooks.sumaPuntosRival(-50 * (k - 1));
-        } else if (k == 5) {
-            if (dobleVelocidadBolas) continue;
-            StartRoutine(DobleVelocidadBolas(), "DobleVelocidadBolas");
-        }
-        return;
+void GameManager::AlRegaloRival(int tipo) {
+    if (popUpBoosterRegalo) popUpBoosterRegalo->InitRegalo(static_cast<PopUpBoosterRegalo::TipoRegalo>(tipo));
+    if (tipo >= 2 && tipo <= 4) {
+        if (hooks.sumaPuntosRival) hooks.sumaPuntosRival(-50 * (tipo - 1));
+    } else if (tipo == 5 && !dobleVelocidadBolas) {
+        StartRoutine(DobleVelocidadBolas(), "DobleVelocidadBolas");
     }
 }
 
@@ -393,8 +391,7 @@ void GameManager::DisparaCaja(int codigo) {
             TriplePuntos();
             if (za) za->TriplePuntos_metrica(1);
             break;
-        case 9:
-            RecargaAutomatica();
+        case 9:  // its recharge comes as the model's energy events
             if (za) za->RecargaAutomatica_metrica(1);
             break;
         default:
@@ -445,7 +442,6 @@ void GameManager::BolaDeOro() {
 
 void GameManager::BolaDeOroDoble() {
     if (gameEnded) return;
-    bolaDeOroDoble = true;
     tiempoParado = true;
     if (auto* sm = SoundManager::instance) sm->PlayBoladeOro();
     if (bolaDeOroManager) bolaDeOroManager->Init();
@@ -456,7 +452,6 @@ void GameManager::MarcaLibre() {
     tiempoParado = true;
     ActivaTutorialMarcaLibre();
     if (auto* sm = SoundManager::instance) sm->PlayMarcaLibre();
-    marcaLibreActiva = true;
     OcultaBotonTipo(TipoBooster::marcaLibre);
     MostrarOcultarBolas(false);
     if (lm::Node* grupo = Find("marcaLibre")) {
@@ -467,39 +462,28 @@ void GameManager::MarcaLibre() {
         marcaLibreRutina.Stop();
         marcaLibreRutina = StartRoutine(CuentaAtrasMarcaLibre(), "CuentaAtrasMarcaLibre");
     }
-    // With every cell daubed no tap can take it: it ends at once rather than hold the clock.
-    if (!HayCasillaLibre()) QuitarMarcaLibre();
-}
-
-bool GameManager::HayCasillaLibre() {
-    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
-        for (int col = 0; col < 5; ++col)
-            for (Casilla* c : Columna(carton, col))
-                if (!c->yaPulsada && !c->casillaEstrella) return true;
-    return false;
+    // With every cell daubed the model ends it at once rather than hold the clock.
+    if (!MarcaLibreActiva()) QuitarMarcaLibre();
 }
 
 lm::Routine GameManager::CuentaAtrasMarcaLibre() {
     lm::Node* texto = Find("marcaLibre/texto");
-    timerMarcaLibre = 10;
     if (texto) texto->SetText("10");
-    while (timerMarcaLibre > 0) {
+    for (;;) {
         co_await lm::NextFrame();
-        timerMarcaLibre -= lm::Time::DeltaTime();
-        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(timerMarcaLibre))));
-    }
-    if (pref::mostrarGato.Exists() || !HayCasillaLibre()) {
-        if (texto) texto->SetText("0");
-        QuitarMarcaLibre();
-    } else {
-        // The first time it runs out the free daub waits for the player's tap.
-        pref::mostrarGato.Set(1);
+        if (!MarcaLibreActiva()) co_return;  // the model ended it: `QuitarMarcaLibre` hides it
+        const float resto = modelo->RestanteMarcaLibre();
+        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(resto))));
+        if (resto < 0) {
+            // The first time it runs out the free daub waits for the player's tap.
+            pref::mostrarGato.Set(1);
+            co_return;
+        }
     }
 }
 
 void GameManager::QuitarMarcaLibre() {
     if (!gameEnded) tiempoParado = false;
-    marcaLibreActiva = false;
     marcaLibreRutina.Stop();
     if (lm::Node* grupo = Find("marcaLibre")) {
         lm::Tweens::KillTarget(grupo);
@@ -509,77 +493,52 @@ void GameManager::QuitarMarcaLibre() {
     MostrarOcultarBolas(true);
 }
 
-lm::Routine GameManager::CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo,
-                                                  lm::Node* texto) {
-    *temporizador = 10;
+float GameManager::RestanteMultiplicador(bool triple) const {
+    if (!modelo) return 0;
+    return triple ? modelo->RestanteTriplePuntos() : modelo->RestanteDoblePuntos();
+}
+
+lm::Routine GameManager::CuentaAtrasMultiplicador(bool triple, lm::Node* grupo, lm::Node* texto) {
+    // The model runs the multiplier; its countdown text shows the whole seconds it has left.
     if (texto) texto->SetText("10");
-    while (*temporizador > 0) {
+    while (RestanteMultiplicador(triple) > 0) {
         co_await lm::NextFrame();
-        if (!tiempoParado) *temporizador -= lm::Time::DeltaTime();
-        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(*temporizador))));
+        if (texto)
+            texto->SetText(std::to_string(std::max(0, static_cast<int>(RestanteMultiplicador(triple)))));
     }
     if (texto) texto->SetText("0");
-    *activo = false;
     if (grupo) lm::Tweens::Fade(grupo, 0, 0.3f);
 }
 
-void GameManager::DoblePuntos() {
-    if (gameEnded) return;
-    if (triplePuntos) {
-        LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
-        return;
-    }
-    ActivaTutorialX2();
+void GameManager::MuestraMultiplicador(bool triple) {
     lm::Node* grupo = Find("doblePuntosGroup");
-    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos")) etiqueta->SetText("X2");
-    if (doblePuntos && rutinaDoblePuntos.Running())
-        timerDoblePuntos += 10;
-    else
-        rutinaDoblePuntos = StartRoutine(
-            CuentaAtrasMultiplicador(&timerDoblePuntos, &doblePuntos, grupo, Find("doblePuntosGroup/texto")),
-            "CuentaAtrasDoblePuntos");
+    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos"))
+        etiqueta->SetText(triple ? "X3" : "X2");
+    lm::RoutineHandle& rutina = triple ? rutinaTriplePuntos : rutinaDoblePuntos;
+    if (!rutina.Running())
+        rutina = StartRoutine(CuentaAtrasMultiplicador(triple, grupo, Find("doblePuntosGroup/texto")),
+                              triple ? "CuentaAtrasTriplePuntos" : "CuentaAtrasDoblePuntos");
     if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    doblePuntos = true;
     if (grupo) {
         grupo->SetActive(true);
         lm::Tweens::Fade(grupo, 1, 0.3f);
     }
+}
+
+void GameManager::DoblePuntos() {
+    if (gameEnded) return;
+    if (TriplePuntosActivo()) {
+        LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
+        return;
+    }
+    ActivaTutorialX2();
+    MuestraMultiplicador(false);
     OcultaBotonTipo(TipoBooster::doblePuntos);
 }
 
 void GameManager::TriplePuntos() {
     if (gameEnded) return;
-    lm::Node* grupo = Find("doblePuntosGroup");
-    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos")) etiqueta->SetText("X3");
-    if (triplePuntos && rutinaTriplePuntos.Running())
-        timerTriplePuntos += 10;
-    else
-        rutinaTriplePuntos = StartRoutine(CuentaAtrasMultiplicador(&timerTriplePuntos, &triplePuntos, grupo,
-                                                                   Find("doblePuntosGroup/texto")),
-                                          "CuentaAtrasTriplePuntos");
-    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    triplePuntos = true;
-    if (grupo) {
-        grupo->SetActive(true);
-        lm::Tweens::Fade(grupo, 1, 0.3f);
-    }
-}
-
-void GameManager::DobleExp() {
-    if (gameEnded) return;
-    lm::Node* grupo = Find("dobleExpGroup");
-    if (dobleExpActivado && rutinaDobleExp.Running())
-        timerDobleExp += 10;
-    else
-        rutinaDobleExp = StartRoutine(
-            CuentaAtrasMultiplicador(&timerDobleExp, &dobleExpActivado, grupo, Find("dobleExpGroup/texto")),
-            "CuentaAtrasDobleExp");
-    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    dobleExpActivado = true;
-    if (grupo) {
-        grupo->SetActive(true);
-        lm::Tweens::Fade(grupo, 1, 0.3f);
-    }
+    MuestraMultiplicador(true);
 }
 
 void GameManager::BoosterTiempo() {
@@ -596,10 +555,4 @@ void GameManager::BoosterTiempoEpico() {
     boosterTiempoEpicoActivado = true;
     LanzaMensajeMarca("+15 " + Traduce("segundos"), false);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
-}
-
-void GameManager::RecargaAutomatica() {
-    if (gameEnded) return;
-    SumarExp(1);
-    SumarExp(1);
 }

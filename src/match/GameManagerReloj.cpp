@@ -245,7 +245,7 @@ void GameManager::FuerzaFinPartida() {
 }
 
 void GameManager::PausePulsado() {
-    if (marcaLibreActiva || gameEnded) return;
+    if (MarcaLibreActiva() || gameEnded) return;
     // An already stopped clock (a window, the panel) is not paused again.
     const bool soloElFin = modelo && modelo->OfreceSoloElFin();
     if (!soloElFin && !tiempoParado) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pausa));

@@ -92,45 +92,51 @@ TEST_F(MatchTest, BoxPressesByCode) {
 TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     Dispara(*gm, TipoBooster::doblePuntos);
-    EXPECT_TRUE(gm->doblePuntos);
+    EXPECT_TRUE(gm->DoblePuntosActivo());
     PonCaja(*gm, 1, 8);
     gm->BotonBoost(1);
-    EXPECT_FALSE(gm->triplePuntos);
+    EXPECT_FALSE(gm->TriplePuntosActivo());
     EXPECT_FALSE(gm->Modelo()->TriplePuntos());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     // Extending double points adds 10 s (the model counts the activations).
-    float resto = gm->timerDoblePuntos;
+    float resto = gm->Modelo()->RestanteDoblePuntos();
     Dispara(*gm, TipoBooster::doblePuntos);
-    EXPECT_FLOAT_EQ(gm->timerDoblePuntos, resto + 10);
+    EXPECT_FLOAT_EQ(gm->Modelo()->RestanteDoblePuntos(), resto + 10);
     Segundos(21);
-    EXPECT_FALSE(gm->doblePuntos);
-    gm->TriplePuntos();
-    gm->DoblePuntos();
-    EXPECT_FALSE(gm->doblePuntos);
+    EXPECT_FALSE(gm->DoblePuntosActivo());
+    gm->BotonBoost(1);
+    EXPECT_TRUE(gm->TriplePuntosActivo());
+    Dispara(*gm, TipoBooster::doblePuntos);
+    EXPECT_FALSE(gm->DoblePuntosActivo());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
 }
 
 TEST_F(MatchTest, ABarRewardWithEveryBoxFreeGivesAnotherReward) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->boost1->MarcaBoosterGratis();
-    gm->boost2->MarcaBoosterGratis();
-    gm->boost3->MarcaBoosterGratis();
-    int antes = gm->numeroRegalos;
-    gm->Generador().Seed(4);
-    gm->BoosterGratis();
-    EXPECT_GE(gm->numeroRegalos, antes + 1);
+    const partida::Partida& p = *gm->Modelo();
+    for (int n = 1; n <= 3; ++n)
+        partida::PruebaDePartida::BoosterGratis(p);
+    gm->Update();
+    EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
+    int antes = partida::PruebaDePartida::Regalos(p);
+    partida::PruebaDePartida::BoosterGratis(p);
+    gm->Update();
+    EXPECT_GE(partida::PruebaDePartida::Regalos(p), antes + 1);
+    EXPECT_TRUE(p.CajaGratis(1) && p.CajaGratis(2) && p.CajaGratis(3));
     EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
 }
 
 TEST_F(MatchTest, FirstMatchRewardsFollowTheGuidedRhythm) {
-    GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->firstGame = true;
+    partida::Configuracion c;
+    c.casino = 6;
+    c.primeraPartida = true;
+    partida::Partida p(c);
     std::vector<bool> gratis;
     for (int i = 0; i < 8; ++i) {
-        gm->boost1->isFree = gm->boost2->isFree = gm->boost3->isFree = false;
-        gm->RegaloConseguido();
-        gratis.push_back(gm->boost1->isFree);
+        partida::PruebaDePartida::SinCajasGratis(p);
+        partida::PruebaDePartida::RegaloConseguido(p);
+        gratis.push_back(p.CajaGratis(1));
     }
     EXPECT_EQ(gratis, (std::vector<bool>{true, false, false, true, false, false, false, true}));
 }
@@ -166,7 +172,8 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 2);
     EXPECT_TRUE(gm->BolaDeOroActiva());  // the golden ball owns the clock now
     EXPECT_TRUE(gm->tiempoParado);
-    gm->bolaDeOroManager->TerminaBolaDeOro();
+    Segundos(10.2f);  // no pick: the model ends it when its choice runs out
+    EXPECT_FALSE(gm->BolaDeOroActiva());
     EXPECT_FALSE(gm->tiempoParado);
 
     // A paid use with uses: the window times out after 10 s and lets the clock run.
@@ -199,7 +206,7 @@ TEST_F(MatchTest, AUseFromTheWindowSpendsOnceAndRefillsItsBox) {
     EXPECT_EQ(gm->Modelo()->Usos(), 1);
     EXPECT_EQ(services->Boosters().usosBooster, 1);
     EXPECT_EQ(Nodo("usosBoosterTxt")->GetText(), "1");
-    EXPECT_TRUE(gm->doblePuntos);
+    EXPECT_TRUE(gm->DoblePuntosActivo());
     EXPECT_TRUE(gm->Modelo()->DoblePuntos());
     EXPECT_FALSE(gm->usosBoosterComunes->Visible());
     EXPECT_EQ(pref::Booster.Get(2), gm->Modelo()->CodigoCaja(2));
@@ -323,11 +330,12 @@ TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
     Dispara(*gm, TipoBooster::bolaDeOro);
     ASSERT_TRUE(oro->bolaDeOroactiva);
     EXPECT_TRUE(gm->tiempoParado);
-    for (Casilla* c : oro->casillasLibres) {
+    for (Casilla* c : {oro->uno, oro->dos, oro->tres, oro->cuatro}) {
+        ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->yaPulsada);
         EXPECT_EQ(c->carton, 1);
     }
-    ASSERT_GT(oro->casillasLibres.size(), 3u);
+    ASSERT_GT(gm->Modelo()->CandidatosBolaDeOro(), 3);
     Casilla* elegida = oro->uno;
     oro->BolaPulsada(0);
     EXPECT_TRUE(gm->NumeroUsado(elegida->Par()));
@@ -369,7 +377,7 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
     EXPECT_EQ(oro->numeroSeleccionado, normal->numero);
     normal->PulsaCasilla();
     EXPECT_TRUE(oro->bolaDeOroactiva);  // the first daub only turns the double off
-    EXPECT_FALSE(gm->bolaDeOroDoble);
+    EXPECT_FALSE(gm->Modelo()->BolaDeOroDoble());
     extra->PulsaCasilla();
     EXPECT_FALSE(oro->bolaDeOroactiva);
     EXPECT_EQ(gm->GetPuntos(), 300);
@@ -379,12 +387,13 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
 TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     for (int col = 0; col < 5; ++col)
-        for (Casilla* c : gm->Columna(1, col))
-            c->yaPulsada = true;
+        for (int i = 0; i < (col == 2 ? 4 : 5); ++i)
+            MarcaCeldas(*gm, {{col, i}});
     int usos = services->Boosters().usosBooster;
-    gm->BolaDeOro();
+    Dispara(*gm, TipoBooster::bolaDeOro);
     BolaDeOroManager* oro = gm->bolaDeOroManager;
-    EXPECT_TRUE(oro->casillasLibres.empty());
+    EXPECT_EQ(gm->Modelo()->CandidatosBolaDeOro(), 0);
+    EXPECT_EQ(oro->uno, nullptr);
     EXPECT_TRUE(Nodo("BolaDeOro/holder/sinCandidatos")->ActiveSelf());
     Segundos(1.6f);
     EXPECT_FALSE(oro->bolaDeOroactiva);
@@ -397,11 +406,11 @@ TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     pref::mostrarGato.Delete();
     for (int col = 0; col < 5; ++col)
-        for (Casilla* c : gm->Columna(1, col))
-            c->yaPulsada = true;
-    gm->MarcaLibre();
+        for (int i = 0; i < (col == 2 ? 4 : 5); ++i)
+            MarcaCeldas(*gm, {{col, i}});
+    Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(11);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
     const float reloj = gm->SegundosRestantes();
     Segundos(1);
@@ -421,9 +430,9 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
     o.maxBoosters = 0;
     BotJugador::Instala(o);
     Dispara(*gm, TipoBooster::marcaLibre);
-    ASSERT_TRUE(gm->marcaLibreActiva);
+    ASSERT_TRUE(gm->MarcaLibreActiva());
     Segundos(4);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     // The free daub took an undaubed cell for its 150 (the bot may daub a ball called after it too).
     EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
     EXPECT_GE(gm->GetPuntos(), 1000 + 150);
@@ -432,7 +441,7 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     Dispara(*gm, TipoBooster::marcaLibre);
-    EXPECT_TRUE(gm->marcaLibreActiva);
+    EXPECT_TRUE(gm->MarcaLibreActiva());
     EXPECT_TRUE(gm->tiempoParado);
     gm->PausePulsado();  // ignored during the free daub
     EXPECT_FALSE(gm->pauseManager->Visible());
@@ -443,6 +452,6 @@ TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     c->PulsaCasilla();
     EXPECT_TRUE(c->yaPulsada);
     EXPECT_EQ(gm->GetPuntos(), 150);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
 }

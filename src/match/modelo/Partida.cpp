@@ -924,6 +924,7 @@ void Partida::IniciaBolaDeOro() {
         oro.cartonOferta[i] = k == 1 ? 1 : carton;
     }
     oro.activa = true;
+    oro.candidatos = n;
     parado = true;
     oro.elegida = false;
     oro.dobleManager = oro.doble;

@@ -230,6 +230,11 @@ public:
     // The numbers the golden ball offers (up to 4, 0 where none) and those picked (0: none yet).
     const std::array<int, 4>& OfertaBolaDeOro() const { return oro.oferta; }
     std::array<int, 2> ElegidasBolaDeOro() const { return {oro.numero1, oro.numero2}; }
+    // The card of each offered number (1 with one card in play), the undaubed cells it was drawn from,
+    // and whether it is the double golden ball (two picks, two daubs).
+    const std::array<int, 4>& CartonesOfertaBolaDeOro() const { return oro.cartonOferta; }
+    int CandidatosBolaDeOro() const { return oro.candidatos; }
+    bool BolaDeOroDoble() const { return oro.activa && oro.doble; }
     bool VentanaAbierta() const { return ventana.abierta; }
     bool VentanaGratis() const { return ventana.abierta && ventana.gratis; }
     bool VentanaPuedeUsarse() const { return ventana.abierta && (ventana.gratis || usos > 0); }
@@ -252,6 +257,13 @@ public:
     bool OfreceSoloElFin() const { return mensajeTerminar; }
     bool DoblePuntos() const { return doble > 0; }
     bool TriplePuntos() const { return triple > 0; }
+    // Running seconds the multipliers have left.
+    float RestanteDoblePuntos() const { return static_cast<float>(doble) / 1e6f; }
+    float RestanteTriplePuntos() const { return static_cast<float>(triple) / 1e6f; }
+    // Seconds left on the free daub's countdown; -1 with none running (it waits for a tap).
+    float RestanteMarcaLibre() const {
+        return marcaLibre && marcaLibreHasta >= 0 ? static_cast<float>(marcaLibreHasta - t) / 1e6f : -1.0f;
+    }
     bool BolasRapidas() const { return t < rapidasHasta; }
     // A daub of this cell would be taken now.
     bool PuedeMarcar(int carton, int columna, int indice) const;
@@ -271,7 +283,7 @@ private:
         bool activa = false, elegida = false, doble = false, dobleManager = false;
         std::array<int, 4> oferta{};
         std::array<int, 4> cartonOferta{};
-        int numero1 = 0, numero2 = 0;
+        int numero1 = 0, numero2 = 0, candidatos = 0;
         int64_t elegirHasta = -1, marcarHasta = -1, sinCandidatosHasta = -1;
     };
     struct Ventana {

@@ -39,6 +39,13 @@ struct PruebaDePartida {
     static void CajaGratis(const Partida& p, int caja) {
         De(p).cajaGratis[static_cast<size_t>(caja - 1)] = true;
     }
+    // Energy and the bar's rewards as the rules give them.
+    static void SumaExp(const Partida& p, double e) { De(p).SumaExp(e); }
+    static void RegaloConseguido(const Partida& p) { De(p).RegaloConseguido(); }
+    static void BoosterGratis(const Partida& p) { De(p).BoosterGratis(); }
+    static void RegaloGratis(const Partida& p) { De(p).RegaloGratis(); }
+    static int Regalos(const Partida& p) { return p.numeroRegalos; }
+    static void SinCajasGratis(const Partida& p) { De(p).cajaGratis = {}; }
     // The last seconds, when no time can be added any more.
     static void SinTiempoAnadido(const Partida& p) { De(p).noAdmitasBoosterTiempo = true; }
     // A number counted as called without its ball (as the golden ball calls one).
