@@ -169,6 +169,13 @@ async function journey(options, base) {
     log('signed in as a new player, chose one card and passed the rival search into the guided match');
     const retained = {inParts: 0};
     await checkRetained(game, 'the first match', retained);
+    // Closing the guide's window fades its dimming out over the match, which stands still beneath it:
+    // frames drawn over the kept bitmap of the match.
+    const guide = await game.browser.run(LOOK, 1, DT);
+    if (guide.windows.length > 0) {
+      await game.tapAt(guide.windows[0]);
+      await checkRetained(game, 'the guide\'s window closing', retained);
+    }
     await playGuidedMatch(game);
     await game.untilScene('ResultadosNew', 60);
     await game.wait(180);
