@@ -69,6 +69,20 @@ HttpLimits LimitsOf(const ServerSettings& s) {
     return limits;
 }
 
+// Two requests that lock each other's rows (a challenge settled from both sides at once) are parted by
+// the database giving one up; it runs again, a few times at most, rather than failing.
+constexpr int kWriteAttempts = 3;
+
+bool IsAborted(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransactionAborted&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 HttpResponse JsonResponse(int status, const json& body) {
     return HttpResponse{status, "application/json", ReplyText(body)};
 }
@@ -103,12 +117,18 @@ GameServer::GameServer(ServerSettings settings, GameRules rules, Storage& storag
     social_->Register(*this);
     imageSearch_->Register(*this);
     site_ = std::make_unique<StaticFiles>(StaticFiles::RootFromEnvironment());
-    http_ = std::make_unique<HttpServer>(LimitsOf(context_.Settings()),
-                                         [this](HttpRequest& request) { return Dispatch(request); });
+    http_ = std::make_unique<HttpServer>(
+        LimitsOf(context_.Settings()),
+        HttpServer::AsyncHandler([this](HttpRequest request, HttpServer::Reply reply) {
+            Answer(std::move(request), std::move(reply));
+        }));
 }
 
 GameServer::~GameServer() {
     Stop();
+    // Writes still queued on the storage's writer finish through this server.
+    std::unique_lock<std::mutex> guard(inFlightLock_);
+    inFlightDone_.wait(guard, [this] { return writesInFlight_ == 0; });
 }
 
 int GameServer::Bind() {
@@ -188,30 +208,61 @@ json GameServer::Health(int* status) {
     return healthReply_;
 }
 
-HttpResponse GameServer::Dispatch(HttpRequest& request) {
-    if (request.path == "/healthz" && request.method == "GET") {
-        if (!Allow(addressLimiter_, "addr:" + ClientAddress(request))) {
-            return JsonResponse(
-                status::kTooMany,
-                ApiError(status::kTooMany, "rate_limited", "too many requests; slow down").Body());
+struct GameServer::Exchange {
+    Exchange(HttpRequest request, const RouteEntry& route, HttpServer::Reply reply)
+        : request(std::move(request)), route(route), reply(std::move(reply)) {}
+
+    HttpRequest request;
+    const RouteEntry& route;
+    HttpServer::Reply reply;
+    double started = SteadySeconds();
+    RequestRecord record;
+    Call call{request, RequestFields(), std::string(), std::string(), nullptr, std::nullopt};
+    json body;
+    int code = 200;
+};
+
+HttpResponse GameServer::HealthResponse(const HttpRequest& request) {
+    if (!Allow(addressLimiter_, "addr:" + ClientAddress(request))) {
+        return JsonResponse(
+            status::kTooMany,
+            ApiError(status::kTooMany, "rate_limited", "too many requests; slow down").Body());
+    }
+    int code = 200;
+    json reply = Health(&code);
+    return JsonResponse(code, reply);
+}
+
+void GameServer::Answer(HttpRequest request, HttpServer::Reply reply) {
+    try {
+        const RouteEntry* route = nullptr;
+        auto found = routes_.find(request.method + " " + request.path);
+        if (found != routes_.end()) route = &found->second;
+        for (auto candidate = patterns_.begin(); !route && candidate != patterns_.end(); ++candidate) {
+            std::smatch match;
+            if (candidate->method != request.method ||
+                !std::regex_match(request.path, match, candidate->pattern))
+                continue;
+            for (const auto& part : match)
+                request.pathMatches.push_back(part.str());
+            route = &candidate->route;
         }
-        int code = 200;
-        json reply = Health(&code);
-        return JsonResponse(code, reply);
+        if (route) return Start(std::make_shared<Exchange>(std::move(request), *route, std::move(reply)));
+        const bool health = request.path == "/healthz" && request.method == "GET";
+        if (health || (site_->Enabled() && request.method == "GET")) {
+            // Both may wait on the disk (the storage's state, a file): on a worker.
+            auto shared = std::make_shared<HttpRequest>(std::move(request));
+            http_->RunOnWorker([this, health, shared, reply = std::move(reply)] {
+                reply(health ? HealthResponse(*shared) : ServeWebGame(*shared));
+            });
+            return;
+        }
+        reply(JsonResponse(status::kNotFound,
+                           ApiError(status::kNotFound, "no_such_endpoint", "request refused").Body()));
+    } catch (const std::exception&) {
+        reply(
+            JsonResponse(500, ApiError(500, "internal", "the server could not complete the request").Body()));
     }
-    auto found = routes_.find(request.method + " " + request.path);
-    if (found != routes_.end()) return Handle(request, found->second);
-    for (const PatternRoute& candidate : patterns_) {
-        std::smatch match;
-        if (candidate.method != request.method || !std::regex_match(request.path, match, candidate.pattern))
-            continue;
-        for (const auto& part : match)
-            request.pathMatches.push_back(part.str());
-        return Handle(request, candidate.route);
-    }
-    if (site_->Enabled() && request.method == "GET") return ServeWebGame(request);
-    return JsonResponse(status::kNotFound,
-                        ApiError(status::kNotFound, "no_such_endpoint", "request refused").Body());
 }
 
 HttpResponse GameServer::ServeWebGame(const HttpRequest& request) const {
@@ -221,9 +272,6 @@ HttpResponse GameServer::ServeWebGame(const HttpRequest& request) const {
 }
 
 json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler) {
-    // Two requests that lock each other's rows (a challenge settled from both sides at once) are parted
-    // by the database giving one up; it runs again, a few times at most, rather than failing.
-    constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
             json reply;
@@ -231,10 +279,8 @@ json GameServer::RunWriting(Call& call, Access access, RequestRecord& record, co
             RunAfterCommit(call);
             return reply;
         } catch (const TransactionAborted&) {
-            if (attempt == kAttempts) throw;
-            call.account.reset();
-            call.rawBody.clear();
-            call.afterCommit = nullptr;
+            if (attempt == kWriteAttempts) throw;
+            ForgetAttempt(call);
         }
     }
 }
@@ -276,78 +322,162 @@ void GameServer::RunAfterCommit(Call& call) {
     }
 }
 
-HttpResponse GameServer::Handle(const HttpRequest& request, const RouteEntry& route) {
-    const double started = SteadySeconds();
-    const Access access = route.access;
-    RequestRecord record;
+void GameServer::ForgetAttempt(Call& call) {
+    call.account.reset();
+    call.rawBody.clear();
+    call.afterCommit = nullptr;
+    call.status = 200;
+}
+
+template <typename Work>
+bool GameServer::Guarded(Exchange& exchange, Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const ApiError& refusal) {
+        exchange.code = refusal.status;
+        exchange.body = refusal.Body();
+        exchange.record.error = refusal.code;
+    } catch (const json::exception& error) {
+        exchange.code = status::kInvalid;
+        exchange.body =
+            ApiError(exchange.code, "malformed_body", "the request body could not be read").Body();
+        exchange.record.error = error.what();
+    } catch (const std::exception& error) {
+        exchange.code = 500;
+        exchange.body = ApiError(500, "internal", "the server could not complete the request").Body();
+        exchange.record.error = error.what();
+    }
+    return false;
+}
+
+void GameServer::Start(const ExchangePtr& exchange) {
+    const Access access = exchange->route.access;
+    const bool writing = access == Access::kSession || access == Access::kPublic;
+    // Nothing before the writer waits on anything where storage has a writer thread (its rates are
+    // this process's own), so a write goes from the connection's thread straight to it.
+    if (writing && context_.Store().HasWriterThread()) {
+        if (Guarded(*exchange, [&] { Prepare(*exchange); })) return PostWrite(exchange, 1);
+        return Complete(*exchange);
+    }
+    http_->RunOnWorker([this, exchange] {
+        if (Guarded(*exchange, [&] { Prepare(*exchange); })) return RunOnWorker(exchange);
+        Complete(*exchange);
+    });
+}
+
+void GameServer::Prepare(Exchange& exchange) {
+    const HttpRequest& request = exchange.request;
+    const Access access = exchange.route.access;
+    Call& call = exchange.call;
+    RequestRecord& record = exchange.record;
     record.time = context_.Now();
     record.method = request.method;
     record.path = request.path;
     record.hadSession = !request.Header("x-session").empty();
-    json reply;
-    int code = 200;
-    Call call{request, RequestFields(), std::string(), ClientAddress(request), nullptr, std::nullopt};
-    try {
-        if (request.method == "GET" || !IsFormBody(request)) {
-            call.fields = RequestFields::FromUrlEncoded(QueryOf(request.target));
-        } else {
-            call.fields = RequestFields::FromUrlEncoded(request.body);
-        }
-        record.fields = call.fields.All();
-        std::string device = request.Header("x-uuid");
-        if (device.empty() && call.fields.Has("uuid")) device = call.fields.Text("uuid", 128);
-        if (device.size() > 128 || !RequestFields::IsCleanText(device)) {
-            throw ApiError(status::kInvalid, "invalid_device", "the device identifier is not valid");
-        }
-        if (!device.empty()) call.device = context_.DeviceHash(device);
-        // The identifier is a credential: the log shows a short piece of its hash, enough to follow one
-        // device through the log.
-        record.device = call.device.substr(0, 12);
-        if (record.fields.count("uuid")) record.fields["uuid"] = record.device;
-        const bool signedIn = access == Access::kSession || access == Access::kSessionReading;
-        if (!signedIn && !Allow(addressLimiter_, "addr:" + call.peer)) {
-            throw ApiError(status::kTooMany, "rate_limited",
-                           "too many requests from this address; slow down");
-        }
+    call.peer = ClientAddress(request);
+    if (request.method == "GET" || !IsFormBody(request)) {
+        call.fields = RequestFields::FromUrlEncoded(QueryOf(request.target));
+    } else {
+        call.fields = RequestFields::FromUrlEncoded(request.body);
+    }
+    const bool logged = static_cast<bool>(context_.Settings().requestLog);
+    if (logged) record.fields = call.fields.All();
+    std::string device = request.Header("x-uuid");
+    if (device.empty() && call.fields.Has("uuid")) device = call.fields.Text("uuid", 128);
+    if (device.size() > 128 || !RequestFields::IsCleanText(device)) {
+        throw ApiError(status::kInvalid, "invalid_device", "the device identifier is not valid");
+    }
+    if (!device.empty()) call.device = context_.DeviceHash(device);
+    // The identifier is a credential: the log shows a short piece of its hash, enough to follow one
+    // device through the log.
+    record.device = call.device.substr(0, 12);
+    if (record.fields.count("uuid")) record.fields["uuid"] = record.device;
+    const bool signedIn = access == Access::kSession || access == Access::kSessionReading;
+    if (!signedIn && !Allow(addressLimiter_, "addr:" + call.peer)) {
+        throw ApiError(status::kTooMany, "rate_limited", "too many requests from this address; slow down");
+    }
+}
+
+void GameServer::RunOnWorker(const ExchangePtr& exchange) {
+    Exchange& ex = *exchange;
+    const Access access = ex.route.access;
+    bool toWriter = false;
+    const bool ran = Guarded(ex, [&] {
         if (access == Access::kStateless) {
-            reply = route.handler(call);
+            ex.body = ex.route.handler(ex.call);
         } else if (access == Access::kSessionReading) {
             try {
-                reply = RunReading(call, access, record, route.handler);
+                ex.body = RunReading(ex.call, access, ex.record, ex.route.handler);
             } catch (const WriteNeeded&) {
-                call.account.reset();
-                call.rawBody.clear();
-                call.afterCommit = nullptr;
-                reply = RunWriting(call, access, record, route.handler);
+                ForgetAttempt(ex.call);
+                toWriter = context_.Store().HasWriterThread();
+                if (!toWriter) ex.body = RunWriting(ex.call, access, ex.record, ex.route.handler);
             }
         } else {
-            reply = RunWriting(call, access, record, route.handler);
+            ex.body = RunWriting(ex.call, access, ex.record, ex.route.handler);
         }
-        code = call.status;
-        if (code != 200) record.error = reply.value("error", std::string());
-    } catch (const ApiError& refusal) {
-        code = refusal.status;
-        reply = refusal.Body();
-        record.error = refusal.code;
-    } catch (const json::exception& error) {
-        code = status::kInvalid;
-        reply = ApiError(code, "malformed_body", "the request body could not be read").Body();
-        record.error = error.what();
-    } catch (const std::exception& error) {
-        code = 500;
-        reply = ApiError(code, "internal", "the server could not complete the request").Body();
-        record.error = error.what();
+    });
+    if (toWriter) return PostWrite(exchange, 1);
+    if (ran) ex.code = ex.call.status;
+    Complete(ex);
+}
+
+void GameServer::PostWrite(const ExchangePtr& exchange, int attempt) {
+    {
+        std::lock_guard<std::mutex> guard(inFlightLock_);
+        ++writesInFlight_;
     }
+    Exchange& ex = *exchange;
+    context_.Store().PostWrite(
+        [this, &ex] {
+            ex.body = RunInTransaction(ex.call, ex.route.access, ex.record, ex.route.handler, true);
+        },
+        [this, exchange, attempt](std::exception_ptr error) {
+            OnWritten(exchange, attempt, error);
+            std::lock_guard<std::mutex> guard(inFlightLock_);
+            if (--writesInFlight_ == 0) inFlightDone_.notify_all();
+        });
+}
+
+void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::exception_ptr error) {
+    // On the writer thread: whatever takes time goes elsewhere.
+    Exchange& ex = *exchange;
+    if (error && attempt < kWriteAttempts && IsAborted(error)) {
+        ForgetAttempt(ex.call);
+        return PostWrite(exchange, attempt + 1);
+    }
+    const bool written = Guarded(ex, [&] {
+        if (error) std::rethrow_exception(error);
+    });
+    if (written) ex.code = ex.call.status;
+    auto afterCommit = written ? std::exchange(ex.call.afterCommit, nullptr) : nullptr;
+    Complete(ex);
+    // Work done ahead of need goes beside the reply rather than before it: the player's next request
+    // does it again should it come first.
+    if (afterCommit) {
+        http_->RunOnWorker([work = std::move(afterCommit)] {
+            try {
+                work();
+            } catch (const std::exception&) {
+                // Done again when needed.
+            }
+        });
+    }
+}
+
+void GameServer::Complete(Exchange& ex) {
+    if (ex.code != 200 && ex.record.error.empty()) ex.record.error = ex.body.value("error", std::string());
     HttpResponse response;
-    if (code == 200 && !call.rawBody.empty()) {
-        response = HttpResponse{code, call.contentType, std::move(call.rawBody)};
+    if (ex.code == 200 && !ex.call.rawBody.empty()) {
+        response = HttpResponse{ex.code, ex.call.contentType, std::move(ex.call.rawBody)};
     } else {
-        response = JsonResponse(code, reply);
+        response = JsonResponse(ex.code, ex.body);
     }
-    record.status = code;
-    record.milliseconds = (SteadySeconds() - started) * 1000;
-    if (context_.Settings().requestLog) context_.Settings().requestLog(RequestLog::Format(record));
-    return response;
+    ex.record.status = ex.code;
+    ex.record.milliseconds = (SteadySeconds() - ex.started) * 1000;
+    if (context_.Settings().requestLog) context_.Settings().requestLog(RequestLog::Format(ex.record));
+    ex.reply(std::move(response));
 }
 
 }  // namespace lm::server

@@ -2,6 +2,8 @@
 // The game server: the front every request passes (limits, rates, sessions bound to their device,
 // transactions, error replies, the request log) and the handler groups behind it, on the event-driven
 // HTTP layer.
+#include <condition_variable>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,10 +57,29 @@ private:
         RouteEntry route;
     };
 
-    HttpResponse Dispatch(HttpRequest& request);
+    // One request from its arrival to its reply, whichever threads it passes.
+    struct Exchange;
+    using ExchangePtr = std::shared_ptr<Exchange>;
+
+    // On the connection's thread: finds the route and sends the request where it runs.
+    void Answer(HttpRequest request, HttpServer::Reply reply);
+    HttpResponse HealthResponse(const HttpRequest& request);
     // The web game's files, when LUMORA_WEB_ROOT names their folder: a GET no API route answers.
     HttpResponse ServeWebGame(const HttpRequest& request) const;
-    HttpResponse Handle(const HttpRequest& request, const RouteEntry& route);
+    // Writing requests go straight to the storage's writer thread when it has one; the rest (and the
+    // reading requests that find they must write, on storages without one) run on a worker.
+    void Start(const ExchangePtr& exchange);
+    // Checks what comes before any storage: the fields, the device, the address's rate.
+    void Prepare(Exchange& exchange);
+    void RunOnWorker(const ExchangePtr& exchange);
+    // Queues the writing transaction; the reply is sent from the writer once it has committed.
+    void PostWrite(const ExchangePtr& exchange, int attempt);
+    void OnWritten(const ExchangePtr& exchange, int attempt, std::exception_ptr error);
+    // Runs work, turning what it throws into the exchange's refusal; false when it threw.
+    template <typename Work>
+    static bool Guarded(Exchange& exchange, Work&& work);
+    // The reply, logged; sent.
+    void Complete(Exchange& exchange);
     // Authenticates when the route needs a session, runs the handler and commits.
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                     bool writing);
@@ -68,6 +89,7 @@ private:
     nlohmann::json RunWriting(Call& call, Access access, RequestRecord& record, const Handler& handler);
     nlohmann::json RunReading(Call& call, Access access, RequestRecord& record, const Handler& handler);
     static void RunAfterCommit(Call& call);
+    static void ForgetAttempt(Call& call);
     // The client's address: the peer's, or what a trusted proxy forwarded.
     std::string ClientAddress(const HttpRequest& request) const;
     // One request more for the key: counted in the database when the storage shares its counts between
@@ -76,11 +98,14 @@ private:
     // The storage's state, looked at no more than once a second however often it is asked.
     nlohmann::json Health(int* status);
     static double SteadySeconds();
-    void ServeWebGame();
 
     ServerContext context_;
     RateLimiter accountLimiter_;
     RateLimiter addressLimiter_;
+    // Writes handed to the storage's writer and not yet answered: the server outlives them.
+    std::mutex inFlightLock_;
+    std::condition_variable inFlightDone_;
+    int writesInFlight_ = 0;
     std::mutex healthLock_;
     double healthCheckedAt_ = -1;
     nlohmann::json healthReply_;

@@ -34,9 +34,10 @@ std::string ErrorBody(const std::string& code, const std::string& message) {
 }  // namespace
 
 class HttpConnection;
+using AsyncHandler = HttpServer::AsyncHandler;
 
 struct HttpServer::Impl {
-    Impl(HttpLimits limits, Handler handler)
+    Impl(HttpLimits limits, AsyncHandler handler)
         : limits(limits), handler(std::move(handler)), workers(static_cast<size_t>(limits.workerThreads)) {}
     ~Impl() {
         workers.stop();
@@ -53,7 +54,7 @@ struct HttpServer::Impl {
     void Finish();
 
     HttpLimits limits;
-    Handler handler;
+    AsyncHandler handler;
     int localPort = 0;
     std::atomic<bool> draining{false};
     std::atomic<bool> closing{false};
@@ -186,18 +187,16 @@ private:
         keepAlive_ = message.keep_alive();
         version_ = message.version();
         parser_.reset();
-        asio::post(server_.workers, [self = shared_from_this(), request = std::move(request)]() mutable {
-            HttpResponse response;
-            try {
-                response = self->server_.handler(request);
-            } catch (const std::exception&) {
-                response = HttpResponse{500, "application/json",
-                                        ErrorBody("internal", "the server could not complete the request")};
-            }
-            asio::post(self->Executor(), [self, response = std::move(response)]() mutable {
+        auto reply = [self = shared_from_this()](HttpResponse response) {
+            asio::dispatch(self->Executor(), [self, response = std::move(response)]() mutable {
                 self->Write(std::move(response));
             });
-        });
+        };
+        try {
+            server_.handler(std::move(request), std::move(reply));
+        } catch (const std::exception&) {
+            Close();  // whether the handler answered before it threw is not known
+        }
     }
 
     void Write(HttpResponse response) {
@@ -343,8 +342,28 @@ void HttpServer::Impl::Finish() {
     guard.reset();
 }
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler)
+HttpServer::HttpServer(HttpLimits limits, Handler handler) : impl_(std::make_unique<Impl>(limits, nullptr)) {
+    impl_->handler = [impl = impl_.get(), handler = std::move(handler)](HttpRequest request, Reply reply) {
+        asio::post(impl->workers, [&handler, request = std::move(request),
+                                   reply = std::move(reply)]() mutable {
+            HttpResponse response;
+            try {
+                response = handler(request);
+            } catch (const std::exception&) {
+                response = HttpResponse{500, "application/json",
+                                        ErrorBody("internal", "the server could not complete the request")};
+            }
+            reply(std::move(response));
+        });
+    };
+}
+
+HttpServer::HttpServer(HttpLimits limits, AsyncHandler handler)
     : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
+
+void HttpServer::RunOnWorker(std::function<void()> work) {
+    asio::post(impl_->workers, std::move(work));
+}
 
 HttpServer::~HttpServer() {
     Stop();

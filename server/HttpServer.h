@@ -1,6 +1,7 @@
 #pragma once
 // The event-driven HTTP/1.1 layer of the game server (Boost.Beast on Asio). A few I/O threads carry every
-// connection; whole requests go to a pool of worker threads, whose handlers may block on the database.
+// connection; whole requests go to a pool of worker threads, whose handlers may block on the database, or
+// to a handler that answers later from a thread of its choosing.
 // Every connection lives under deadlines (an idle keep-alive wait, the header, the body, the reply) and
 // limits (header bytes and count, body bytes however the body is framed, connections per address and in
 // all), so slow or greedy peers cost a socket and a little memory, never a thread. Requests on one
@@ -32,9 +33,17 @@ struct HttpLimits {
 
 class HttpServer {
 public:
+    // Runs on a worker thread and may block.
     using Handler = std::function<HttpResponse(HttpRequest&)>;
+    // Answers one request; call it once, from any thread.
+    using Reply = std::function<void(HttpResponse)>;
+    // Runs on the connection's thread, so it must neither block nor throw: it answers through the reply
+    // at once or later from wherever the work ends up (RunOnWorker for work that blocks). Handing a
+    // request on this way saves the crossings to a worker and back.
+    using AsyncHandler = std::function<void(HttpRequest, Reply)>;
 
     HttpServer(HttpLimits limits, Handler handler);
+    HttpServer(HttpLimits limits, AsyncHandler handler);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -47,6 +56,8 @@ public:
     void Stop();
     bool IsRunning() const { return bound_ && !stopped_; }
     int OpenConnections() const;
+    // Runs work on one of the worker threads.
+    void RunOnWorker(std::function<void()> work);
 
     struct Impl;  // the connections' side, in the source file
 

@@ -1070,6 +1070,10 @@ void SqliteStorage::RunWrite(const std::function<void()>& work) {
     writerThread_->Run(work);
 }
 
+void SqliteStorage::PostWrite(std::function<void()> work, std::function<void(std::exception_ptr)> done) {
+    writerThread_->Post(std::move(work), std::move(done));
+}
+
 std::unique_ptr<StorageTransaction> SqliteStorage::Begin() {
     return std::make_unique<SqliteTransaction>(writer_, batch_);
 }

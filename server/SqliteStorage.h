@@ -38,6 +38,8 @@ public:
     std::optional<std::string> Problem() override;
     int64_t HashClearDevices(const std::function<std::string(const std::string&)>& hash) override;
     void RunWrite(const std::function<void()>& work) override;
+    bool HasWriterThread() const override { return true; }
+    void PostWrite(std::function<void()> work, std::function<void(std::exception_ptr)> done) override;
 
     uint64_t RankingsVersion() const { return batch_.RankingsVersion(); }
     // For the transaction class: a reading connection back to the pool.

@@ -41,6 +41,12 @@ void SqliteWriteBatch::Await(const std::shared_ptr<const void>& handle) {
     if (!round->committed) throw std::runtime_error("database: " + round->error);
 }
 
+bool SqliteWriteBatch::Ended(const std::shared_ptr<const void>& handle) {
+    const auto round = std::static_pointer_cast<const Round>(handle);
+    std::lock_guard<std::mutex> guard(doneLock_);
+    return round->done;
+}
+
 void SqliteWriteBatch::Enter() {
     Acquire();
     try {

@@ -41,6 +41,8 @@ public:
     // Blocks until the round given by TakeDeferred() has ended; throws std::runtime_error when its
     // commit failed.
     void Await(const std::shared_ptr<const void>& round);
+    // True when the round given by TakeDeferred() has ended, committed or not; never blocks for long.
+    bool Ended(const std::shared_ptr<const void>& round);
     // Called under the lock: the open round changes the rankings. Counted once the round commits.
     void MarkRankingsChanged() { roundChangesRankings_ = true; }
     uint64_t RankingsVersion() const { return rankingsVersion_.load(); }

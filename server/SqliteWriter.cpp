@@ -1,5 +1,7 @@
 #include "server/SqliteWriter.h"
 
+#include <future>
+#include <stdexcept>
 #include <vector>
 
 namespace lm::server {
@@ -23,63 +25,97 @@ SqliteWriter::~SqliteWriter() {
 }
 
 void SqliteWriter::Run(const std::function<void()>& work) {
-    Job job;
-    job.work = &work;
+    std::promise<void> finished;
+    Post([&work] { work(); },
+         [&finished](std::exception_ptr error) {
+             if (error) {
+                 finished.set_exception(error);
+             } else {
+                 finished.set_value();
+             }
+         });
+    finished.get_future().get();
+}
+
+void SqliteWriter::Post(std::function<void()> work, Done done) {
+    auto job = std::make_unique<Job>();
+    job->work = std::move(work);
+    job->done = std::move(done);
     {
-        std::unique_lock<std::mutex> guard(lock_);
-        queue_.push_back(&job);
-        queued_.notify_one();
-        job.released.wait(guard, [&job] { return job.ran; });
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.push_back(std::move(job));
     }
-    if (job.error) std::rethrow_exception(job.error);
-    // Normally ended already; still open only when a later request was refused before committing.
-    if (job.round) batch_.Await(job.round);
+    queued_.notify_one();
 }
 
 void SqliteWriter::Loop() {
-    std::vector<Job*> deferred;  // their changes wait in the open round
-    bool uncommitted = false;    // a request ran since the round was last committed
+    std::vector<std::unique_ptr<Job>> deferred;  // their changes wait in the open round
+    bool uncommitted = false;                    // a request ran since the round was last committed
     for (;;) {
-        Job* job = nullptr;
+        std::unique_ptr<Job> job;
         {
             std::unique_lock<std::mutex> guard(lock_);
             if (queue_.empty() && uncommitted) {
                 guard.unlock();
                 batch_.CommitOpenRound();
                 uncommitted = false;
-                ReleaseAll(deferred);
+                FinishEnded(deferred);
                 continue;
             }
             queued_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return;
-            job = queue_.front();
+            job = std::move(queue_.front());
             queue_.pop_front();  // so that the batch sees only the requests behind this one
         }
         RunOne(*job);
         uncommitted = true;
-        deferred.push_back(job);
-        // A request that did not leave its changes in the open round committed them with everything
-        // before it (or had none).
-        if (!job->round) ReleaseAll(deferred);
+        if (job->round) {
+            deferred.push_back(std::move(job));
+        } else {
+            // Committed with everything before it, or refused with nothing kept: the rounds of the
+            // requests before it may have ended with it.
+            Finish(*job);
+            FinishEnded(deferred);
+        }
     }
 }
 
 void SqliteWriter::RunOne(Job& job) {
     try {
-        (*job.work)();
+        job.work();
     } catch (...) {
         job.error = std::current_exception();
     }
     job.round = batch_.TakeDeferred();
 }
 
-void SqliteWriter::ReleaseAll(std::vector<Job*>& jobs) {
-    std::lock_guard<std::mutex> guard(lock_);
-    for (Job* job : jobs) {
-        job->ran = true;
-        job->released.notify_one();
+void SqliteWriter::FinishEnded(std::vector<std::unique_ptr<Job>>& jobs) {
+    size_t kept = 0;
+    for (auto& job : jobs) {
+        if (batch_.Ended(job->round)) {
+            Finish(*job);
+        } else {
+            jobs[kept++] = std::move(job);
+        }
     }
-    jobs.clear();
+    jobs.resize(kept);
+}
+
+void SqliteWriter::Finish(Job& job) {
+    std::exception_ptr error = job.error;
+    if (!error && job.round) {
+        try {
+            batch_.Await(job.round);  // ended already: only tells whether it committed
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    job.round.reset();
+    try {
+        job.done(error);
+    } catch (...) {
+        // A completion that fails must not stop the writer; it answers its own caller.
+    }
 }
 
 }  // namespace lm::server

@@ -2,6 +2,7 @@
 // What the game server keeps, behind an interface so that another database can serve the same handlers.
 // Every handler works inside one transaction: all of its reads and writes commit together or not at all.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -272,6 +273,20 @@ public:
     // transaction has committed; rethrows what work threw. A storage with a single writer runs it on that
     // writer's own thread, one request after another without handing a lock over; others run it here.
     virtual void RunWrite(const std::function<void()>& work) { work(); }
+    // True when writes run on a thread of the storage's own, so that a caller need not wait for them.
+    virtual bool HasWriterThread() const { return false; }
+    // Runs work as RunWrite does, but returns at once where the storage has a writer thread; done follows
+    // once the transaction has committed, with what work threw (null when nothing), on that thread: it
+    // must be quick and must not block. Without a writer thread both run here before this returns.
+    virtual void PostWrite(std::function<void()> work, std::function<void(std::exception_ptr)> done) {
+        std::exception_ptr error;
+        try {
+            RunWrite(work);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done(error);
+    }
 };
 
 // Runs work inside one transaction and commits it when the work returns normally.

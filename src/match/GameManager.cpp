@@ -126,7 +126,6 @@ void GameManager::ArrancaPartida() {
     CuentaAtrasParaComienzo();
     CreaModelo();
     SetearCajasDeBooster();
-    cuentaAtrasGeneral = StartRoutine(StartCountdown(0), "StartCountdown");
     if (VariablesRemotas::BoostersObligatorios())
         if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
     for (int i = 1; i <= 3; ++i)
@@ -151,6 +150,7 @@ void GameManager::TerminadaSeleccionDeBoosters() {
 
 void GameManager::Update() {
     AvanzaModelo();
+    SigueReloj();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -248,6 +248,17 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 break;
             case Tipo::moneda:
                 MuestraMoneda();
+                break;
+            case Tipo::rival:
+                MuestraRival(e.a, e.b);
+                break;
+            case Tipo::tiempoAnadido:
+                // Time added: the final 3-2-1 is undone, and given again as the clock runs down.
+                KillCuentaAtras();
+                break;
+            case Tipo::fin:
+                // The clock's end, or the one after the 13th bingo; a quit has ended the screen already.
+                if (!e.acierto) FinPartida();
                 break;
             case Tipo::reclamoDisponible:
                 MuestraReclamoDisponible(e.acierto);
@@ -479,7 +490,7 @@ void GameManager::ConectaCasilla(Casilla& c) {
 }
 
 void GameManager::PulsaCasilla(Casilla& c) {
-    if (gameEnded || !gameStarted || !modelo || c.carton < 1) return;
+    if (gameEnded || !GetGameStarted() || c.carton < 1) return;
     // A tap the model would not take (a covered card, a daubed cell) shows nothing.
     if (!modelo->PuedeMarcar(c.carton, c.columna, c.indice)) return;
     // During the golden ball or the free daub the daub is that booster's: the model judges it so.
@@ -684,7 +695,7 @@ void GameManager::SeteaBola(Bola& bola) {
         lm::Trace::Emit("match", {{"event", "ball"},
                                   {"number", par.numero},
                                   {"index", numerosUsadosBolas.size()},
-                                  {"clock", timer}});
+                                  {"clock", SegundosRestantes()}});
     StartRoutine(CheckCasillas(par), "CheckCasillas");
 }
 
@@ -896,7 +907,12 @@ void GameManager::LanzaMensajeMarca(const std::string& mensaje, bool error) {
 }
 
 int GameManager::PuntosRivalMostrados() const {
-    return hooks.puntosAcumuladosRival ? hooks.puntosAcumuladosRival() : 0;
+    return modelo ? modelo->PuntosRivalMostrados() : 0;
+}
+
+void GameManager::MuestraRival(int puntos, int paso) {
+    if (hooks.muestraPuntosRival) hooks.muestraPuntosRival(puntos, paso);
+    MarcaGanandoPerdiendo();
 }
 
 void GameManager::MarcaGanandoPerdiendo() {
@@ -946,7 +962,7 @@ std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
 
 void GameManager::Reclama() {
     // A second press during the block changes nothing: the waiting claim is the same one.
-    if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
+    if (!gameEnded && !tiempoParado && GetGameStarted() && !modelo->ReclamoPendiente())
         AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
 }
 
@@ -978,12 +994,9 @@ void GameManager::MuestraBingo(int patrones, int total, bool multibingo) {
     pref::misionBingosDiarios.Add(1);
     if (lm::Trace::Enabled())
         lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", patrones}, {"total", total}});
-    if (total > 12) ProgramaFinPorBingos();
 }
 
-void GameManager::MuestraReclamoVacio() {
-    if (LineasDePuntos().bingosTotales > 12) ProgramaFinPorBingos();
-}
+void GameManager::MuestraReclamoVacio() {}
 
 void GameManager::CaraLila() {
     if (manoBingo) manoBingo->SetActive(false);
@@ -993,19 +1006,6 @@ void GameManager::CaraLila() {
         bingoButtonGold->opacity = 0;
         bingoButtonGold->SetActive(false);
     }
-}
-
-void GameManager::ProgramaFinPorBingos() {
-    // One end only: a further claim while the end is on its way changes nothing.
-    if (finProgramado || gameEnded) return;
-    finProgramado = true;
-    cuentaAtrasGeneral.Stop();
-    StartRoutine(FinTrasBingos(), "FinTrasBingos");
-}
-
-lm::Routine GameManager::FinTrasBingos() {
-    co_await lm::WaitSeconds(3.5f);
-    FinPartida();
 }
 
 void GameManager::MuestraCartelBingo() {

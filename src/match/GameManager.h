@@ -109,19 +109,18 @@ public:
     lm::Node *manoBingo = nullptr, *cartelBingo = nullptr;
 
     // ---- Clock, pause and end ----
-    bool tiempoParado = false;
-    bool gameStarted = false;
-    bool gameEnded = false;
-    bool noAdmitasBoosterTiempo = false;
+    // The clock, its added time and the end are the model's (`SegundosRestantes`, `Modelo()`); these are
+    // what the screen's other parts read of them.
+    bool tiempoParado = false;            // the screen's stop switch: its windows, pages and the pause
+    bool gameEnded = false;               // the model's match is over (set from it, and by the ends)
+    bool noAdmitasBoosterTiempo = false;  // the model's clock reached zero: no time booster is offered
+    // A time booster's view step sets these; the time itself is the model's to add.
     bool boosterTiempoActivado = false, boosterTiempoEpicoActivado = false;
+    // Warnings already given (they are given again once added time lifts the clock over them).
     bool avisoDeTiempo = false, aviso20Segundos = false, avisoTiempo10Segundos = false;
     bool avisoTiempo3Segundos = false, avisoTiempo2Segundos = false, avisoTiempo1Segundo = false;
     bool avisoEmoji45 = false, avisoEmoji5 = false;
-    bool mensajeTerminar = false;
-    lm::RoutineHandle cuentaAtrasGeneral;
     lm::Node* tiempoText = nullptr;
-    float timer = 0;             // the running clock, seconds left
-    bool finProgramado = false;  // an end after the 13th pattern is already on its way
     lm::Node *panelTerminarJuego = nullptr, *finalScreen = nullptr;
     PauseManager* pauseManager = nullptr;
 
@@ -178,7 +177,7 @@ public:
     int GetPuntos() const { return modelo ? modelo->Puntos() : 0; }
     const partida::Resumen& LineasDePuntos() const;
     void DaubCorrecto();
-    int PuntosRivalMostrados() const;
+    int PuntosRivalMostrados() const;  // the model's rival, the score the result uses
     bool BolaDeOroActiva() const;
 
     // ---- Patterns ----
@@ -190,7 +189,9 @@ public:
 
     // ---- Clock, pause and end ----
     void CuentaAtrasParaComienzo();
-    lm::Routine StartCountdown(float tiempo);
+    // Each frame: the model's clock shown, its warnings given, its end shown (the banner, then the stop).
+    void SigueReloj();
+    void MuestraFinDeTiempo();
     void KillCuentaAtras();
     void SegundosFinales(int segundos);
     void VibraTodo(bool vibrafuerte);
@@ -203,7 +204,10 @@ public:
     void MuestraCarton3();
     void CartonCompleto();
     bool GetGameEnded() const { return gameEnded; }
-    bool GetGameStarted() const { return gameStarted; }
+    // The first ball has been called (the model's clock runs from then).
+    bool GetGameStarted() const { return modelo && modelo->Empezada(); }
+    // Seconds left on the model's clock (the match length before it starts).
+    float SegundosRestantes() const { return modelo ? modelo->Reloj() : tiempoJuego; }
     static std::string TextoReloj(float segundos);
     ResumenPartida Resumen(bool quitada) const;
     bool PartidaTerminada() const { return partidaTerminada; }
@@ -301,10 +305,8 @@ private:
     void MuestraMultiplicador(bool triple);
     lm::Routine CuentaAtrasMarcaLibre();
     lm::Routine PistaNumeroPerdido();
-    lm::Routine FinTrasBingos();
     lm::Routine CuentaAtrasVoz();
     void CaraLila();
-    void ProgramaFinPorBingos();
     void EntregaResumen(bool quitada);
     void Aviso(lm::Node* banner, bool vibrar);
     void AbreTutorialBooster(lm::Node* tip);
@@ -331,6 +333,7 @@ private:
     void MuestraFallo(int carton, int columna, int indice);
     void MuestraCofre(int premio);
     void MuestraMoneda();
+    void MuestraRival(int puntos, int paso);
     void TachaBolaVencida(int numero);
     Casilla* CeldaDelModelo(int carton, int columna, int indice);
     void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face
@@ -351,7 +354,6 @@ private:
     lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos;
     lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0, tweenGuiaStack = 0;
     int refrescosStack = 0;
-    bool faseFinal = false;  // the clock reached zero
     std::array<lm::Vec2, 3> posicionesCartones{};
     std::array<float, 3> alturaBotones{};
     std::array<int, 3> cajasElegidas{};  // the box codes the player came with, before the deal fills them

@@ -162,7 +162,7 @@ void GameManager::TutorialSiguiente() {
     if (lm::Node* mano = Find("TutorialGroup/tutorialHand")) mano->SetActive(false);
     if (lm::Node* brillo = Find("TutorialGroup/tutorialShine")) brillo->SetActive(false);
     MuestraGrupoTutorial(false);
-    if (!gameStarted) ArrancaPartida();
+    if (!GetGameStarted()) ArrancaPartida();
     lm::Time::SetTimeScale(1);
     if (!gameEnded) tiempoParado = false;
     if (ultimaFueLlamada && casillaBoton) {

@@ -259,7 +259,7 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     ASSERT_TRUE(sel->Visible());
     EXPECT_TRUE(gm->numerosCarton.empty());
     Segundos(5);
-    EXPECT_FALSE(gm->gameStarted);
+    EXPECT_FALSE(gm->GetGameStarted());
     for (int i = 0; i < 3; ++i)
         sel->SumarBolaDeOro();
     sel->SumarBolaDeOro();  // the stock is 3
@@ -281,7 +281,7 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     EXPECT_EQ(gm->Modelo(), modelo);
     EXPECT_EQ(gm->Modelo()->Pila(), pila);
     Segundos(3.6f);
-    EXPECT_TRUE(gm->gameStarted);
+    EXPECT_TRUE(gm->GetGameStarted());
 }
 
 TEST(GenerateRandom, ErrorsAndDistinctValues) {
@@ -412,9 +412,9 @@ TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
     Segundos(11);
     EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
-    const float reloj = gm->timer;
+    const float reloj = gm->SegundosRestantes();
     Segundos(1);
-    EXPECT_LT(gm->timer, reloj);
+    EXPECT_LT(gm->SegundosRestantes(), reloj);
 }
 
 TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {

@@ -72,9 +72,9 @@ TEST_F(MatchTest, CallingStopsAfterAllSeventyFiveAndTheClockRunsOn) {
         gm->IntroducirNumeroUsado({Bola::LetraDe(n), n});
     Segundos(3.0f);
     EXPECT_TRUE(gm->paraBolas);
-    float reloj = gm->timer;
+    float reloj = gm->SegundosRestantes();
     Segundos(1.0f);
-    EXPECT_LT(gm->timer, reloj);
+    EXPECT_LT(gm->SegundosRestantes(), reloj);
     EXPECT_FALSE(gm->gameEnded);
 }
 

@@ -129,13 +129,13 @@ TEST_F(MatchTest, WithThreeCardsEachNumberIsLookedUpOnOneCardOnly) {
 TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
     GameManager* gm = AbreYEmpieza({});
     gm->PausePulsado();
-    float reloj = gm->timer;
+    float reloj = gm->SegundosRestantes();
     for (int col = 0; col < 5; ++col)
         for (Casilla* c : gm->Columna(1, col))
             lm::Input::TapNode(*c->nodo);
     lm::Input::TapNode(*gm->bingoButton);
     Segundos(1);
-    EXPECT_FLOAT_EQ(gm->timer, reloj);
+    EXPECT_FLOAT_EQ(gm->SegundosRestantes(), reloj);
     EXPECT_EQ(gm->GetPuntos(), 0);  // the pause menu takes the taps
     gm->ReanudarJuego();
     gm->FuerzaFinPartida();

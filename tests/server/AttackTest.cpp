@@ -431,7 +431,9 @@ void FullDisk(World& w) {
         auto reply =
             w.client->Post("/user/register", w.Identity(Player{device, "", ""}), "uuid=" + device, kForm);
         refused += reply && reply->status != 200;
-        if (reply && reply->status != 200) EXPECT_NE(reply->body.find("\"error\""), std::string::npos);
+        if (reply && reply->status != 200) {
+            EXPECT_NE(reply->body.find("\"error\""), std::string::npos);
+        }
     }
     EXPECT_GT(refused, 0);
     fs::remove(w.dataDir / "filler");

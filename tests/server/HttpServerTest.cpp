@@ -1,11 +1,19 @@
-// The HTTP layer on its own: a drain that answers what is under way and closes what is idle, and
-// bodies held to their limit however they are framed.
+// The HTTP layer on its own: a drain that answers what is under way and closes what is idle, bodies
+// held to their limit however they are framed, and replies given later from other threads.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "server/HttpServer.h"
 
@@ -84,6 +92,49 @@ TEST(HttpServer, BodiesPastTheLimitAreRefusedWhetherSizedOrChunked) {
     EXPECT_EQ(chunked->status, 413);
     server.Stop();
     serving.join();
+}
+
+// Requests handed on by the connection's thread and answered from other threads, the first one last:
+// the replies still leave in the order of their requests.
+TEST(HttpServer, RepliesGivenLaterFromOtherThreadsKeepTheirRequestsOrder) {
+    std::mutex lock;
+    std::vector<std::thread> answering;
+    HttpServer server(HttpLimits{},
+                      HttpServer::AsyncHandler([&](HttpRequest request, HttpServer::Reply reply) {
+                          const auto wait = std::chrono::milliseconds(request.path == "/late" ? 200 : 0);
+                          std::lock_guard<std::mutex> guard(lock);
+                          answering.emplace_back([wait, path = request.path, reply = std::move(reply)] {
+                              std::this_thread::sleep_for(wait);
+                              reply(HttpResponse{200, "text/plain", "answer " + path});
+                          });
+                      }));
+    const int port = server.Bind("127.0.0.1", 0);
+    std::thread serving([&server] { server.Serve(); });
+
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string both =
+        "GET /late HTTP/1.1\r\nHost: x\r\n\r\nGET /soon HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(::send(socket, both.data(), both.size(), 0), static_cast<ssize_t>(both.size()));
+    std::string received;
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+        received.append(buffer, static_cast<size_t>(got));
+    ::close(socket);
+    server.Stop();
+    serving.join();
+    for (auto& thread : answering)
+        thread.join();
+
+    const size_t late = received.find("answer /late");
+    const size_t soon = received.find("answer /soon");
+    ASSERT_NE(late, std::string::npos) << received;
+    ASSERT_NE(soon, std::string::npos) << received;
+    EXPECT_LT(late, soon);
 }
 
 }  // namespace

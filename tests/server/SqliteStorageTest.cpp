@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -93,6 +96,42 @@ TEST_F(SqliteStorageTest, ConcurrentWritersKeepEveryCommittedChangeAndNoDroppedO
         EXPECT_EQ(totals.coins, kept);
         EXPECT_EQ(totals.entries, kept);
     }
+}
+
+// Writes handed to the writer by one thread that waits for none of them, as the connections' thread
+// does: each completion comes only once its change is committed (another connection sees it), and one
+// that failed, after writing or before opening its transaction, is told so and leaves nothing.
+TEST_F(SqliteStorageTest, PostedWritesCompleteOnlyOnceCommitted) {
+    constexpr int kRequests = 600;
+    SqliteStorage storage(path_);
+    const int64_t accountId = CreateAccount(storage, "d-1");
+    std::mutex lock;
+    std::condition_variable finished;
+    int completed = 0, unseen = 0, wrong = 0;
+    for (int r = 0; r < kRequests; ++r) {
+        const bool failsAfterWriting = r % 3 == 2;
+        const bool failsBeforeOpening = r % 5 == 4;
+        const std::string reference = std::to_string(r);
+        storage.PostWrite(
+            [&storage, accountId, reference, failsAfterWriting, failsBeforeOpening] {
+                if (failsBeforeOpening) throw std::runtime_error("refused early");
+                auto tx = storage.Begin();
+                tx->ApplyLedger(accountId, LedgerEntry{"test", 1, 0, 0, reference, 0});
+                if (failsAfterWriting) throw std::runtime_error("refused");
+                tx->Commit();
+            },
+            [&, reference, fails = failsAfterWriting || failsBeforeOpening](std::exception_ptr error) {
+                const int64_t seen = storage.BeginReading()->CountLedger(accountId, "test", reference, 0);
+                std::lock_guard<std::mutex> guard(lock);
+                if (static_cast<bool>(error) != fails) ++wrong;
+                if (seen != (fails ? 0 : 1)) ++unseen;
+                if (++completed == kRequests) finished.notify_one();
+            });
+    }
+    std::unique_lock<std::mutex> guard(lock);
+    finished.wait(guard, [&] { return completed == kRequests; });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(unseen, 0);
 }
 
 TEST_F(SqliteStorageTest, ReadingTransactionSeesCommittedStateAndRefusesToWrite) {

@@ -46,16 +46,19 @@ std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max)
     return valores;
 }
 
+int PuntosRivalPorSegundo(int objetivo, float duracion) {
+    if (duracion <= 0) return 0;
+    // nearbyint follows the default rounding mode, which sends halves to the even neighbour.
+    return static_cast<int>(std::nearbyint(static_cast<double>(objetivo) / static_cast<double>(duracion)));
+}
+
 Partida::Partida(const Configuracion& c) : config(c), rng(c.semilla) {
     config.cartones = std::clamp(config.cartones, 1, 3);
     usos = config.usosBooster;
     marcaLibreEsperaPrimeraVez = config.marcaLibreEsperaPrimeraVez;
     stock = config.stockBoosters;
     reloj = Segundos(config.duracion);
-    rivalPorSegundo = config.duracion > 0
-                          ? static_cast<int>(std::nearbyint(static_cast<double>(config.objetivoRival) /
-                                                            static_cast<double>(config.duracion)))
-                          : 0;
+    rivalPorSegundo = PuntosRivalPorSegundo(config.objetivoRival, config.duracion);
     proximoPasoRival = kEspera + kSegundo;
     Reparte();
 }
@@ -1057,7 +1060,7 @@ void Partida::SumaRival(int p) {
     rivalAcumulado += p;
     if (config.jugadorNuevo && rivalAcumulado > resumen.puntosAcumulados)
         rivalAcumulado = resumen.puntosAcumulados - kMargenJugadorNuevo;
-    Emite({Evento::Tipo::rival, rivalAcumulado});
+    Emite({Evento::Tipo::rival, rivalAcumulado, p});
 }
 
 }  // namespace partida

@@ -94,7 +94,7 @@ struct Evento {
         marcaLibre,         // acierto = on
         tiempoAnadido,      // a = seconds
         pausa,              // acierto = paused
-        rival,              // a = rival score shown
+        rival,              // a = rival score shown, b = the step taken (before the new-player rule)
         fin,                // acierto = quit; a = score, b = rival
         reclamoVacio,       // a claim with no complete pattern (its penalty comes as `puntos`)
         pila,               // the booster stack was refreshed: a = boosters on it (`Pila()`)
@@ -151,6 +151,9 @@ constexpr int kPatrones = 13;
 // The golden ball's draws, shared with the screens that show one: `count` distinct values in min..max-1
 // in random order (the caller checks the range), and the free cells in the order they are offered from,
 // (card, number) pairs for which `libre` holds, a card drawn for each (number, letter) pair.
+// The rival's points per running second for a target over a match length (halves to the even neighbour).
+int PuntosRivalPorSegundo(int objetivo, float duracion);
+
 std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max);
 template <class Libre>
 std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int cartones, Libre libre) {
@@ -247,7 +250,11 @@ public:
     const char* MotivoPila() const;
     int Usos() const { return usos; }
     float Energia() const { return static_cast<float>(energia); }
-    bool Acabada() const { return acabada; }  // no more daubs: the clock ran out, or the end came
+    bool Acabada() const { return acabada; }             // no more daubs: the clock ran out, or the end came
+    bool TiempoAgotado() const { return faseFinal; }     // the clock reached zero
+    bool FinPorBingos() const { return finProgramado; }  // the end after the 13th bingo is on its way
+    // The last seconds: the pause button offers only the end of the match, and the clock runs on.
+    bool OfreceSoloElFin() const { return mensajeTerminar; }
     bool DoblePuntos() const { return doble > 0; }
     bool TriplePuntos() const { return triple > 0; }
     // Running seconds the multipliers have left.

@@ -32,6 +32,9 @@ struct PruebaDePartida {
         De(p).cajas[static_cast<size_t>(caja - 1)] = codigo;
     }
     static void Bingos(const Partida& p, int bingos) { De(p).resumen.bingosTotales = bingos; }
+    // The rival's simulated score set outright, or a step added as a rule adds it (cap, new-player rule).
+    static void Rival(const Partida& p, int puntos) { De(p).rivalAcumulado = puntos; }
+    static void SumaRival(const Partida& p, int puntos) { De(p).SumaRival(puntos); }
     // A box turned free by a reward.
     static void CajaGratis(const Partida& p, int caja) {
         De(p).cajaGratis[static_cast<size_t>(caja - 1)] = true;
