@@ -1,8 +1,9 @@
 #pragma once
 // The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Plays the match on its
 // model (`Modelo()`: every tap it takes is the model's input, the balls come when the model calls them,
-// and the model's record goes to a server that verifies); holds the cards' views, judges daubs and
-// claims, runs the clock and the in-match boosters in step with the model, and guides the first match.
+// and the model's record goes to a server that verifies); holds the cards' views, shows the model's daubs,
+// claims, clock, rival and end, runs the in-match boosters in step with the model, and guides the first
+// match.
 // The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
@@ -91,7 +92,6 @@ public:
     std::vector<std::unique_ptr<Bola>> bolas;
     lm::Node *pos0 = nullptr, *pos1 = nullptr, *pos2 = nullptr, *pos3 = nullptr, *pos4 = nullptr;
     lm::Node* basura = nullptr;
-    bool bolaEnCola = false;
     bool paraBolas = false;
     bool dobleVelocidadBolas = false;
     std::unique_ptr<LectorNumeros> lector;
@@ -99,9 +99,6 @@ public:
     // ---- Marking and scoring ----
     lm::Node* barraAmarilla = nullptr;
     lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
-    lm::Color colorMarcas;
-    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
-    float positionXMensajesPuntos = 0;
     lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
 
     // ---- Patterns ----
@@ -343,6 +340,11 @@ private:
 
     int cartonesEnPantalla = 1;
     lm::Xoshiro128 generador;
+    bool bolaEnCola = false;  // the model called a ball while the screen was stopped: shown when it runs
+    // Where the daub and points messages slide, and the daub messages' colour.
+    lm::Color colorMarcas;
+    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
+    float positionXMensajesPuntos = 0;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started
