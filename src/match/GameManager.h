@@ -112,7 +112,6 @@ public:
     bool gameEnded = false;               // the model's match is over (set from it, and by the ends)
     bool noAdmitasBoosterTiempo = false;  // the model's clock reached zero: no time booster is offered
     // A time booster's view step sets these; the time itself is the model's to add.
-    bool boosterTiempoActivado = false, boosterTiempoEpicoActivado = false;
     // Warnings already given (they are given again once added time lifts the clock over them).
     bool avisoDeTiempo = false, aviso20Segundos = false, avisoTiempo10Segundos = false;
     bool avisoTiempo3Segundos = false, avisoTiempo2Segundos = false, avisoTiempo1Segundo = false;
