@@ -1,22 +1,8 @@
 #include "backends/web/WebBackdrop.h"
 
-#include <cstring>
+#include "backends/web/WebHash.h"
 
 namespace lm::web {
-
-namespace {
-
-uint64_t Mix(uint64_t h, uint64_t v) {
-    return (h ^ v) * 0x100000001B3ull;
-}
-
-uint64_t Bits(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-}  // namespace
 
 void WebBackdrop::Collect(const DrawList& list, const DamageTracker& damage) {
     previous.swap(drawn);

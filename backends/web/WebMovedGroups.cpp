@@ -4,19 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "backends/web/WebHash.h"
+
 namespace lm::web {
 
 namespace {
-
-uint64_t Mix(uint64_t h, uint64_t v) {
-    return (h ^ v) * 0x100000001B3ull;
-}
-
-uint64_t Bits(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
 
 // Places computed through a tree of transforms differ in their last bits from frame to frame: they are
 // compared to a 64th of a canvas unit.
