@@ -185,6 +185,9 @@ public:
 
     // ---- Clock, pause and end ----
     void CuentaAtrasParaComienzo();
+    // The clock starts: the match model is dealt, with `tiempo` seconds of running clock (0: `tiempoJuego`),
+    // and its time counts from now; it calls the first ball after the start countdown.
+    void StartCountdown(float tiempo = 0);
     // Each frame: the model's clock shown, its warnings given, its end shown (the banner, then the stop).
     void SigueReloj();
     void MuestraFinDeTiempo();
@@ -318,7 +321,6 @@ private:
     void Enfoca(lm::Node* carton, int numero);
     void TrazaMarcaBooster(const char* evento, const Casilla& casilla, bool acierto, int puntos) const;
     void RestauraCartones();
-    void CreaModelo();
     void AvanzaModelo();
     void AtiendeEventos(bool conBolas);
     // Shows points the model added (`puntos`, after multipliers) and the score they reached.
