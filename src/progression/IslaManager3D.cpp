@@ -12,8 +12,6 @@
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
 
-IslaManager3D* IslaManager3D::instance = nullptr;
-
 namespace {
 
 void MostrarNodo(lm::Node* n, bool visible) {
@@ -30,10 +28,6 @@ void Aparece(lm::Node* n) {
 
 }  // namespace
 
-IslaManager3D::~IslaManager3D() {
-    if (instance == this) instance = nullptr;
-}
-
 int IslaManager3D::HuecoRecompensa(int numCasino) {
     switch (numCasino) {
         case 2:
@@ -49,7 +43,6 @@ int IslaManager3D::HuecoRecompensa(int numCasino) {
 
 void IslaManager3D::Open() {
     IslaManager::Open();
-    instance = this;
     for (int c = 2; c <= 5; ++c)
         progressBarCasino[c - 2] = Nodo("progressBarCasino" + std::to_string(c));
     ContinuarButton = Nodo("PanelTransicion/ContinuarButton");

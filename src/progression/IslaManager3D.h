@@ -10,9 +10,6 @@
 
 class IslaManager3D : public IslaManager {
 public:
-    static IslaManager3D* instance;
-    ~IslaManager3D() override;
-
     void Open() override;
     void Start() override;
 

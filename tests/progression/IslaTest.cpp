@@ -37,7 +37,7 @@ TEST_F(IslaTest, AnimatedUnlockRunsPopupRewardAndPlayOfferWithTheirTimings) {
     SetCasinos(2);
     services->StateForTests().wallet.userCoins = 5000;
     Open("Isla1_3D");
-    auto* mapa = IslaManager3D::instance;
+    auto* mapa = lm::SceneManager::Get().FindController<IslaManager3D>();
     ASSERT_NE(mapa, nullptr);
     mapa->DesbloqueaCasino(3);
     EXPECT_EQ(pref::misionDesbloqueaCasinoDiario.Get(), 1);
@@ -85,7 +85,7 @@ TEST_F(IslaTest, RewardSlotAndKindByCasino) {
     // Casino 4 (slot 3): 40 of type 2, gems; casino 5 (slot 4): 50 of type 3, booster uses.
     SetCasinos(3);
     Open("Isla1_3D");
-    auto* mapa = IslaManager3D::instance;
+    auto* mapa = lm::SceneManager::Get().FindController<IslaManager3D>();
     const int coins = services->Wallet().userCoins, gems = services->Wallet().usergems,
               uses = services->Boosters().usosBooster;
     mapa->casinoDesbloqueadoGuardado = 4;
