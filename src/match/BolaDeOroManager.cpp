@@ -6,8 +6,6 @@
 
 #include "match/Casilla.h"
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
-#include "match/LectorNumeros.h"
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
 #include "match/modelo/Partida.h"
@@ -71,10 +69,6 @@ void BolaDeOroManager::Open() {
     cuentaAtrasText2 = marcaAhora->Child("cuentaAtrasText2");
 }
 
-GameManager* BolaDeOroManager::Partida() const {
-    return miniJuego ? nullptr : PartidaDeEscena(*this);
-}
-
 std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max, lm::Xoshiro128& rng) {
     if (min >= max || count < 0 || (max - min > 0 && max - min < count))
         throw std::invalid_argument("Range " + std::to_string(min) + " to " + std::to_string(max) + " (" +
@@ -93,12 +87,11 @@ void BolaDeOroManager::BuscaCasillasLibres() {
 }
 
 int BolaDeOroManager::OfertaDelModelo(const partida::Partida& modelo) {
-    GameManager* gm = Partida();
     Casilla** mostradas[4] = {&uno, &dos, &tres, &cuatro};
     for (size_t i = 0; i < 4; ++i) {
         const int numero = modelo.OfertaBolaDeOro()[i];
-        Casilla* c = numero
-                         ? gm->GetCasilla(Bola::LetraDe(numero), numero, modelo.CartonesOfertaBolaDeOro()[i])
+        Casilla* c = numero && enlace.casilla
+                         ? enlace.casilla(Bola::LetraDe(numero), numero, modelo.CartonesOfertaBolaDeOro()[i])
                          : nullptr;
         *mostradas[i] = c;
         if (c)
@@ -149,9 +142,9 @@ void BolaDeOroManager::OcultaPanel(lm::Node* panel) {
 
 void BolaDeOroManager::Init() {
     if (!holder) return;
-    GameManager* gm = Partida();
-    const partida::Partida* modelo = gm ? gm->Modelo() : nullptr;
-    if (gm && !modelo) return;
+    const bool enPartida = EnPartida();
+    const partida::Partida* modelo = enPartida ? enlace.Modelo() : nullptr;
+    if (enPartida && !modelo) return;
     for (auto& b : bolas)
         b->nodo->SetActive(true);
     // In a match the offer is the model's; the mini-game draws its own.
@@ -169,8 +162,8 @@ void BolaDeOroManager::Init() {
     }
     bolaDeOroactiva = true;
     MuestraPanel(holder);
-    if (GameManager* gm = Partida())
-        gm->tiempoParado = true;
+    if (enPartida)
+        enlace.ParaReloj();
     else if (miniJuego)
         miniJuego->SetParado(true);
     bolaYapulsada = false;
@@ -190,7 +183,7 @@ void BolaDeOroManager::Init() {
 lm::Routine BolaDeOroManager::SinCandidatos() {
     if (cuentaAtrasText) cuentaAtrasText->SetText("");
     co_await lm::WaitSeconds(1.5f);
-    if (!Partida()) Termina();
+    if (!EnPartida()) Termina();
 }
 
 lm::Routine BolaDeOroManager::CuentaAtrasElegir() {
@@ -203,7 +196,7 @@ lm::Routine BolaDeOroManager::CuentaAtrasElegir() {
         cuentaAtrasText->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(t)))));
     }
     cuentaAtrasText->SetText("0");
-    if (!Partida()) TerminaBolaDeOro();  // in a match the model ends it at the same moment
+    if (!EnPartida()) TerminaBolaDeOro();  // in a match the model ends it at the same moment
 }
 
 lm::Routine BolaDeOroManager::CuentaAtrasMarcar() {
@@ -216,7 +209,7 @@ lm::Routine BolaDeOroManager::CuentaAtrasMarcar() {
         cuentaAtrasText2->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(t)))));
     }
     cuentaAtrasText2->SetText("0");
-    if (!Partida()) TerminaBolaDeOro();
+    if (!EnPartida()) TerminaBolaDeOro();
 }
 
 void BolaDeOroManager::BolaPulsada(int i) {
@@ -224,9 +217,9 @@ void BolaDeOroManager::BolaPulsada(int i) {
         return;
     Bola& elegida = *bolas[i];
     ParNumero par{elegida.letra, elegida.numero};
-    GameManager* gm = Partida();
+    const bool enPartida = EnPartida();
     if (!boladoble && bolaYapulsada) return;
-    if (gm && !gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::elegirBolaDeOro, i))) return;
+    if (enPartida && !enlace.Aplica(partida::TipoEntrada::elegirBolaDeOro, i)) return;
     if (lm::Trace::Enabled())
         lm::Trace::Emit("match", {{"event", "goldenball"},
                                   {"phase", "pick"},
@@ -237,10 +230,10 @@ void BolaDeOroManager::BolaPulsada(int i) {
     if (boladoble) {
         if (auto* sm = SoundManager::instance) sm->PlayTapWood();
         bolaMarcaAhora2->SetNumber(par.numero, par.letra);
-        if (gm) gm->IntroducirNumeroUsado(par);
+        if (enPartida) NumeroUsado(par);
         letraSeleccionada2 = par.letra;
         numeroSeleccionado2 = par.numero;
-        if (gm && gm->lector) gm->lector->CantaNumero(par.numero);
+        if (enPartida) CantaNumero(par.numero);
         elegida.nodo->SetActive(false);
         boladoble = false;
         return;
@@ -252,13 +245,14 @@ void BolaDeOroManager::BolaPulsada(int i) {
     OcultaPanel(holder);
     MuestraPanel(marcaAhora);
     bolaMarcaAhora->SetNumber(par.numero, par.letra);
-    bolaMarcaAhora2->nodo->SetActive(gm && gm->Modelo() && gm->Modelo()->BolaDeOroDoble());
-    if (gm) gm->MostrarOcultarBolas(false);
+    const partida::Partida* modelo = enPartida ? enlace.Modelo() : nullptr;
+    bolaMarcaAhora2->nodo->SetActive(modelo && modelo->BolaDeOroDoble());
+    if (enPartida) MuestraBolas(false);
     corutinaMarcar.Stop();
     corutinaMarcar = StartRoutine(CuentaAtrasMarcar(), "CuentaAtrasMarcar");
-    if (gm) {
-        if (gm->lector) gm->lector->CantaNumero(par.numero);
-        gm->IntroducirNumeroUsado(par);
+    if (enPartida) {
+        CantaNumero(par.numero);
+        NumeroUsado(par);
     } else if (miniJuego) {
         miniJuego->BolaElegida(par);
     }
@@ -269,14 +263,16 @@ void BolaDeOroManager::TerminaBolaDeOro() {
 }
 
 void BolaDeOroManager::Termina() {
-    GameManager* gm = Partida();
+    const bool enPartida = EnPartida();
     // In a match the view follows the model: the double's first daub only turns the double off there.
-    if (gm && gm->Modelo() && gm->Modelo()->BolaDeOroActiva()) return;
+    if (const partida::Partida* modelo = enPartida ? enlace.Modelo() : nullptr;
+        modelo && modelo->BolaDeOroActiva())
+        return;
     if (!bolaDeOroactiva) return;
     bolaDeOroactiva = false;
-    if (gm) {
-        gm->MostrarOcultarBolas(true);
-        if (!gm->gameEnded) gm->tiempoParado = false;
+    if (enPartida) {
+        MuestraBolas(true);
+        enlace.SueltaReloj();
     } else if (miniJuego) {
         miniJuego->SetParado(false);
     }
@@ -284,4 +280,16 @@ void BolaDeOroManager::Termina() {
     OcultaPanel(marcaAhora);
     corutinaMarcar.Stop();
     corutinaElegir.Stop();
+}
+
+void BolaDeOroManager::NumeroUsado(ParNumero par) const {
+    if (enlace.numeroUsado) enlace.numeroUsado(par);
+}
+
+void BolaDeOroManager::CantaNumero(int numero) const {
+    if (enlace.cantaNumero) enlace.cantaNumero(numero);
+}
+
+void BolaDeOroManager::MuestraBolas(bool muestra) const {
+    if (enlace.muestraBolas) enlace.muestraBolas(muestra);
 }

@@ -6,13 +6,19 @@
 
 #include "common/Xoshiro128.h"
 #include "match/Bola.h"
+#include "match/EnlacePartida.h"
 #include "platform/Scene.h"
 
 class Casilla;
-class GameManager;
-namespace partida {
-class Partida;
-}
+
+// What the match controller lends the golden ball: the model, the stop switch, and its cards and balls.
+struct EnlaceBolaDeOro : EnlacePartida {
+    // The cell of card `carton` in column `letra` with number `numero`.
+    std::function<Casilla*(Bola::Letter letra, int numero, int carton)> casilla;
+    std::function<void(ParNumero)> numeroUsado;  // the picked ball joins the called ones
+    std::function<void(int numero)> cantaNumero;
+    std::function<void(bool muestra)> muestraBolas;  // the rack's balls, hidden while the pick waits
+};
 
 // What a screen without a match controller (the bingo mini-game) offers the golden ball.
 struct MiniJuegoBolaDeOro {
@@ -46,6 +52,8 @@ public:
     bool boladoble = false;
     MiniJuegoBolaDeOro* miniJuego = nullptr;  // set by the mini-game screen
 
+    // Links the golden ball to the screen's match (the match controller does, when it opens).
+    void Conecta(EnlaceBolaDeOro enlace) { this->enlace = std::move(enlace); }
     void Init();
     void BolaPulsada(int bolaElegida);  // 0..3
     void TerminaBolaDeOro();
@@ -55,7 +63,12 @@ public:
     static std::vector<int> GenerateRandom(int count, int min, int max);  // from the shared generator
 
 private:
-    GameManager* Partida() const;
+    // In a match (linked, and not the mini-game's).
+    bool EnPartida() const { return !miniJuego && static_cast<bool>(enlace); }
+    void NumeroUsado(ParNumero par) const;
+    void CantaNumero(int numero) const;
+    void MuestraBolas(bool muestra) const;
+    EnlaceBolaDeOro enlace;
     void Termina();
     // The offer shown: the model's in a match, the mini-game's own draw else; gives the candidates.
     int OfertaDelModelo(const partida::Partida& modelo);

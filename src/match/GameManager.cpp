@@ -394,6 +394,7 @@ void GameManager::ConectaNodos() {
         seleccionBoosters = GetScene()->GetController<SeleccionBoosters>();
         bolaDeOroManager = GetScene()->GetController<BolaDeOroManager>();
     }
+    EnlazaPaneles();
     boost1 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost1"), 1);
     boost2 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost2"), 2);
     boost3 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost3"), 3);
@@ -434,6 +435,30 @@ void GameManager::ConectaNodos() {
           [this] { CierraTutorialBooster("tutorialPrimerBoost"); });
     boton("tutorialBooster2Cartones/cerrar", [this] { Find("tutorialBooster2Cartones")->SetActive(false); });
     boton("inventarioBoosterTip/cerrar", [this] { Find("inventarioBoosterTip")->SetActive(false); });
+}
+
+EnlacePartida GameManager::Enlace() {
+    EnlacePartida e;
+    e.modelo = [this] { return Modelo(); };
+    e.aplica = [this](const partida::Entrada& entrada) { return AplicaEntrada(entrada); };
+    e.paraReloj = [this] { ParaReloj(); };
+    e.sueltaReloj = [this] { SueltaReloj(); };
+    return e;
+}
+
+void GameManager::EnlazaPaneles() {
+    if (bolaDeOroManager) {
+        EnlaceBolaDeOro e{Enlace()};
+        e.casilla = [this](Bola::Letter letra, int numero, int carton) {
+            return GetCasilla(letra, numero, carton);
+        };
+        e.numeroUsado = [this](ParNumero par) { IntroducirNumeroUsado(par); };
+        e.cantaNumero = [this](int numero) {
+            if (lector) lector->CantaNumero(numero);
+        };
+        e.muestraBolas = [this](bool muestra) { MostrarOcultarBolas(muestra); };
+        bolaDeOroManager->Conecta(std::move(e));
+    }
 }
 
 void GameManager::CreaCasillas() {

@@ -13,6 +13,7 @@
 #include "common/Xoshiro128.h"
 #include "match/Bola.h"
 #include "match/Casilla.h"
+#include "match/EnlacePartida.h"
 #include "match/MatchHooks.h"
 #include "match/RepartoPartida.h"
 #include "match/modelo/Partida.h"
@@ -63,6 +64,12 @@ public:
     // goes unverified, as before records existed.
     void SinRegistro(const char* porque) { fueraDelRegistro = porque; }
     bool ConRegistro() const { return fueraDelRegistro == nullptr; }
+    // The screen's stop switch for a window or a page: stopped, the balls and the screen's countdowns
+    // wait; released, they run again unless the match is over.
+    void ParaReloj() { tiempoParado = true; }
+    void SueltaReloj() {
+        if (!gameEnded) tiempoParado = false;
+    }
     // A first-use booster tip is on show: the match stands still under it.
     bool AvisoBoosterAbierto() const { return avisoBooster && avisoBooster->ActiveSelf(); }
 
@@ -285,6 +292,8 @@ private:
     void ConectaCasilla(Casilla& c);
     void CreaBolas();
     void ArrancaPartida();  // the screen start; its body runs once per match
+    void EnlazaPaneles();   // gives the screen's panels what they may read and call of the match
+    EnlacePartida Enlace();
     void MuestraCaja(int n, const partida::Partida& p);
     void MuestraPila(const partida::Partida& p);
     void AlDispararBooster(const partida::Evento& e);

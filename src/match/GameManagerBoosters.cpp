@@ -180,7 +180,7 @@ void GameManager::OpenPopup() {
 void GameManager::ClosePopup() {
     if (lm::Node* panel = Find("panelBoosters")) panel->SetActive(false);
     if (modelo && modelo->EnPausa()) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reanudar));
-    if (!gameEnded) tiempoParado = false;
+    SueltaReloj();
 }
 
 // ---- Energy-bar rewards ----
@@ -483,7 +483,7 @@ lm::Routine GameManager::CuentaAtrasMarcaLibre() {
 }
 
 void GameManager::QuitarMarcaLibre() {
-    if (!gameEnded) tiempoParado = false;
+    SueltaReloj();
     marcaLibreRutina.Stop();
     if (lm::Node* grupo = Find("marcaLibre")) {
         lm::Tweens::KillTarget(grupo);

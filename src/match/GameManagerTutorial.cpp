@@ -164,7 +164,7 @@ void GameManager::TutorialSiguiente() {
     MuestraGrupoTutorial(false);
     if (!GetGameStarted()) ArrancaPartida();
     lm::Time::SetTimeScale(1);
-    if (!gameEnded) tiempoParado = false;
+    SueltaReloj();
     if (ultimaFueLlamada && casillaBoton) {
         Casilla* c = casillaBoton;
         casillaBoton = nullptr;
@@ -295,7 +295,7 @@ void GameManager::ActivaTutorialTiempo() {
 
 void GameManager::CierraTutorialTiempo() {
     CierraTutorialBooster("tutorialTiempo");
-    if (!gameEnded) tiempoParado = false;
+    SueltaReloj();
 }
 
 void GameManager::ActivaTutorialX2() {
@@ -306,5 +306,5 @@ void GameManager::ActivaTutorialX2() {
 
 void GameManager::CierraTutorialX2() {
     CierraTutorialBooster("tutorialX2");
-    if (!gameEnded) tiempoParado = false;
+    SueltaReloj();
 }
