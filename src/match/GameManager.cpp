@@ -459,6 +459,13 @@ void GameManager::EnlazaPaneles() {
         e.muestraBolas = [this](bool muestra) { MostrarOcultarBolas(muestra); };
         bolaDeOroManager->Conecta(std::move(e));
     }
+    if (usosBoosterComunes) {
+        EnlaceUsosBooster e{Enlace()};
+        e.avisoAbierto = [this] { return AvisoBoosterAbierto(); };
+        e.acreditaVideo = [this](float segundos) { AcreditaUsosDeVideo(segundos); };
+        e.muestraUsos = [this] { ActualizaBoostersRestantes(); };
+        usosBoosterComunes->Conecta(std::move(e));
+    }
 }
 
 void GameManager::CreaCasillas() {

@@ -6,7 +6,6 @@
 #include "backend/Services.h"
 #include "match/BotonBooster.h"
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
 #include "platform/Time.h"
@@ -81,8 +80,7 @@ void UsosBoosterComunes::Open() {
     sinBoosters->Find("botonVideo")->Button().onClick = [this] { VerVideo(); };
     tutorial->Find("continuar")->Button().onClick = [this] { TutorialContinuar(); };
     ventana->Find("panel/cerrar")->Button().onClick = [this] {
-        if (GameManager* gm = Partida(); gm && Visible() && !usado)
-            gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::cerrarVentana));
+        if (Visible() && !usado) enlace.Aplica(partida::TipoEntrada::cerrarVentana);
         Cerrar(false);
     };
 }
@@ -94,8 +92,8 @@ void UsosBoosterComunes::Start() {
     }
 }
 
-GameManager* UsosBoosterComunes::Partida() const {
-    return PartidaDeEscena(*this);
+void UsosBoosterComunes::MuestraUsos() const {
+    if (enlace.muestraUsos) enlace.muestraUsos();
 }
 
 void UsosBoosterComunes::Mostrar() {
@@ -142,8 +140,7 @@ void UsosBoosterComunes::SetUsosBoosterComunes(TipoBooster tipo, bool free) {
             tutorial->SetActive(true);
             cuentaAtras.Stop();
             primerBooster = true;
-            if (GameManager* gm = Partida())
-                gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::esperaVentana));
+            enlace.Aplica(partida::TipoEntrada::esperaVentana);
         }
     } else {
         cuentaAtras.Stop();
@@ -175,7 +172,7 @@ lm::Routine UsosBoosterComunes::CuentaAtrasElegir(bool trasVideo) {
     }
     tiempo->SetText("0s");
     // The model closes its window at the same moment; without one (no match) the view closes itself.
-    if (!Partida() || !Partida()->Modelo()) Cerrar(true);
+    if (!enlace.Modelo()) Cerrar(true);
 }
 
 void UsosBoosterComunes::TiraBooster() {
@@ -194,22 +191,21 @@ void UsosBoosterComunes::TiraBooster() {
     if (boosterSeleccionado == TipoBooster::boosterTiempo && pref::PrimeraVezTiempo.Get() == 0)
         paraTiempo = true;
     // The model spends the use and fires the booster; the screen shows it from the model's events.
-    if (GameManager* gm = Partida())
-        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::usarVentana));
+    enlace.Aplica(partida::TipoEntrada::usarVentana);
     Cerrar(false);
 }
 
 void UsosBoosterComunes::Cerrar(bool tiempoTerminado) {
     if (!Visible()) return;
     cuentaAtras.Stop();
-    if (GameManager* gm = Partida(); gm && !gm->gameEnded) {
+    if (enlace) {
         // Closed without a use, the window gives the clock back whatever the kind: only a golden ball or a
-        // free daub that was fired keeps it stopped.
+        // free daub that was fired keeps it stopped. (After the match's end the clock stays stopped.)
         bool suelta = boosterSeleccionado == TipoBooster::doblePuntos ||
                       boosterSeleccionado == TipoBooster::boosterTiempo || tiempoTerminado || !usado;
-        if (suelta) gm->tiempoParado = false;
+        if (suelta) enlace.SueltaReloj();
         // The tip a first use opened keeps it stopped until it is closed.
-        if (paraTiempo || gm->AvisoBoosterAbierto()) gm->tiempoParado = true;
+        if (paraTiempo || (enlace.avisoAbierto && enlace.avisoAbierto())) enlace.ParaReloj();
     }
     pref::number_boosters_not_used.Add(1);
     ventana->SetActive(false);
@@ -227,20 +223,19 @@ void UsosBoosterComunes::VerVideoCB() {
     if (!ventana) return;
     // The advert's two uses and longer wait are granted by the advert source, which no server that replays
     // the match can see: such a match is not offered for verification.
-    if (GameManager* gm = Partida()) gm->AcreditaUsosDeVideo(kSegundosTrasVideo);
+    if (enlace.acreditaVideo) enlace.acreditaVideo(kSegundosTrasVideo);
     tiradaNormal->SetActive(true);
     sinBoosters->SetActive(false);
     yaTienesBoosters->SetActive(true);
     tiradasDisponibles->SetText("2");
     tiradasDisponibles2Cartones->SetText("2");
     ArrancaCuentaAtras(true);
-    if (GameManager* gm = Partida()) gm->ActualizaBoostersRestantes();
+    MuestraUsos();
 }
 
 void UsosBoosterComunes::TutorialContinuar() {
     tiradaNormal->SetActive(true);
-    if (GameManager* gm = Partida(); gm && tutorial->ActiveSelf())
-        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::sigueVentana));
+    if (tutorial->ActiveSelf()) enlace.Aplica(partida::TipoEntrada::sigueVentana);
     tutorial->SetActive(false);
     ArrancaCuentaAtras(false);
     if (primerBooster) tutorialPrimerBooster->SetActive(true);
@@ -260,6 +255,6 @@ void UsosBoosterComunes::RestarUsoBooster() {
 int UsosBoosterComunes::DameUnBoosterRestante() {
     int codigo = 0;
     if (Services* s = Services::instance) codigo = s->GastaUsoDeBooster();
-    if (GameManager* gm = Partida()) gm->ActualizaBoostersRestantes();
+    MuestraUsos();
     return codigo;
 }

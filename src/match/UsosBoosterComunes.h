@@ -2,11 +2,17 @@
 // The use window: opens when a box of a common kind is pressed; offers the booster for 10 seconds,
 // for free or for one of the player's common uses, or a video for more uses.
 #include "backend/ReplyTargets.h"
+#include "match/EnlacePartida.h"
 #include "match/RepartoPartida.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 
-class GameManager;
+// What the match controller lends the use window.
+struct EnlaceUsosBooster : EnlacePartida {
+    std::function<bool()> avisoAbierto;                 // a first-use booster tip holds the match
+    std::function<void(float segundos)> acreditaVideo;  // an advert's uses reached the player
+    std::function<void()> muestraUsos;                  // the player's common uses changed
+};
 
 class UsosBoosterComunes : public lm::Controller, public BoosterOfferReplyTarget {
 public:
@@ -14,6 +20,8 @@ public:
 
     void Open() override;
     void Start() override;
+    // Links the window to the screen's match (the match controller does, when it opens).
+    void Conecta(EnlaceUsosBooster enlace) { this->enlace = std::move(enlace); }
 
     lm::Node* ventana = nullptr;
     lm::Node *tiradaNormal = nullptr, *sinBoosters = nullptr, *tutorial = nullptr,
@@ -44,7 +52,8 @@ public:
 private:
     lm::Routine CuentaAtrasElegir(bool trasVideo);
     void ArrancaCuentaAtras(bool trasVideo);
-    GameManager* Partida() const;
+    void MuestraUsos() const;
+    EnlaceUsosBooster enlace;
     float restante = 0;
     bool usado = false;
     lm::TweenId pulso = 0;
