@@ -466,6 +466,14 @@ void GameManager::EnlazaPaneles() {
         e.muestraUsos = [this] { ActualizaBoostersRestantes(); };
         usosBoosterComunes->Conecta(std::move(e));
     }
+    if (pauseManager)
+        pauseManager->Conecta({.reanudar = [this] { ReanudarJuego(); },
+                               .terminar = [this] { FuerzaFinPartida(); },
+                               .comoJugar = [this] { Tutorial(); },
+                               .efectosCambiados =
+                                   [this] {
+                                       if (lector) lector->GetVolumen();
+                                   }});
 }
 
 void GameManager::CreaCasillas() {

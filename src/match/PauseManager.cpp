@@ -6,15 +6,12 @@
 #include "backend/PreferenceKeys.h"
 #include "backend/ScreenNames.h"
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
-#include "match/LectorNumeros.h"
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
 #include "platform/Device.h"
 #include "platform/Icons.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
-#include "progression/HomeManager.h"
 #include "services/I18NDictionary.h"
 #include "services/SoundManager.h"
 #include "services/ZebAnalytics.h"
@@ -143,8 +140,8 @@ void PauseManager::Ocultar(float fundido) {
 
 void PauseManager::Reanudar() {
     if (!Visible()) return;
-    if (GameManager* gm = PartidaDeEscena(*this))
-        gm->ReanudarJuego();
+    if (enlace.reanudar)
+        enlace.reanudar();
     else
         Ocultar(0.01f);
 }
@@ -164,16 +161,13 @@ void PauseManager::Terminar() {
 }
 
 void PauseManager::AceptarTerminar() {
-    if (GameManager* gm = PartidaDeEscena(*this)) gm->FuerzaFinPartida();
+    if (enlace.terminar) enlace.terminar();
 }
 
 void PauseManager::ComoJugar() {
     if (!Visible()) return;
     Ocultar(0.3f);
-    if (GameManager* gm = PartidaDeEscena(*this))
-        gm->Tutorial();
-    else if (HomeManager* home = SceneController<HomeManager>())
-        home->ActivaTutorial();
+    if (enlace.comoJugar) enlace.comoJugar();
     if (auto* za = ZebAnalytics::instance) za->TutorialSacado();
 }
 
@@ -191,8 +185,7 @@ void PauseManager::CambiaEfectos(float valor) {
     if (valueEfectos) valueEfectos->SetText(std::to_string(static_cast<int>(std::lround(valor * 100))));
     pref::volumenEfectos.Set(valor);
     if (auto* sm = SoundManager::instance) sm->CargaVolumenes();
-    if (EnPartida())
-        if (GameManager* gm = PartidaDeEscena(*this); gm && gm->lector) gm->lector->GetVolumen();
+    if (EnPartida() && enlace.efectosCambiados) enlace.efectosCambiados();
 }
 
 void PauseManager::CambiaIdioma(const std::string& idioma) {

@@ -1,15 +1,26 @@
 #pragma once
 // The pause menu: music and effects sliders, resume, end match, how to play, legal pages and language.
 // Serves the match screens and the home screens.
+#include <functional>
 #include <string>
 
 #include "platform/Scene.h"
+
+// What the screen's controller lends the menu (the match's or the home's); an empty one is not offered.
+struct EnlacePausa {
+    std::function<void()> reanudar;          // the match goes on (else the menu just closes)
+    std::function<void()> terminar;          // the end panel's accept: the match is ended now
+    std::function<void()> comoJugar;         // the screen's how-to-play pages
+    std::function<void()> efectosCambiados;  // the effects volume changed (the ball caller's voice)
+};
 
 class PauseManager : public lm::Controller {
 public:
     static lm::Node* Construye(lm::Node* root);
 
     void Open() override;
+    // Links the menu to its screen's controller (which does so when it opens).
+    void Conecta(EnlacePausa enlace) { this->enlace = std::move(enlace); }
 
     lm::Node* menu = nullptr;
     lm::Node *musica = nullptr, *efectos = nullptr, *valueMusica = nullptr, *valueEfectos = nullptr;
@@ -35,4 +46,5 @@ public:
 
 private:
     bool EnPartida() const;
+    EnlacePausa enlace;
 };

@@ -51,6 +51,8 @@ int Campo(const lm::Json& item, const char* campo) {
 }  // namespace
 
 void HomeManager::Open() {
+    if (auto* pausa = SceneController<PauseManager>())
+        pausa->Conecta({.comoJugar = [this] { ActivaTutorial(); }});
     auto bind = [this](const std::string& path, std::function<void()> accion) {
         if (lm::Node* n = Nodo(path)) n->Button().onClick = std::move(accion);
     };
