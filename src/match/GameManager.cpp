@@ -466,6 +466,7 @@ void GameManager::EnlazaPaneles() {
         e.muestraUsos = [this] { ActualizaBoostersRestantes(); };
         usosBoosterComunes->Conecta(std::move(e));
     }
+    if (seleccionBoosters) seleccionBoosters->AlCerrarEnPartida([this] { TerminadaSeleccionDeBoosters(); });
     if (pauseManager)
         pauseManager->Conecta({.reanudar = [this] { ReanudarJuego(); },
                                .terminar = [this] { FuerzaFinPartida(); },

@@ -5,7 +5,6 @@
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
 #include "platform/Ui.h"
@@ -218,6 +217,5 @@ void SeleccionBoosters::Cerrar() {
         }
     }
     panel->SetActive(false);
-    if (EnPartida())
-        if (GameManager* gm = PartidaDeEscena(*this)) gm->TerminadaSeleccionDeBoosters();
+    if (EnPartida() && alCerrarEnPartida) alCerrarEnPartida();
 }

@@ -2,6 +2,7 @@
 // The booster selection panel: the player's stock of the nine boosters. On an island screen it is an
 // inventory view; on a match screen the player chooses up to four boosters for the boxes.
 #include <array>
+#include <functional>
 
 #include "platform/Scene.h"
 
@@ -11,6 +12,8 @@ public:
     static lm::Node* Construye(lm::Node* root);
 
     void Open() override;
+    // What a match screen does once the choice is closed in it (its controller sets it when it opens).
+    void AlCerrarEnPartida(std::function<void()> accion) { alCerrarEnPartida = std::move(accion); }
     void Start() override;
 
     int cuentaGeneral = 0;
@@ -50,6 +53,7 @@ public:
 
 private:
     bool EnPartida() const;
+    std::function<void()> alCerrarEnPartida;
     bool EnIsla() const;
     void RefrescaFila(int codigo);
     lm::Node* Fila(int codigo) const;
