@@ -398,7 +398,8 @@ void GameManager::ConectaNodos() {
     boost1 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost1"), 1);
     boost2 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost2"), 2);
     boost3 = std::make_unique<BotonBooster>(Find("zonaBoosters/boost3"), 3);
-    popUpBoosterRegalo = std::make_unique<PopUpBoosterRegalo>(Root(), this);
+    popUpBoosterRegalo =
+        std::make_unique<PopUpBoosterRegalo>(Root(), [this](Emoji emoji) { EmojiRival(emoji); });
 
     // Buttons of the screen.
     auto boton = [this](const std::string& ruta, std::function<void()> accion) {

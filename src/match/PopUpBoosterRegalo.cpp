@@ -1,7 +1,6 @@
 #include "match/PopUpBoosterRegalo.h"
 
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
 #include "match/MatchLayout.h"
 #include "match/TextosPartida.h"
 #include "platform/Tween.h"
@@ -33,8 +32,13 @@ lm::Node* PopUpBoosterRegalo::Construye(lm::Node* root) {
     return p;
 }
 
-PopUpBoosterRegalo::PopUpBoosterRegalo(lm::Node* root, GameManager* partida_) : partida(partida_) {
+PopUpBoosterRegalo::PopUpBoosterRegalo(lm::Node* root, std::function<void(Emoji)> emojiRival_)
+    : emojiRival(std::move(emojiRival_)) {
     nodo = root ? root->Find("PopUpBoosterRegalo") : nullptr;
+}
+
+void PopUpBoosterRegalo::EmojiRival(Emoji emoji) const {
+    if (emojiRival) emojiRival(emoji);
 }
 
 void PopUpBoosterRegalo::Muestra(lm::Node* imagen, const std::string& titulo, const std::string& subtitulo) {
@@ -74,7 +78,7 @@ void PopUpBoosterRegalo::InitRegalo(TipoRegalo regalo) {
             bool casilla = regalo == TipoRegalo::casillaCongelada;
             Muestra(nodo->Child(casilla ? "congelada" : "lineaCongelada"),
                     Traduce(casilla ? "casillaCongelada" : "lineaCongelada"), "10''");
-            if (partida) partida->EmojiRival(Emoji::helado);
+            EmojiRival(Emoji::helado);
             break;
         }
         case TipoRegalo::robo50:
@@ -82,7 +86,7 @@ void PopUpBoosterRegalo::InitRegalo(TipoRegalo regalo) {
         case TipoRegalo::robo150: {
             const char* claves[3] = {"robo50", "robo100", "robo150"};
             Muestra(nodo->Child("robo"), Traduce("robo"), Traduce(claves[static_cast<int>(regalo) - 2]));
-            if (partida) partida->EmojiRival(Emoji::muySorprendido);
+            EmojiRival(Emoji::muySorprendido);
             break;
         }
         case TipoRegalo::dobleVelocidadBolas:

@@ -1,10 +1,11 @@
 #pragma once
 // The popup that announces an energy-bar reward: a free booster or a gift.
+#include <functional>
+
+#include "match/MatchHooks.h"
 #include "match/RepartoPartida.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
-
-class GameManager;
 
 class PopUpBoosterRegalo : public lm::RoutineOwner {
 public:
@@ -20,7 +21,8 @@ public:
     // Builds the popup's nodes under the screen root.
     static lm::Node* Construye(lm::Node* root);
 
-    PopUpBoosterRegalo(lm::Node* root, GameManager* partida);
+    // `emojiRival`: the rival's face a gift calls for (may be empty).
+    PopUpBoosterRegalo(lm::Node* root, std::function<void(Emoji)> emojiRival);
 
     void Init(TipoBooster booster);
     void InitRegalo(TipoRegalo regalo);
@@ -30,6 +32,7 @@ public:
 private:
     void Muestra(lm::Node* imagen, const std::string& titulo, const std::string& subtitulo);
     lm::Routine Oculta();
-    GameManager* partida = nullptr;
+    void EmojiRival(Emoji emoji) const;
+    std::function<void(Emoji)> emojiRival;
     lm::RoutineHandle ocultar;
 };
