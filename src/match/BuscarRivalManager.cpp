@@ -8,6 +8,7 @@
 #include "match/ColoresPartida.h"
 #include "match/EmojiManager.h"
 #include "match/FinalScreen.h"
+#include "match/GameManager.h"
 #include "match/MatchLayout.h"
 #include "match/MatchScreens.h"
 #include "match/RandomProfilePicture.h"
@@ -50,9 +51,9 @@ void BuscarRivalManager::RegistraPantallas() {
 }
 
 void BuscarRivalManager::ExtiendePartida(lm::Scene& escena, GameManager& partida) {
-    SimulacionRival::Adjunta(escena, partida);
-    EmojiManager::Adjunta(escena, partida);
-    FinalScreen::Adjunta(escena, partida);
+    SimulacionRival::Adjunta(escena, partida.hooks);
+    EmojiManager::Adjunta(escena, partida.hooks);
+    FinalScreen::Adjunta(escena, partida.hooks);
 }
 
 screens::ScreenName BuscarRivalManager::PantallaPartida(int numeroCartones) {

@@ -1,7 +1,6 @@
 #include "match/EmojiManager.h"
 
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
 #include "match/MatchLayout.h"
 #include "platform/Ui.h"
 
@@ -65,10 +64,10 @@ void Ojo(Node* cara, const char* nombre, float x, float d, const char* glifo) {
 
 }  // namespace
 
-EmojiManager* EmojiManager::Adjunta(lm::Scene& scene, GameManager& partida) {
+EmojiManager* EmojiManager::Adjunta(lm::Scene& scene, MatchHooks& hooks) {
     auto* emojis = scene.AddController<EmojiManager>();
-    partida.hooks.lanzaEmojiUsuario = [emojis](Emoji e) { emojis->LanzaEmojiUsuario(e); };
-    partida.hooks.lanzaEmojiRival = [emojis](Emoji e) { emojis->LanzaEmojiRival(e); };
+    hooks.lanzaEmojiUsuario = [emojis](Emoji e) { emojis->LanzaEmojiUsuario(e); };
+    hooks.lanzaEmojiRival = [emojis](Emoji e) { emojis->LanzaEmojiRival(e); };
     return emojis;
 }
 

@@ -6,14 +6,12 @@
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 
-class GameManager;
-
 class EmojiManager : public lm::Controller {
 public:
     EmojiManager() = default;
 
     // Adds the faces to a match screen and fills the match controller's emoji hooks.
-    static EmojiManager* Adjunta(lm::Scene& scene, GameManager& partida);
+    static EmojiManager* Adjunta(lm::Scene& scene, MatchHooks& hooks);
 
     void Open() override;
 

@@ -9,7 +9,6 @@
 #include "backend/Services.h"
 #include "economy/EventosTemporales.h"
 #include "match/ColoresPartida.h"
-#include "match/GameManager.h"
 #include "match/MatchLayout.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -78,9 +77,9 @@ Node* Ciudad(Node* parent, const char* nombre, bool nieve) {
 
 }  // namespace
 
-FinalScreen* FinalScreen::Adjunta(lm::Scene& scene, GameManager& partida) {
+FinalScreen* FinalScreen::Adjunta(lm::Scene& scene, MatchHooks& hooks) {
     auto* resumen = scene.AddController<FinalScreen>();
-    partida.hooks.finalScreenInit = [resumen](const ResumenPartida& r) { resumen->Init(r); };
+    hooks.finalScreenInit = [resumen](const ResumenPartida& r) { resumen->Init(r); };
     return resumen;
 }
 

@@ -9,14 +9,12 @@
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 
-class GameManager;
-
 class FinalScreen : public lm::Controller {
 public:
     FinalScreen() = default;
 
     // Adds the summary to a match screen and fills the match controller's summary hook.
-    static FinalScreen* Adjunta(lm::Scene& scene, GameManager& partida);
+    static FinalScreen* Adjunta(lm::Scene& scene, MatchHooks& hooks);
 
     void Open() override;
 

@@ -4,18 +4,16 @@
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
-#include "match/GameManager.h"
+#include "match/MatchHooks.h"
 #include "platform/Trace.h"
 
 namespace {
 constexpr const char* kRivalPrimeraPartida = "Bingo Vuzar";
 }  // namespace
 
-SimulacionRival* SimulacionRival::Adjunta(lm::Scene& scene, GameManager& partida) {
+SimulacionRival* SimulacionRival::Adjunta(lm::Scene& scene, MatchHooks& hooks) {
     auto* rival = scene.AddController<SimulacionRival>();
-    partida.hooks.muestraPuntosRival = [rival](int puntos, int paso) {
-        rival->MuestraPuntosRival(puntos, paso);
-    };
+    hooks.muestraPuntosRival = [rival](int puntos, int paso) { rival->MuestraPuntosRival(puntos, paso); };
     return rival;
 }
 

@@ -8,14 +8,14 @@
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 
-class GameManager;
+struct MatchHooks;
 
 class SimulacionRival : public lm::Controller {
 public:
     SimulacionRival() = default;
 
     // Adds the rival to a match screen and fills the match controller's rival hook.
-    static SimulacionRival* Adjunta(lm::Scene& scene, GameManager& partida);
+    static SimulacionRival* Adjunta(lm::Scene& scene, MatchHooks& hooks);
 
     void Open() override;
 
