@@ -25,11 +25,6 @@
 #include "services/VariablesRemotas.h"
 #include "services/ZebAnalytics.h"
 
-GameManager* PartidaDeEscena(const lm::Controller& controlador) {
-    lm::Scene* escena = controlador.GetScene();
-    return escena ? escena->GetController<GameManager>() : nullptr;
-}
-
 GameManager::GameManager(int cartones) : cartonesEnPantalla(cartones == 1 ? 1 : 3) {}
 
 GameManager::~GameManager() {

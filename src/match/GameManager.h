@@ -4,7 +4,8 @@
 // and the model's record goes to a server that verifies); holds the cards' views, shows the model's daubs,
 // claims, clock, rival and end, runs the in-match boosters in step with the model, and guides the first
 // match.
-// The screen's other controllers reach it with `PartidaDeEscena`.
+// The screen's panels hold no pointer to it: it links each, when it opens, to what that panel may read
+// and call of the match (EnlacePartida.h).
 #include <array>
 #include <memory>
 #include <string>
@@ -28,9 +29,6 @@ class BolaDeOroManager;
 class PauseManager;
 class LectorNumeros;
 class GameManager;
-
-// The match controller of the screen `controlador` belongs to (none outside a match screen).
-GameManager* PartidaDeEscena(const lm::Controller& controlador);
 
 class GameManager : public lm::Controller {
 public:

@@ -457,3 +457,17 @@ TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
 }
+
+TEST_F(MatchTest, AWindowClosedAfterTheMatchEndedLeavesTheClockStopped) {
+    services->StateForTests().boosters.usosBooster = 0;
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    UsosBoosterComunes* v = gm->usosBoosterComunes;
+    PonCaja(*gm, 1, 1);
+    gm->BotonBoost(1);  // no uses: the window waits for its close button
+    ASSERT_TRUE(v->sinBoosters->ActiveSelf());
+    gm->FuerzaFinPartida();
+    ASSERT_TRUE(gm->gameEnded);
+    Nodo("UsosBoosterComunes/panel/cerrar")->button->onClick();
+    EXPECT_FALSE(v->Visible());
+    EXPECT_TRUE(gm->tiempoParado);
+}
