@@ -452,7 +452,7 @@ void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::except
     });
     if (written) ex.code = ex.call.status;
     auto afterCommit = written ? std::exchange(ex.call.afterCommit, nullptr) : nullptr;
-    Complete(ex);
+    CompleteFromWriter(exchange);
     // Work done ahead of need goes beside the reply rather than before it: the player's next request
     // does it again should it come first.
     if (afterCommit) {
@@ -466,7 +466,7 @@ void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::except
     }
 }
 
-void GameServer::Complete(Exchange& ex) {
+HttpResponse GameServer::ResponseOf(Exchange& ex) {
     if (ex.code != 200 && ex.record.error.empty()) ex.record.error = ex.body.value("error", std::string());
     HttpResponse response;
     if (ex.code == 200 && !ex.call.rawBody.empty()) {
@@ -477,7 +477,16 @@ void GameServer::Complete(Exchange& ex) {
     ex.record.status = ex.code;
     ex.record.milliseconds = (SteadySeconds() - ex.started) * 1000;
     if (context_.Settings().requestLog) context_.Settings().requestLog(RequestLog::Format(ex.record));
-    ex.reply(std::move(response));
+    return response;
+}
+
+void GameServer::Complete(Exchange& ex) {
+    ex.reply(ResponseOf(ex));
+}
+
+void GameServer::CompleteFromWriter(const ExchangePtr& exchange) {
+    // The writer is the one thread every write waits for: the reply's text is made elsewhere.
+    exchange->reply.Make([this, exchange] { return ResponseOf(*exchange); });
 }
 
 }  // namespace lm::server
