@@ -78,5 +78,5 @@ inline void JuegaRapido(GameManager& gm, int frame) {
     }
     if (frame % 45 == 0 && gm.bingoButtonGold && gm.bingoButtonGold->ActiveSelf()) gm.Reclama();
     if (frame % 900 == 300) gm.DoblePuntos();
-    if (frame % 900 == 600 && !gm.dobleVelocidadBolas) gm.SumarExp(1);
+    if (frame % 900 == 600 && !gm.dobleVelocidadBolas) gm.MuestraEnergia(1000);  // a full bar shown
 }

@@ -89,19 +89,49 @@ std::vector<int> BolaDeOroManager::GenerateRandom(int count, int min, int max) {
 
 void BolaDeOroManager::BuscaCasillasLibres() {
     casillasLibres.clear();
-    if (miniJuego) {
-        casillasLibres = miniJuego->CasillasLibres();
-        return;
-    }
+    if (miniJuego) casillasLibres = miniJuego->CasillasLibres();
+}
+
+int BolaDeOroManager::OfertaDelModelo(const partida::Partida& modelo) {
     GameManager* gm = Partida();
-    if (!gm) return;
-    const int k = gm->CartonesEnJuego();
-    for (auto [carton, numero] :
-         partida::CeldasLibresBolaDeOro(gm->Generador(), k, [gm](int carton, int numero) {
-             Casilla* c = gm->GetCasilla(Bola::LetraDe(numero), numero, carton);
-             return c && !c->yaPulsada;
-         }))
-        casillasLibres.push_back(gm->GetCasilla(Bola::LetraDe(numero), numero, carton));
+    Casilla** mostradas[4] = {&uno, &dos, &tres, &cuatro};
+    for (size_t i = 0; i < 4; ++i) {
+        const int numero = modelo.OfertaBolaDeOro()[i];
+        Casilla* c = numero
+                         ? gm->GetCasilla(Bola::LetraDe(numero), numero, modelo.CartonesOfertaBolaDeOro()[i])
+                         : nullptr;
+        *mostradas[i] = c;
+        if (c)
+            bolas[i]->SetNumber(c->numero, c->letra);
+        else
+            bolas[i]->nodo->SetActive(false);
+    }
+    return modelo.CandidatosBolaDeOro();
+}
+
+int BolaDeOroManager::OfertaDelMiniJuego() {
+    BuscaCasillasLibres();
+    size_t n = casillasLibres.size();
+    Casilla** mostradas[4] = {&uno, &dos, &tres, &cuatro};
+    if (n > 3) {
+        numerosrandom = GenerateRandom(4, 0, static_cast<int>(n));
+        for (int i = 0; i < 4; ++i) {
+            Casilla* c = casillasLibres[numerosrandom[i]];
+            *mostradas[i] = c;
+            bolas[i]->SetNumber(c->numero, c->letra);
+        }
+    } else if (n > 0) {
+        for (size_t i = 0; i < 4; ++i) {
+            if (i < n) {
+                *mostradas[i] = casillasLibres[i];
+                bolas[i]->SetNumber(casillasLibres[i]->numero, casillasLibres[i]->letra);
+            } else {
+                *mostradas[i] = nullptr;
+                bolas[i]->nodo->SetActive(false);
+            }
+        }
+    }
+    return static_cast<int>(n);
 }
 
 void BolaDeOroManager::MuestraPanel(lm::Node* panel) {
@@ -119,37 +149,21 @@ void BolaDeOroManager::OcultaPanel(lm::Node* panel) {
 
 void BolaDeOroManager::Init() {
     if (!holder) return;
-    BuscaCasillasLibres();
+    GameManager* gm = Partida();
+    const partida::Partida* modelo = gm ? gm->Modelo() : nullptr;
+    if (gm && !modelo) return;
     for (auto& b : bolas)
         b->nodo->SetActive(true);
-    size_t n = casillasLibres.size();
-    Casilla** mostradas[4] = {&uno, &dos, &tres, &cuatro};
-    if (n > 3) {
-        numerosrandom = GenerateRandom(4, 0, static_cast<int>(n),
-                                       Partida() ? Partida()->Generador() : lm::Random::Shared());
-        for (int i = 0; i < 4; ++i) {
-            Casilla* c = casillasLibres[numerosrandom[i]];
-            *mostradas[i] = c;
-            bolas[i]->SetNumber(c->numero, c->letra);
-        }
-    } else if (n > 0) {
-        for (size_t i = 0; i < 4; ++i) {
-            if (i < n) {
-                *mostradas[i] = casillasLibres[i];
-                bolas[i]->SetNumber(casillasLibres[i]->numero, casillasLibres[i]->letra);
-            } else {
-                *mostradas[i] = nullptr;
-                bolas[i]->nodo->SetActive(false);
-            }
-        }
-    }
+    // In a match the offer is the model's; the mini-game draws its own.
+    const size_t n = static_cast<size_t>(modelo ? OfertaDelModelo(*modelo) : OfertaDelMiniJuego());
+    const bool doble = modelo && modelo->BolaDeOroDoble();
     if (lm::Trace::Enabled()) {
         nlohmann::json oferta = nlohmann::json::array();
         for (Casilla* c : {uno, dos, tres, cuatro})
             if (c && n > 0) oferta.push_back(CeldaTraza(*c));
         lm::Trace::Emit("match", {{"event", "goldenball"},
                                   {"phase", "offer"},
-                                  {"double", Partida() && Partida()->bolaDeOroDoble},
+                                  {"double", doble},
                                   {"candidates", n},
                                   {"offer", oferta}});
     }
@@ -160,7 +174,7 @@ void BolaDeOroManager::Init() {
     else if (miniJuego)
         miniJuego->SetParado(true);
     bolaYapulsada = false;
-    if (Partida()) boladoble = Partida()->bolaDeOroDoble;
+    boladoble = doble;
     corutinaElegir.Stop();
     if (lm::Node* aviso = holder->Child("sinCandidatos")) aviso->SetActive(n == 0);
     if (n == 0) {
@@ -176,7 +190,7 @@ void BolaDeOroManager::Init() {
 lm::Routine BolaDeOroManager::SinCandidatos() {
     if (cuentaAtrasText) cuentaAtrasText->SetText("");
     co_await lm::WaitSeconds(1.5f);
-    Termina(true);
+    if (!Partida()) Termina();
 }
 
 lm::Routine BolaDeOroManager::CuentaAtrasElegir() {
@@ -189,7 +203,7 @@ lm::Routine BolaDeOroManager::CuentaAtrasElegir() {
         cuentaAtrasText->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(t)))));
     }
     cuentaAtrasText->SetText("0");
-    TerminaBolaDeOro();
+    if (!Partida()) TerminaBolaDeOro();  // in a match the model ends it at the same moment
 }
 
 lm::Routine BolaDeOroManager::CuentaAtrasMarcar() {
@@ -202,7 +216,7 @@ lm::Routine BolaDeOroManager::CuentaAtrasMarcar() {
         cuentaAtrasText2->SetText(std::to_string(std::max(0, static_cast<int>(std::ceil(t)))));
     }
     cuentaAtrasText2->SetText("0");
-    TerminaBolaDeOro();
+    if (!Partida()) TerminaBolaDeOro();
 }
 
 void BolaDeOroManager::BolaPulsada(int i) {
@@ -211,9 +225,9 @@ void BolaDeOroManager::BolaPulsada(int i) {
     Bola& elegida = *bolas[i];
     ParNumero par{elegida.letra, elegida.numero};
     GameManager* gm = Partida();
-    if (gm && (boladoble || !bolaYapulsada))
-        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::elegirBolaDeOro, i));
-    if (lm::Trace::Enabled() && (boladoble || !bolaYapulsada))
+    if (!boladoble && bolaYapulsada) return;
+    if (gm && !gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::elegirBolaDeOro, i))) return;
+    if (lm::Trace::Enabled())
         lm::Trace::Emit("match", {{"event", "goldenball"},
                                   {"phase", "pick"},
                                   {"ball", i + 1},
@@ -231,7 +245,6 @@ void BolaDeOroManager::BolaPulsada(int i) {
         boladoble = false;
         return;
     }
-    if (bolaYapulsada) return;
     bolaYapulsada = true;
     letraSeleccionada = par.letra;
     numeroSeleccionado = par.numero;
@@ -239,7 +252,7 @@ void BolaDeOroManager::BolaPulsada(int i) {
     OcultaPanel(holder);
     MuestraPanel(marcaAhora);
     bolaMarcaAhora->SetNumber(par.numero, par.letra);
-    bolaMarcaAhora2->nodo->SetActive(gm ? gm->bolaDeOroDoble : false);
+    bolaMarcaAhora2->nodo->SetActive(gm && gm->Modelo() && gm->Modelo()->BolaDeOroDoble());
     if (gm) gm->MostrarOcultarBolas(false);
     corutinaMarcar.Stop();
     corutinaMarcar = StartRoutine(CuentaAtrasMarcar(), "CuentaAtrasMarcar");
@@ -252,15 +265,14 @@ void BolaDeOroManager::BolaPulsada(int i) {
 }
 
 void BolaDeOroManager::TerminaBolaDeOro() {
-    Termina(false);
+    Termina();
 }
 
-void BolaDeOroManager::Termina(bool deUnaVez) {
+void BolaDeOroManager::Termina() {
     GameManager* gm = Partida();
-    if (gm && gm->bolaDeOroDoble) {
-        gm->bolaDeOroDoble = false;
-        if (!deUnaVez) return;
-    }
+    // In a match the view follows the model: the double's first daub only turns the double off there.
+    if (gm && gm->Modelo() && gm->Modelo()->BolaDeOroActiva()) return;
+    if (!bolaDeOroactiva) return;
     bolaDeOroactiva = false;
     if (gm) {
         gm->MostrarOcultarBolas(true);

@@ -10,6 +10,9 @@
 
 class Casilla;
 class GameManager;
+namespace partida {
+class Partida;
+}
 
 // What a screen without a match controller (the bingo mini-game) offers the golden ball.
 struct MiniJuegoBolaDeOro {
@@ -46,14 +49,17 @@ public:
     void Init();
     void BolaPulsada(int bolaElegida);  // 0..3
     void TerminaBolaDeOro();
-    void BuscaCasillasLibres();
+    void BuscaCasillasLibres();  // the mini-game's undaubed boxes
     // `count` distinct values in min..max-1, in random order; throws std::invalid_argument when illegal.
     static std::vector<int> GenerateRandom(int count, int min, int max, lm::Xoshiro128& rng);
     static std::vector<int> GenerateRandom(int count, int min, int max);  // from the shared generator
 
 private:
     GameManager* Partida() const;
-    void Termina(bool deUnaVez);
+    void Termina();
+    // The offer shown: the model's in a match, the mini-game's own draw else; gives the candidates.
+    int OfertaDelModelo(const partida::Partida& modelo);
+    int OfertaDelMiniJuego();
     lm::Routine CuentaAtrasElegir();
     lm::Routine CuentaAtrasMarcar();
     lm::Routine SinCandidatos();

@@ -56,9 +56,9 @@ void BotonBooster::MarcaBoosterGratis() {
     if (fondo && fondo->image) fondo->image->color = colores::kColumna[3];
 }
 
-void BotonBooster::BoosterUsado() {
+void BotonBooster::BoosterUsado(bool gratis) {
     auto* za = ZebAnalytics::instance;
-    if (isFree) {
+    if (gratis) {
         if (za) za->BoosterUsadoNuevoGameplayFree();
         return;
     }

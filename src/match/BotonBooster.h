@@ -21,7 +21,7 @@ public:
 
     void AsignaTipoBooster(TipoBooster tipo);
     void MarcaBoosterGratis();
-    void BoosterUsado();
+    void BoosterUsado(bool gratis);  // a press the match took, of a free box or not
     void SetEtiqueta(const std::string& texto, lm::Color color);
     void MuestraCodigoEspecial(int codigo);
     void SetPulsable(bool pulsable);

@@ -54,7 +54,6 @@ void GameManager::Open() {
     tiempoJuego = 90;
     if (tiempoText) tiempoText->SetText(TextoReloj(tiempoJuego));
     GenerarListadoDeNumeros();
-    boostersAcumulados.clear();
     GenerarListaDeBoosters();
     ActualizaBoostersRestantes();
     pref::cadenaBoosters.Set("");
@@ -82,8 +81,8 @@ void GameManager::ArrancaPartida() {
             pref::Booster.Set(i, 0);
     for (int n = 1; n <= 3; ++n)
         cajasElegidas[static_cast<size_t>(n - 1)] = pref::Booster.Get(n);
-    SetearCajasDeBooster();
     if ((!pref::Tutorial1.Exists() || pref::Tutorial1.Get() != 1) && casino == 1) {
+        SetearCajasDeBooster();
         pref::Tutorial1.Set(1);
         firstGame = true;
         if (lm::Node* grupo = Find("TutorialGroup")) {
@@ -126,7 +125,7 @@ void GameManager::ArrancaPartida() {
     ColocaCartones();
     CuentaAtrasParaComienzo();
     CreaModelo();
-    cuentaAtrasGeneral = StartRoutine(StartCountdown(0), "StartCountdown");
+    SetearCajasDeBooster();
     if (VariablesRemotas::BoostersObligatorios())
         if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
     for (int i = 1; i <= 3; ++i)
@@ -151,6 +150,7 @@ void GameManager::TerminadaSeleccionDeBoosters() {
 
 void GameManager::Update() {
     AvanzaModelo();
+    SigueReloj();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -219,8 +219,23 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 MuestraPuntos(e.a, e.b);
                 break;
             case Tipo::energia:
-                // A booster's recharge is shown by the booster's own step.
-                if (e.c == 0) SumarExp(static_cast<float>(e.b) / 1000.0f);
+                MuestraEnergia(e.a);
+                break;
+            case Tipo::regalo:
+                AlRegalo(e.a, e.acierto);
+                break;
+            case Tipo::cajaGratis:
+                AlCajaGratis(e.a);
+                break;
+            case Tipo::regaloRival:
+                AlRegaloRival(e.a);
+                break;
+            case Tipo::bolaDeOro:
+                AlCambiarBolaDeOro(e.acierto);
+                break;
+            case Tipo::marcaLibre:
+                // The screen shows it when the booster fires (or its tip closes); the model ends it.
+                if (!e.acierto) QuitarMarcaLibre();
                 break;
             case Tipo::marca:
                 MuestraMarca(e.a, e.b, e.c, e.d);
@@ -234,6 +249,17 @@ void GameManager::AtiendeEventos(bool conBolas) {
             case Tipo::moneda:
                 MuestraMoneda();
                 break;
+            case Tipo::rival:
+                MuestraRival(e.a, e.b);
+                break;
+            case Tipo::tiempoAnadido:
+                // Time added: the final 3-2-1 is undone, and given again as the clock runs down.
+                KillCuentaAtras();
+                break;
+            case Tipo::fin:
+                // The clock's end, or the one after the 13th bingo; a quit has ended the screen already.
+                if (!e.acierto) FinPartida();
+                break;
             case Tipo::reclamoDisponible:
                 MuestraReclamoDisponible(e.acierto);
                 break;
@@ -245,6 +271,15 @@ void GameManager::AtiendeEventos(bool conBolas) {
                 break;
             case Tipo::reclamoVacio:
                 MuestraReclamoVacio();
+                break;
+            case Tipo::booster:
+                AlDispararBooster(e);
+                break;
+            case Tipo::ventana:
+                AlCambiarVentana(e);
+                break;
+            case Tipo::pila:
+                ActivaUltimoBotonDeBooster();
                 break;
             default:
                 break;
@@ -455,7 +490,7 @@ void GameManager::ConectaCasilla(Casilla& c) {
 }
 
 void GameManager::PulsaCasilla(Casilla& c) {
-    if (gameEnded || !gameStarted || !modelo || c.carton < 1) return;
+    if (gameEnded || !GetGameStarted() || c.carton < 1) return;
     // A tap the model would not take (a covered card, a daubed cell) shows nothing.
     if (!modelo->PuedeMarcar(c.carton, c.columna, c.indice)) return;
     // During the golden ball or the free daub the daub is that booster's: the model judges it so.
@@ -518,7 +553,8 @@ void GameManager::GenerarListadoDeNumeros() {
 }
 
 void GameManager::GenerarListaDeBoosters() {
-    listadoBoosters = RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
+    // The model deals the boosters; the draw keeps this generator in step with its deal.
+    RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
 }
 
 static void LlenaCarton(GameManager& gm, int carton, std::vector<ParNumero>& numeros) {
@@ -659,7 +695,7 @@ void GameManager::SeteaBola(Bola& bola) {
         lm::Trace::Emit("match", {{"event", "ball"},
                                   {"number", par.numero},
                                   {"index", numerosUsadosBolas.size()},
-                                  {"clock", timer}});
+                                  {"clock", SegundosRestantes()}});
     StartRoutine(CheckCasillas(par), "CheckCasillas");
 }
 
@@ -756,17 +792,12 @@ void GameManager::MuestraFallo(int carton, int columna, int indice) {
 
 void GameManager::MuestraCofre(int premio) {
     if (ultimaMarca) ultimaMarca->AbrirCofre();
-    // The model draws the prize; the screen's own generator makes the same draw so that the draws it still
-    // makes after it (gifts, the golden ball) stay in step with the model's.
-    generador.Range(0, 99);
     Services* s = Services::instance;
     const char* clave =
         "gemaConseguida";  // the gem is the server's to credit: balances change with its replies
     switch (premio) {
         case 0:
-            clave = "boosterConseguido";
-            BoosterGratis();
-            ActivaUltimoBotonDeBooster();
+            clave = "boosterConseguido";  // the model's free box and stack refresh show it
             AnimaEnergiaBoost();
             break;
         case 1:
@@ -875,37 +906,13 @@ void GameManager::LanzaMensajeMarca(const std::string& mensaje, bool error) {
     tweenMensaje = seq.Id();
 }
 
-void GameManager::SumarExp(float e) {
-    if (dobleExpActivado) e *= 2;
-    float nuevo = std::max(0.0f, expAcumulada + e);
-    if (barraAmarilla && barraAmarilla->image) {
-        if (tweenBarra) lm::Tweens::Kill(tweenBarra, false);
-        float mostrado = barraAmarilla->image->fillAmount;
-        auto& seq = lm::Tweens::NewSequence();
-        if (nuevo >= 1) {
-            seq.Append(lm::Tweens::Fill(barraAmarilla, 1, 1.0f))
-                .Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
-        } else {
-            if (mostrado > nuevo) seq.Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
-            seq.Append(lm::Tweens::Fill(barraAmarilla, nuevo, 1.0f));
-        }
-        tweenBarra = seq.Id();
-    }
-    if (nuevo < 1) {
-        expAcumulada = nuevo;
-        return;
-    }
-    expAcumulada = 0;
-    if (auto* sm = SoundManager::instance) sm->PlayBonusDisponible();
-    RegaloConseguido();
-    ActivaUltimoBotonDeBooster();
-    AnimaEnergiaBoost();
-    if (!pref::TutorialSenalarBooster.Exists() && VariablesRemotas::TutorialGuiado())
-        TutorialSenalarBooster();
+int GameManager::PuntosRivalMostrados() const {
+    return modelo ? modelo->PuntosRivalMostrados() : 0;
 }
 
-int GameManager::PuntosRivalMostrados() const {
-    return hooks.puntosAcumuladosRival ? hooks.puntosAcumuladosRival() : 0;
+void GameManager::MuestraRival(int puntos, int paso) {
+    if (hooks.muestraPuntosRival) hooks.muestraPuntosRival(puntos, paso);
+    MarcaGanandoPerdiendo();
 }
 
 void GameManager::MarcaGanandoPerdiendo() {
@@ -955,7 +962,7 @@ std::vector<Casilla*> GameManager::CasillasDePatron(int carton, Patron patron) {
 
 void GameManager::Reclama() {
     // A second press during the block changes nothing: the waiting claim is the same one.
-    if (!gameEnded && !tiempoParado && gameStarted && !(modelo && modelo->ReclamoPendiente()))
+    if (!gameEnded && !tiempoParado && GetGameStarted() && !modelo->ReclamoPendiente())
         AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::reclamar));
 }
 
@@ -987,12 +994,9 @@ void GameManager::MuestraBingo(int patrones, int total, bool multibingo) {
     pref::misionBingosDiarios.Add(1);
     if (lm::Trace::Enabled())
         lm::Trace::Emit("match", {{"event", "bingo"}, {"patterns", patrones}, {"total", total}});
-    if (total > 12) ProgramaFinPorBingos();
 }
 
-void GameManager::MuestraReclamoVacio() {
-    if (LineasDePuntos().bingosTotales > 12) ProgramaFinPorBingos();
-}
+void GameManager::MuestraReclamoVacio() {}
 
 void GameManager::CaraLila() {
     if (manoBingo) manoBingo->SetActive(false);
@@ -1002,19 +1006,6 @@ void GameManager::CaraLila() {
         bingoButtonGold->opacity = 0;
         bingoButtonGold->SetActive(false);
     }
-}
-
-void GameManager::ProgramaFinPorBingos() {
-    // One end only: a further claim while the end is on its way changes nothing.
-    if (finProgramado || gameEnded) return;
-    finProgramado = true;
-    cuentaAtrasGeneral.Stop();
-    StartRoutine(FinTrasBingos(), "FinTrasBingos");
-}
-
-lm::Routine GameManager::FinTrasBingos() {
-    co_await lm::WaitSeconds(3.5f);
-    FinPartida();
 }
 
 void GameManager::MuestraCartelBingo() {

@@ -1,8 +1,9 @@
 #pragma once
 // The match controller: one per match screen ("Game1Carton", "GameMulticarton"). Plays the match on its
 // model (`Modelo()`: every tap it takes is the model's input, the balls come when the model calls them,
-// and the model's record goes to a server that verifies); holds the cards' views, judges daubs and
-// claims, runs the clock and the in-match boosters in step with the model, and guides the first match.
+// and the model's record goes to a server that verifies); holds the cards' views, shows the model's daubs,
+// claims, clock, rival and end, runs the in-match boosters in step with the model, and guides the first
+// match.
 // The screen's other controllers reach it with `PartidaDeEscena`.
 #include <array>
 #include <memory>
@@ -80,7 +81,6 @@ public:
     std::vector<Casilla*> casillasCartonGrande;
     std::vector<int> listadoDeNumeros;
     int numeroActual = 0;
-    std::vector<TipoBooster> listadoBoosters;
     bool modo2Cartones = false, modo3Cartones = false;
     bool partidaReal = false;
     float tiempoJuego = 90;
@@ -92,20 +92,13 @@ public:
     std::vector<std::unique_ptr<Bola>> bolas;
     lm::Node *pos0 = nullptr, *pos1 = nullptr, *pos2 = nullptr, *pos3 = nullptr, *pos4 = nullptr;
     lm::Node* basura = nullptr;
-    bool bolaEnCola = false;
     bool paraBolas = false;
     bool dobleVelocidadBolas = false;
     std::unique_ptr<LectorNumeros> lector;
 
     // ---- Marking and scoring ----
-    float expAcumulada = 0;
     lm::Node* barraAmarilla = nullptr;
-    bool doblePuntos = false, triplePuntos = false, dobleExpActivado = false;
-    bool marcaLibreActiva = false;
     lm::Node *puntosAcumuladosTxt = nullptr, *mensajesPuntos = nullptr, *mensajesMarcas = nullptr;
-    lm::Color colorMarcas;
-    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
-    float positionXMensajesPuntos = 0;
     lm::Node *imagenUsuario = nullptr, *imagenRival = nullptr, *infoUsuario = nullptr, *infoRival = nullptr;
 
     // ---- Patterns ----
@@ -113,40 +106,28 @@ public:
     lm::Node *manoBingo = nullptr, *cartelBingo = nullptr;
 
     // ---- Clock, pause and end ----
-    bool tiempoParado = false;
-    bool gameStarted = false;
-    bool gameEnded = false;
-    bool noAdmitasBoosterTiempo = false;
+    // The clock, its added time and the end are the model's (`SegundosRestantes`, `Modelo()`); these are
+    // what the screen's other parts read of them.
+    bool tiempoParado = false;            // the screen's stop switch: its windows, pages and the pause
+    bool gameEnded = false;               // the model's match is over (set from it, and by the ends)
+    bool noAdmitasBoosterTiempo = false;  // the model's clock reached zero: no time booster is offered
+    // A time booster's view step sets these; the time itself is the model's to add.
     bool boosterTiempoActivado = false, boosterTiempoEpicoActivado = false;
+    // Warnings already given (they are given again once added time lifts the clock over them).
     bool avisoDeTiempo = false, aviso20Segundos = false, avisoTiempo10Segundos = false;
     bool avisoTiempo3Segundos = false, avisoTiempo2Segundos = false, avisoTiempo1Segundo = false;
     bool avisoEmoji45 = false, avisoEmoji5 = false;
-    bool mensajeTerminar = false;
-    lm::RoutineHandle cuentaAtrasGeneral;
     lm::Node* tiempoText = nullptr;
-    float timer = 0;             // the running clock, seconds left
-    bool finProgramado = false;  // an end after the 13th pattern is already on its way
     lm::Node *panelTerminarJuego = nullptr, *finalScreen = nullptr;
     PauseManager* pauseManager = nullptr;
 
     // ---- In-match boosters ----
-    int cuentaBoosters = 0;
-    std::vector<TipoBooster> boostersAcumulados;
-    TipoBooster boosterActivo = TipoBooster::bolaDeOro;
-    int numBotonBooster = 1;
-    bool esTiradaGratis = false;
-    TipoBooster boosterPreparado = TipoBooster::bolaDeOro;
-    int numeroRegalos = 0;
-    int callCounter = 0;
-    float timerDoblePuntos = 0, timerTriplePuntos = 0, timerDobleExp = 0;
-    bool bolaDeOroDoble = false;
     float timerManoBoster = 0;
     std::unique_ptr<BotonBooster> boost1, boost2, boost3;
     std::unique_ptr<PopUpBoosterRegalo> popUpBoosterRegalo;
     UsosBoosterComunes* usosBoosterComunes = nullptr;
     SeleccionBoosters* seleccionBoosters = nullptr;
     BolaDeOroManager* bolaDeOroManager = nullptr;
-    float timerMarcaLibre = 0;
 
     // ---- Tutorial ----
     int pasoTutorial = 1;
@@ -187,14 +168,13 @@ public:
 
     // ---- Marking and scoring ----
     void PulsaCasilla(Casilla& casilla);  // a cell reported a tap: a daub for the model to judge
-    void SumarExp(float exp);
     void LanzaMensajeMarca(const std::string& mensaje, bool error);
     void MarcaGanandoPerdiendo();
     // The score and its lines are the model's (0 and empty before the clock starts).
     int GetPuntos() const { return modelo ? modelo->Puntos() : 0; }
     const partida::Resumen& LineasDePuntos() const;
     void DaubCorrecto();
-    int PuntosRivalMostrados() const;
+    int PuntosRivalMostrados() const;  // the model's rival, the score the result uses
     bool BolaDeOroActiva() const;
 
     // ---- Patterns ----
@@ -206,7 +186,9 @@ public:
 
     // ---- Clock, pause and end ----
     void CuentaAtrasParaComienzo();
-    lm::Routine StartCountdown(float tiempo);
+    // Each frame: the model's clock shown, its warnings given, its end shown (the banner, then the stop).
+    void SigueReloj();
+    void MuestraFinDeTiempo();
     void KillCuentaAtras();
     void SegundosFinales(int segundos);
     void VibraTodo(bool vibrafuerte);
@@ -219,25 +201,28 @@ public:
     void MuestraCarton3();
     void CartonCompleto();
     bool GetGameEnded() const { return gameEnded; }
-    bool GetGameStarted() const { return gameStarted; }
+    // The first ball has been called (the model's clock runs from then).
+    bool GetGameStarted() const { return modelo && modelo->Empezada(); }
+    // Seconds left on the model's clock (the match length before it starts).
+    float SegundosRestantes() const { return modelo ? modelo->Reloj() : tiempoJuego; }
     static std::string TextoReloj(float segundos);
     ResumenPartida Resumen(bool quitada) const;
     bool PartidaTerminada() const { return partidaTerminada; }
 
     // ---- In-match boosters ----
+    // The boxes and the stack show the model's (before the clock starts, the set-up's deal); a press on
+    // a box, the stack or the use window is the model's input, and what it fires comes back as its
+    // events.
     void SetearCajasDeBooster();
-    void NuevoBooster();
     void AsignaCajasDeBooster(BotonBooster& boton, int numBooster);
     void BotonBoost(int numBoton);
     void LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton);
     void ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bool esGratis);
-    void ReseteamosBotonBoosterYAsignamosNuevo();
     BotonBooster* Caja(int numBoton) const;
     void OpenPopup();
     void ClosePopup();
-    void RegaloConseguido();
-    void BoosterGratis();
-    void RegaloGratis();
+    // The energy bar shows the model's energy (thousandths); a full bar's reward comes as its events.
+    void MuestraEnergia(int milesimas);
     void AnimaEnergiaBoost();
     void ActivaUltimoBotonDeBooster();
     void EstadoBotonBolaDeOro();
@@ -250,15 +235,18 @@ public:
     void BolaDeOroDoble();
     void MarcaLibre();
     void QuitarMarcaLibre();
-    bool HayCasillaLibre();  // an undaubed cell in play
     void DoblePuntos();
     void TriplePuntos();
-    void DobleExp();
     void BoosterTiempo();
     void BoosterTiempoEpico();
-    void RecargaAutomatica();
     void ActualizaBoostersRestantes();
     void TerminadaSeleccionDeBoosters();
+    // Free daub and the points multipliers, as the model runs them.
+    bool MarcaLibreActiva() const { return modelo && modelo->MarcaLibreActiva(); }
+    bool DoblePuntosActivo() const { return modelo && modelo->DoblePuntos(); }
+    bool TriplePuntosActivo() const { return modelo && modelo->TriplePuntos(); }
+    // The advert's uses reached the player during the use window (`segundos` more to take the offer).
+    void AcreditaUsosDeVideo(float segundos);
     // Trace line of a booster fired from box `numBoton` (0: the kind stack) through `via`.
     void TrazaBooster(int codigo, int numBoton, const char* via, bool gratis) const;
 
@@ -295,18 +283,27 @@ private:
     void ConectaCasilla(Casilla& c);
     void CreaBolas();
     void ArrancaPartida();  // the screen start; its body runs once per match
-    void RemueveAcumulado(TipoBooster tipo);
+    void MuestraCaja(int n, const partida::Partida& p);
+    void MuestraPila(const partida::Partida& p);
+    void AlDispararBooster(const partida::Evento& e);
+    void DisparaCaja(int codigo);  // the view of a box that fires at once (codes 5..9)
+    void AlCambiarVentana(const partida::Evento& e);
+    void AlUsarVentana(int codigo, int numBoton, bool gratis);
+    void AlRegalo(int numero, bool regalo);
+    void AlCajaGratis(int numBoton);
+    void AlRegaloRival(int tipo);
+    void AlCambiarBolaDeOro(bool abierta);
     void MuestraKind(lm::Node* boton, TipoBooster tipo);
     void OcultaBotonTipo(TipoBooster tipo);
     void LanzaContador(lm::Node* texto, int desde, int hasta, int paso, lm::RoutineHandle& handle);
     lm::Routine Contador(lm::Node* texto, int desde, int hasta, int paso);
-    lm::Routine CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo, lm::Node* texto);
+    lm::Routine CuentaAtrasMultiplicador(bool triple, lm::Node* grupo, lm::Node* texto);
+    float RestanteMultiplicador(bool triple) const;
+    void MuestraMultiplicador(bool triple);
     lm::Routine CuentaAtrasMarcaLibre();
     lm::Routine PistaNumeroPerdido();
-    lm::Routine FinTrasBingos();
     lm::Routine CuentaAtrasVoz();
     void CaraLila();
-    void ProgramaFinPorBingos();
     void EntregaResumen(bool quitada);
     void Aviso(lm::Node* banner, bool vibrar);
     void AbreTutorialBooster(lm::Node* tip);
@@ -333,6 +330,7 @@ private:
     void MuestraFallo(int carton, int columna, int indice);
     void MuestraCofre(int premio);
     void MuestraMoneda();
+    void MuestraRival(int puntos, int paso);
     void TachaBolaVencida(int numero);
     Casilla* CeldaDelModelo(int carton, int columna, int indice);
     void MuestraReclamoDisponible(bool disponible);  // the BINGO button's gold or lilac face
@@ -343,6 +341,11 @@ private:
 
     int cartonesEnPantalla = 1;
     lm::Xoshiro128 generador;
+    bool bolaEnCola = false;  // the model called a ball while the screen was stopped: shown when it runs
+    // Where the daub and points messages slide, and the daub messages' colour.
+    lm::Color colorMarcas;
+    lm::Vec2 posicionSalidaMensajesMarcas, posicionFinalMensajesMarcas;
+    float positionXMensajesPuntos = 0;
     std::vector<std::unique_ptr<Casilla>> celdas;
     bool aperturaHecha = false;
     bool arranqueHecho = false;  // cards filled and clock started
@@ -350,10 +353,9 @@ private:
     bool partidaTerminada = false;
     lm::RoutineHandle contadorPuntos;
     lm::RoutineHandle marcaLibreRutina;
-    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos, rutinaDobleExp;
+    lm::RoutineHandle rutinaDoblePuntos, rutinaTriplePuntos;
     lm::TweenId tweenMensaje = 0, tweenPuntos = 0, tweenBarra = 0, tweenPulsoReloj = 0, tweenGuiaStack = 0;
     int refrescosStack = 0;
-    bool faseFinal = false;  // the clock reached zero
     std::array<lm::Vec2, 3> posicionesCartones{};
     std::array<float, 3> alturaBotones{};
     std::array<int, 3> cajasElegidas{};  // the box codes the player came with, before the deal fills them

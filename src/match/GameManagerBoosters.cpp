@@ -1,5 +1,6 @@
 // In-match boosters: the three boxes, the energy-bar rewards, the kind-button stack and the effects.
 #include <algorithm>
+#include <optional>
 
 #include "backend/PreferenceKeys.h"
 #include "backend/Services.h"
@@ -17,9 +18,6 @@
 #include "services/ZebAnalytics.h"
 
 namespace {
-int CodigoDe(TipoBooster tipo) {
-    return static_cast<int>(tipo) + 1;
-}
 const char* NombreBotonTipo(TipoBooster tipo) {
     switch (tipo) {
         case TipoBooster::bolaDeOro:
@@ -50,26 +48,21 @@ void GameManager::ActualizaBoostersRestantes() {
 // ---- Boxes ----
 
 void GameManager::SetearCajasDeBooster() {
-    for (int n = 1; n <= 3; ++n) {
-        if (BotonBooster* caja = Caja(n)) AsignaCajasDeBooster(*caja, pref::Booster.Get(n));
-        NuevoBooster();
-    }
-    ActivaUltimoBotonDeBooster();
+    // Before the clock starts (the guided first match's pages) the boxes show what the set-up deals.
+    std::optional<partida::Partida> reparto;
+    const partida::Partida& p = modelo ? *modelo : reparto.emplace(ConfiguracionDePartida());
+    for (int n = 1; n <= 3; ++n)
+        MuestraCaja(n, p);
+    MuestraPila(p);
 }
 
-void GameManager::NuevoBooster() {
-    if (listadoBoosters.empty()) return;
-    ++cuentaBoosters;
-    TipoBooster k = listadoBoosters[cuentaBoosters % listadoBoosters.size()];
-    boostersAcumulados.insert(boostersAcumulados.begin(), k);
-    int destino = 1;
-    for (int n = 1; n <= 3; ++n)
-        if (pref::Booster.Get(n) == 0) {
-            destino = n;
-            break;
-        }
-    pref::Booster.Set(destino, CodigoDe(k));
-    if (BotonBooster* caja = Caja(destino)) AsignaCajasDeBooster(*caja, CodigoDe(k));
+void GameManager::MuestraCaja(int n, const partida::Partida& p) {
+    // The boxes are stored for the next match, which starts with them from casino 3 on.
+    pref::Booster.Set(n, p.CodigoCaja(n));
+    BotonBooster* caja = Caja(n);
+    if (!caja) return;
+    AsignaCajasDeBooster(*caja, p.CodigoCaja(n));
+    if (p.CajaGratis(n)) caja->MarcaBoosterGratis();
 }
 
 void GameManager::AsignaCajasDeBooster(BotonBooster& boton, int numBooster) {
@@ -96,53 +89,17 @@ void GameManager::AsignaCajasDeBooster(BotonBooster& boton, int numBooster) {
 }
 
 void GameManager::BotonBoost(int numBoton) {
-    if (gameEnded) return;
     BotonBooster* caja = Caja(numBoton);
-    if (!caja) return;
-    numBotonBooster = numBoton;
-    int codigo = pref::Booster.Get(numBoton);
-    auto* za = ZebAnalytics::instance;
-    switch (codigo) {
-        case 1:
-        case 2:
-        case 3:
-            LlamaAVentanaDeBoosters(static_cast<TipoBooster>(codigo - 1), numBoton);
-            break;
-        case 4:
-            if (noAdmitasBoosterTiempo) return;
-            LlamaAVentanaDeBoosters(TipoBooster::boosterTiempo, numBoton);
-            break;
-        case 5:
-            if (noAdmitasBoosterTiempo) return;
-            BoosterTiempoEpico();
-            if (za) za->TiempoEpico_metrica(1);
-            break;
-        case 6:
-            if (noAdmitasBoosterTiempo) return;
-            LlamaAVentanaDeBoosters(TipoBooster::doblePuntos, numBoton);
-            break;
-        case 7:
-            BolaDeOroDoble();
-            if (za) za->BoladeOrox2_metrica(1);
-            break;
-        case 8:
-            if (doblePuntos) {
-                LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
-                return;
-            }
-            TriplePuntos();
-            if (za) za->TriplePuntos_metrica(1);
-            break;
-        case 9:
-            RecargaAutomatica();
-            if (za) za->RecargaAutomatica_metrica(1);
-            break;
-        default:
-            return;  // an empty box
+    if (gameEnded || !modelo || !caja) return;
+    if (modelo->CodigoCaja(numBoton) == 8 && modelo->DoblePuntos()) {
+        LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
+        return;
     }
-    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::caja, numBoton));
-    if (codigo >= 5) TrazaBooster(codigo, numBoton, "box", caja->isFree);
-    caja->BoosterUsado();
+    // An empty box, or added time once no time can be added: the press does nothing.
+    if (modelo->MotivoCaja(numBoton)) return;
+    const bool gratis = modelo->CajaGratis(numBoton);
+    if (!AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::caja, numBoton))) return;
+    caja->BoosterUsado(gratis);
 }
 
 void GameManager::TrazaBooster(int codigo, int numBoton, const char* via, bool gratis) const {
@@ -157,13 +114,10 @@ void GameManager::TrazaBooster(int codigo, int numBoton, const char* via, bool g
 
 void GameManager::LlamaAVentanaDeBoosters(TipoBooster boosterSeleccionado, int numeroBoton) {
     pref::misionBoosterUsadoDiario.Add(1);
-    BotonBooster* caja = Caja(numeroBoton);
-    ActivaPantallaUsosBoosterComunes(boosterSeleccionado, caja && caja->isFree);
+    ActivaPantallaUsosBoosterComunes(boosterSeleccionado, modelo ? modelo->CajaGratis(numeroBoton) : false);
 }
 
 void GameManager::ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bool esGratis) {
-    boosterPreparado = boosterSalido;
-    esTiradaGratis = esGratis;
     tiempoParado = true;
     for (int n = 1; n <= 3; ++n)
         if (BotonBooster* c = Caja(n)) c->MostrarMano(false);
@@ -173,9 +127,28 @@ void GameManager::ActivaPantallaUsosBoosterComunes(TipoBooster boosterSalido, bo
     }
 }
 
-void GameManager::ReseteamosBotonBoosterYAsignamosNuevo() {
-    pref::Booster.Set(numBotonBooster, 0);
-    NuevoBooster();
+void GameManager::AlCambiarVentana(const partida::Evento& e) {
+    if (e.acierto) {
+        LlamaAVentanaDeBoosters(static_cast<TipoBooster>(e.a), e.b);
+        return;
+    }
+    // A use refills its box from the list.
+    MuestraCaja(e.b, *modelo);
+    if (usosBoosterComunes) usosBoosterComunes->Cerrar(e.c == 1);
+}
+
+void GameManager::AlUsarVentana(int codigo, int numBoton, bool gratis) {
+    if (!gratis && usosBoosterComunes) usosBoosterComunes->RestarUsoBooster();
+    TrazaBooster(codigo, numBoton, "window", gratis);
+    DispararBooster(partida::TipoDeCaja(codigo));
+}
+
+void GameManager::AcreditaUsosDeVideo(float segundos) {
+    // The advert's uses and longer wait are granted by the advert source, which no server that replays
+    // the match can see: such a match is not offered for verification.
+    SinRegistro("a video reward was taken in the use window");
+    if (modelo && Services::instance)
+        modelo->AcreditaUsos(Services::instance->Boosters().usosBooster, segundos);
 }
 
 bool GameManager::CajaLibre(int n) const {
@@ -212,57 +185,55 @@ void GameManager::ClosePopup() {
 
 // ---- Energy-bar rewards ----
 
-void GameManager::RegaloConseguido() {
-    ++numeroRegalos;
-    bool regalo;
-    if (firstGame) {
-        ++callCounter;
-        regalo = !(callCounter == 1 || callCounter % 4 == 0);
-    } else {
-        int r = generador.Range(0, 100);
-        if (numeroRegalos == 1)
-            regalo = r < 50;
-        else if (numeroRegalos == 2)
-            regalo = r > 40;
-        else if (numeroRegalos == 3)
-            regalo = r > 30;
-        else
-            regalo = r > 25;
+void GameManager::MuestraEnergia(int milesimas) {
+    const float nuevo = static_cast<float>(milesimas) / 1000.0f;
+    if (barraAmarilla && barraAmarilla->image) {
+        if (tweenBarra) lm::Tweens::Kill(tweenBarra, false);
+        float mostrado = barraAmarilla->image->fillAmount;
+        auto& seq = lm::Tweens::NewSequence();
+        if (nuevo >= 1) {
+            seq.Append(lm::Tweens::Fill(barraAmarilla, 1, 1.0f))
+                .Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
+        } else {
+            if (mostrado > nuevo) seq.Append(lm::Tweens::Fill(barraAmarilla, 0, 0.01f));
+            seq.Append(lm::Tweens::Fill(barraAmarilla, nuevo, 1.0f));
+        }
+        tweenBarra = seq.Id();
     }
-    if (numeroRegalos == 3) EmojiUsuario(Emoji::estrellas);
-    if (lm::Trace::Enabled())
-        lm::Trace::Emit("match", {{"event", "reward"}, {"n", numeroRegalos}, {"gift", regalo}});
-    if (regalo)
-        RegaloGratis();
-    else
-        BoosterGratis();
+    if (nuevo < 1) return;
+    // A full bar: the model's reward follows as its events.
+    if (auto* sm = SoundManager::instance) sm->PlayBonusDisponible();
+    AnimaEnergiaBoost();
+    if (!pref::TutorialSenalarBooster.Exists() && VariablesRemotas::TutorialGuiado())
+        TutorialSenalarBooster();
 }
 
-void GameManager::BoosterGratis() {
-    for (int n = 1; n <= 3; ++n) {
-        BotonBooster* c = Caja(n);
-        if (!c || c->isFree) continue;
+void GameManager::AlCambiarBolaDeOro(bool abierta) {
+    // The screen opens its view when the booster fires (or its tip closes); the model ends it.
+    if (!abierta && bolaDeOroManager) bolaDeOroManager->TerminaBolaDeOro();
+}
+
+void GameManager::AlRegalo(int numero, bool regalo) {
+    if (numero == 3) EmojiUsuario(Emoji::estrellas);
+    if (lm::Trace::Enabled())
+        lm::Trace::Emit("match", {{"event", "reward"}, {"n", numero}, {"gift", regalo}});
+}
+
+void GameManager::AlCajaGratis(int numBoton) {
+    if (BotonBooster* c = Caja(numBoton)) {
         c->MarcaBoosterGratis();
         if (popUpBoosterRegalo) popUpBoosterRegalo->Init(c->tipoBooster);
-        pref::misionBoostersGratisDiarios.Add(1);
-        EmojiUsuario(Emoji::gafasDeSol);
-        return;
     }
-    RegaloConseguido();
+    pref::misionBoostersGratisDiarios.Add(1);
+    EmojiUsuario(Emoji::gafasDeSol);
 }
 
-void GameManager::RegaloGratis() {
-    for (;;) {
-        int k = generador.Range(0, 5);
-        if (popUpBoosterRegalo)
-            popUpBoosterRegalo->InitRegalo(static_cast<PopUpBoosterRegalo::TipoRegalo>(k));
-        if (k >= 2 && k <= 4) {
-            if (hooks.sumaPuntosRival) hooks.sumaPuntosRival(-50 * (k - 1));
-        } else if (k == 5) {
-            if (dobleVelocidadBolas) continue;
-            StartRoutine(DobleVelocidadBolas(), "DobleVelocidadBolas");
-        }
-        return;
+void GameManager::AlRegaloRival(int tipo) {
+    if (popUpBoosterRegalo) popUpBoosterRegalo->InitRegalo(static_cast<PopUpBoosterRegalo::TipoRegalo>(tipo));
+    if (tipo >= 2 && tipo <= 4) {
+        if (hooks.sumaPuntosRival) hooks.sumaPuntosRival(-50 * (tipo - 1));
+    } else if (tipo == 5 && !dobleVelocidadBolas) {
+        StartRoutine(DobleVelocidadBolas(), "DobleVelocidadBolas");
     }
 }
 
@@ -308,7 +279,6 @@ void GameManager::MuestraKind(lm::Node* boton, TipoBooster tipo) {
             b->scale = {1, 1};
         }
     }
-    boosterActivo = tipo;
     if (lm::Node* vacio = Find("zonaBoosters/stack/botonVacio")) vacio->SetActive(false);
 }
 
@@ -326,16 +296,21 @@ void GameManager::EstadoBotonBoosterTiempo() {
 }
 
 void GameManager::ActivaUltimoBotonDeBooster() {
+    if (modelo) MuestraPila(*modelo);
+}
+
+void GameManager::MuestraPila(const partida::Partida& p) {
+    const std::vector<TipoBooster>& pila = p.Pila();
     ++refrescosStack;
     size_t lleno = CartonesEnJuego() == 1 ? 3 : 4;
     if (lm::Node* etiqueta = Find("zonaBoosters/stack/etiquetaLleno")) {
-        if (boostersAcumulados.size() != lleno)
+        if (pila.size() != lleno)
             lm::Tweens::Fade(etiqueta, 0, 1.0f);
         else
             lm::Tweens::Fade(etiqueta, 1, 0.3f);
     }
     lm::Node* boton = Find("zonaBoosters/stack/botonBoosters");
-    if (boostersAcumulados.empty()) {
+    if (pila.empty()) {
         for (TipoBooster t : {TipoBooster::bolaDeOro, TipoBooster::marcaLibre, TipoBooster::doblePuntos,
                               TipoBooster::boosterTiempo})
             if (lm::Node* b = Find(NombreBotonTipo(t))) b->SetActive(false);
@@ -349,7 +324,7 @@ void GameManager::ActivaUltimoBotonDeBooster() {
         lm::Tweens::Fade(boton, 1, 1.0f);
         lm::Tweens::PunchScale(boton, {0.05f, 0.05f}, 2.0f);
     }
-    switch (boostersAcumulados.front()) {
+    switch (pila.front()) {
         case TipoBooster::bolaDeOro:
             EstadoBotonBolaDeOro();
             break;
@@ -366,30 +341,62 @@ void GameManager::ActivaUltimoBotonDeBooster() {
     const char* fichas[3] = {"zonaBoosters/stack/fichaDebajo", "zonaBoosters/stack/fichadebajo1",
                              "zonaBoosters/stack/fichadebajo2"};
     static constexpr const char* kIconos[4] = {"\xE2\x97\x8F", "\xE2\x9C\x93", "x2", "+10"};
-    size_t n = boostersAcumulados.size();
+    size_t n = pila.size();
     if (n > 4) return;
     for (size_t i = 0; i < 3; ++i) {
         lm::Node* f = Find(fichas[i]);
         if (!f) continue;
         bool enUso = n >= 2 && i + 1 < n;
         if (enUso)
-            if (lm::Node* icono = f->Child("icono"))
-                icono->SetText(kIconos[static_cast<int>(boostersAcumulados[i + 1])]);
+            if (lm::Node* icono = f->Child("icono")) icono->SetText(kIconos[static_cast<int>(pila[i + 1])]);
         lm::Tweens::Fade(f, enUso ? 1.0f : 0.0f, 0.3f).SetDelay(1.0f);
     }
 }
 
-void GameManager::RemueveAcumulado(TipoBooster tipo) {
-    auto it = std::find(boostersAcumulados.begin(), boostersAcumulados.end(), tipo);
-    if (it != boostersAcumulados.end()) boostersAcumulados.erase(it);
-    ActivaUltimoBotonDeBooster();
+void GameManager::DispararBoosterActivo() {
+    if (gameEnded || !modelo || modelo->MotivoPila()) return;
+    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
 }
 
-void GameManager::DispararBoosterActivo() {
-    if (gameEnded || boostersAcumulados.empty()) return;
-    AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
-    TrazaBooster(CodigoDe(boosterActivo), 0, "stack", true);
-    DispararBooster(boosterActivo);
+void GameManager::AlDispararBooster(const partida::Evento& e) {
+    const int codigo = e.a, numBoton = e.b;
+    const bool gratis = e.acierto;
+    switch (e.c) {
+        case 0:  // a box that fires at once
+            DisparaCaja(codigo);
+            TrazaBooster(codigo, numBoton, "box", gratis);
+            break;
+        case 1:  // the use window
+            AlUsarVentana(codigo, numBoton, gratis);
+            break;
+        default:  // the stack
+            TrazaBooster(codigo, 0, "stack", true);
+            DispararBooster(static_cast<TipoBooster>(codigo - 1));
+            break;
+    }
+}
+
+void GameManager::DisparaCaja(int codigo) {
+    auto* za = ZebAnalytics::instance;
+    switch (codigo) {
+        case 5:
+            BoosterTiempoEpico();
+            if (za) za->TiempoEpico_metrica(1);
+            break;
+        case 7:
+            BolaDeOroDoble();
+            if (za) za->BoladeOrox2_metrica(1);
+            break;
+        case 8:
+            TriplePuntos();
+            if (za) za->TriplePuntos_metrica(1);
+            break;
+        case 9:  // its recharge comes as the model's energy events
+            if (za) za->RecargaAutomatica_metrica(1);
+            break;
+        default:
+            break;
+    }
 }
 
 void GameManager::DispararBooster(TipoBooster tipo) {
@@ -431,12 +438,10 @@ void GameManager::BolaDeOro() {
     if (auto* sm = SoundManager::instance) sm->PlayBoladeOro();
     if (bolaDeOroManager && !aviso) bolaDeOroManager->Init();
     OcultaBotonTipo(TipoBooster::bolaDeOro);
-    RemueveAcumulado(TipoBooster::bolaDeOro);
 }
 
 void GameManager::BolaDeOroDoble() {
     if (gameEnded) return;
-    bolaDeOroDoble = true;
     tiempoParado = true;
     if (auto* sm = SoundManager::instance) sm->PlayBoladeOro();
     if (bolaDeOroManager) bolaDeOroManager->Init();
@@ -447,7 +452,6 @@ void GameManager::MarcaLibre() {
     tiempoParado = true;
     ActivaTutorialMarcaLibre();
     if (auto* sm = SoundManager::instance) sm->PlayMarcaLibre();
-    marcaLibreActiva = true;
     OcultaBotonTipo(TipoBooster::marcaLibre);
     MostrarOcultarBolas(false);
     if (lm::Node* grupo = Find("marcaLibre")) {
@@ -458,39 +462,28 @@ void GameManager::MarcaLibre() {
         marcaLibreRutina.Stop();
         marcaLibreRutina = StartRoutine(CuentaAtrasMarcaLibre(), "CuentaAtrasMarcaLibre");
     }
-    // With every cell daubed no tap can take it: it ends at once rather than hold the clock.
-    if (!HayCasillaLibre()) QuitarMarcaLibre();
-}
-
-bool GameManager::HayCasillaLibre() {
-    for (int carton = 1; carton <= CartonesEnJuego(); ++carton)
-        for (int col = 0; col < 5; ++col)
-            for (Casilla* c : Columna(carton, col))
-                if (!c->yaPulsada && !c->casillaEstrella) return true;
-    return false;
+    // With every cell daubed the model ends it at once rather than hold the clock.
+    if (!MarcaLibreActiva()) QuitarMarcaLibre();
 }
 
 lm::Routine GameManager::CuentaAtrasMarcaLibre() {
     lm::Node* texto = Find("marcaLibre/texto");
-    timerMarcaLibre = 10;
     if (texto) texto->SetText("10");
-    while (timerMarcaLibre > 0) {
+    for (;;) {
         co_await lm::NextFrame();
-        timerMarcaLibre -= lm::Time::DeltaTime();
-        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(timerMarcaLibre))));
-    }
-    if (pref::mostrarGato.Exists() || !HayCasillaLibre()) {
-        if (texto) texto->SetText("0");
-        QuitarMarcaLibre();
-    } else {
-        // The first time it runs out the free daub waits for the player's tap.
-        pref::mostrarGato.Set(1);
+        if (!MarcaLibreActiva()) co_return;  // the model ended it: `QuitarMarcaLibre` hides it
+        const float resto = modelo->RestanteMarcaLibre();
+        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(resto))));
+        if (resto < 0) {
+            // The first time it runs out the free daub waits for the player's tap.
+            pref::mostrarGato.Set(1);
+            co_return;
+        }
     }
 }
 
 void GameManager::QuitarMarcaLibre() {
     if (!gameEnded) tiempoParado = false;
-    marcaLibreActiva = false;
     marcaLibreRutina.Stop();
     if (lm::Node* grupo = Find("marcaLibre")) {
         lm::Tweens::KillTarget(grupo);
@@ -498,81 +491,54 @@ void GameManager::QuitarMarcaLibre() {
         grupo->SetActive(false);
     }
     MostrarOcultarBolas(true);
-    RemueveAcumulado(TipoBooster::marcaLibre);
 }
 
-lm::Routine GameManager::CuentaAtrasMultiplicador(float* temporizador, bool* activo, lm::Node* grupo,
-                                                  lm::Node* texto) {
-    *temporizador = 10;
+float GameManager::RestanteMultiplicador(bool triple) const {
+    if (!modelo) return 0;
+    return triple ? modelo->RestanteTriplePuntos() : modelo->RestanteDoblePuntos();
+}
+
+lm::Routine GameManager::CuentaAtrasMultiplicador(bool triple, lm::Node* grupo, lm::Node* texto) {
+    // The model runs the multiplier; its countdown text shows the whole seconds it has left.
     if (texto) texto->SetText("10");
-    while (*temporizador > 0) {
+    while (RestanteMultiplicador(triple) > 0) {
         co_await lm::NextFrame();
-        if (!tiempoParado) *temporizador -= lm::Time::DeltaTime();
-        if (texto) texto->SetText(std::to_string(std::max(0, static_cast<int>(*temporizador))));
+        if (texto)
+            texto->SetText(std::to_string(std::max(0, static_cast<int>(RestanteMultiplicador(triple)))));
     }
     if (texto) texto->SetText("0");
-    *activo = false;
     if (grupo) lm::Tweens::Fade(grupo, 0, 0.3f);
+}
+
+void GameManager::MuestraMultiplicador(bool triple) {
+    lm::Node* grupo = Find("doblePuntosGroup");
+    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos"))
+        etiqueta->SetText(triple ? "X3" : "X2");
+    lm::RoutineHandle& rutina = triple ? rutinaTriplePuntos : rutinaDoblePuntos;
+    if (!rutina.Running())
+        rutina = StartRoutine(CuentaAtrasMultiplicador(triple, grupo, Find("doblePuntosGroup/texto")),
+                              triple ? "CuentaAtrasTriplePuntos" : "CuentaAtrasDoblePuntos");
+    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
+    if (grupo) {
+        grupo->SetActive(true);
+        lm::Tweens::Fade(grupo, 1, 0.3f);
+    }
 }
 
 void GameManager::DoblePuntos() {
     if (gameEnded) return;
-    if (triplePuntos) {
+    if (TriplePuntosActivo()) {
         LanzaMensajeMarca(Traduce("yaTienesMultiplicador"), false);
         return;
     }
     ActivaTutorialX2();
-    lm::Node* grupo = Find("doblePuntosGroup");
-    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos")) etiqueta->SetText("X2");
-    if (doblePuntos && rutinaDoblePuntos.Running())
-        timerDoblePuntos += 10;
-    else
-        rutinaDoblePuntos = StartRoutine(
-            CuentaAtrasMultiplicador(&timerDoblePuntos, &doblePuntos, grupo, Find("doblePuntosGroup/texto")),
-            "CuentaAtrasDoblePuntos");
-    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    doblePuntos = true;
-    if (grupo) {
-        grupo->SetActive(true);
-        lm::Tweens::Fade(grupo, 1, 0.3f);
-    }
+    MuestraMultiplicador(false);
     OcultaBotonTipo(TipoBooster::doblePuntos);
-    RemueveAcumulado(TipoBooster::doblePuntos);
 }
 
 void GameManager::TriplePuntos() {
     if (gameEnded) return;
-    lm::Node* grupo = Find("doblePuntosGroup");
-    if (lm::Node* etiqueta = Find("doblePuntosGroup/etiquetaMultiplicadorDePuntos")) etiqueta->SetText("X3");
-    if (triplePuntos && rutinaTriplePuntos.Running())
-        timerTriplePuntos += 10;
-    else
-        rutinaTriplePuntos = StartRoutine(CuentaAtrasMultiplicador(&timerTriplePuntos, &triplePuntos, grupo,
-                                                                   Find("doblePuntosGroup/texto")),
-                                          "CuentaAtrasTriplePuntos");
-    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    triplePuntos = true;
-    if (grupo) {
-        grupo->SetActive(true);
-        lm::Tweens::Fade(grupo, 1, 0.3f);
-    }
-}
-
-void GameManager::DobleExp() {
-    if (gameEnded) return;
-    lm::Node* grupo = Find("dobleExpGroup");
-    if (dobleExpActivado && rutinaDobleExp.Running())
-        timerDobleExp += 10;
-    else
-        rutinaDobleExp = StartRoutine(
-            CuentaAtrasMultiplicador(&timerDobleExp, &dobleExpActivado, grupo, Find("dobleExpGroup/texto")),
-            "CuentaAtrasDobleExp");
-    if (auto* sm = SoundManager::instance) sm->PlayDoblePuntos();
-    dobleExpActivado = true;
-    if (grupo) {
-        grupo->SetActive(true);
-        lm::Tweens::Fade(grupo, 1, 0.3f);
-    }
+    MuestraMultiplicador(true);
 }
 
 void GameManager::BoosterTiempo() {
@@ -581,7 +547,6 @@ void GameManager::BoosterTiempo() {
     boosterTiempoActivado = true;
     OcultaBotonTipo(TipoBooster::boosterTiempo);
     LanzaMensajeMarca("+10 " + Traduce("segundos"), false);
-    RemueveAcumulado(TipoBooster::boosterTiempo);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
 }
 
@@ -590,10 +555,4 @@ void GameManager::BoosterTiempoEpico() {
     boosterTiempoEpicoActivado = true;
     LanzaMensajeMarca("+15 " + Traduce("segundos"), false);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
-}
-
-void GameManager::RecargaAutomatica() {
-    if (gameEnded) return;
-    SumarExp(1);
-    SumarExp(1);
 }

@@ -50,50 +50,37 @@ lm::Routine GameManager::CuentaAtrasVoz() {
     if (lector) lector->DiVamos();
 }
 
-lm::Routine GameManager::StartCountdown(float tiempo) {
-    if (hooks.empiezaMarcador) hooks.empiezaMarcador(tiempoJuego);
-    co_await lm::WaitSeconds(3.5f);
-    if (!modelo) NextBall();
-    gameStarted = true;
-    timer = tiempo != 0 ? tiempo : tiempoJuego;
-    for (;;) {
-        co_await lm::NextFrame();
-        float dt = lm::Time::DeltaTime();
-        if (!tiempoParado) {
-            if (bolaEnCola) NextBall();
-            timer -= dt;
-            if (tiempoText) tiempoText->SetText(TextoReloj(timer));
-            if (timer > 0 && static_cast<int>(std::floor(timer / 60)) == 0)
-                SegundosFinales(static_cast<int>(std::floor(std::fmod(timer, 60.0f))));
-        }
-        if (timer <= 0) break;
-        if (timer < 21 && bingoButtonGold && bingoButtonGold->ActiveSelf() && manoBingo)
-            manoBingo->SetActive(true);
-        TickManosBooster(dt);
-        if (boosterTiempoActivado) {
-            timer += 10;
-            boosterTiempoActivado = false;
-            KillCuentaAtras();
-        }
-        if (boosterTiempoEpicoActivado) {
-            timer += 15;
-            boosterTiempoEpicoActivado = false;
-            KillCuentaAtras();
-        }
+void GameManager::SigueReloj() {
+    if (!GetGameStarted() || partidaTerminada) return;
+    // One second after zero the model stops the match: the screen's parts read it here.
+    if (modelo->Acabada()) {
+        tiempoParado = true;
+        gameEnded = true;
     }
+    if (noAdmitasBoosterTiempo || modelo->FinPorBingos()) return;
+    if (modelo->TiempoAgotado()) {
+        MuestraFinDeTiempo();
+        return;
+    }
+    const float reloj = modelo->Reloj();
+    if (!tiempoParado) {
+        if (bolaEnCola) NextBall();
+        if (tiempoText) tiempoText->SetText(TextoReloj(reloj));
+        if (reloj > 0 && reloj < 60) SegundosFinales(static_cast<int>(std::floor(std::fmod(reloj, 60.0f))));
+    }
+    if (reloj < 21 && bingoButtonGold && bingoButtonGold->ActiveSelf() && manoBingo)
+        manoBingo->SetActive(true);
+    TickManosBooster(lm::Time::DeltaTime());
+}
+
+void GameManager::MuestraFinDeTiempo() {
     noAdmitasBoosterTiempo = true;
-    faseFinal = true;
     if (tiempoText) tiempoText->SetText("0:00");
     if (lm::Node* over = Find("banners/gameOverCartel")) {
         over->SetActive(true);
         lm::Tweens::Fade(over, 1, 1.0f);
     }
     paraBolas = true;
-    co_await lm::WaitSeconds(1.0f);
-    tiempoParado = true;
-    gameEnded = true;
-    co_await lm::WaitSeconds(2.0f);
-    FinPartida();
 }
 
 void GameManager::Aviso(lm::Node* banner, bool vibrar) {
@@ -174,7 +161,6 @@ void GameManager::SegundosFinales(int s) {
         avisoEmoji5 = true;
         EmojiUsuario(GetPuntos() > PuntosRivalMostrados() ? Emoji::satisfecho : Emoji::lagrima);
     }
-    if (s <= 28) mensajeTerminar = true;
 }
 
 void GameManager::VibraTodo(bool /*vibrafuerte*/) {
@@ -239,13 +225,11 @@ void GameManager::EntregaResumen(bool quitada) {
 void GameManager::FinPartida() {
     if (partidaTerminada) return;
     partidaTerminada = true;
-    cuentaAtrasGeneral.Stop();
     if (panelTerminarJuego) panelTerminarJuego->SetActive(false);
     gameEnded = true;
     tiempoParado = true;
     pref::misionPartidasJugadasDiarias.Add(1);
-    if (Services* s = Services::instance)
-        if (hooks.puntosAcumuladosRival) s->SetPuntosRival(hooks.puntosAcumuladosRival());
+    if (Services* s = Services::instance) s->SetPuntosRival(PuntosRivalMostrados());
     EntregaResumen(false);
     pref::misionPuntosPorPartida.Set(GetPuntos());
 }
@@ -253,7 +237,6 @@ void GameManager::FinPartida() {
 void GameManager::FuerzaFinPartida() {
     if (partidaTerminada) return;
     partidaTerminada = true;
-    cuentaAtrasGeneral.Stop();
     gameEnded = true;
     tiempoParado = true;
     if (panelTerminarJuego) panelTerminarJuego->SetActive(false);
@@ -262,10 +245,11 @@ void GameManager::FuerzaFinPartida() {
 }
 
 void GameManager::PausePulsado() {
-    if (marcaLibreActiva || gameEnded) return;
+    if (MarcaLibreActiva() || gameEnded) return;
     // An already stopped clock (a window, the panel) is not paused again.
-    if (!mensajeTerminar && !tiempoParado) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pausa));
-    if (mensajeTerminar) {
+    const bool soloElFin = modelo && modelo->OfreceSoloElFin();
+    if (!soloElFin && !tiempoParado) AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pausa));
+    if (soloElFin) {
         if (panelTerminarJuego) {
             panelTerminarJuego->SetActive(true);
             panelTerminarJuego->opacity = 0;
@@ -381,7 +365,7 @@ void GameManager::MuestraCarton3() {
 }
 
 void GameManager::CartonCompleto() {
-    if (!gameStarted) return;
+    if (!GetGameStarted()) return;
     lm::Node* overlay = Find("overlayCartonCompleto");
     if (!overlay) return;
     overlay->SetActive(true);

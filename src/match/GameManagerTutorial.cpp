@@ -162,7 +162,7 @@ void GameManager::TutorialSiguiente() {
     if (lm::Node* mano = Find("TutorialGroup/tutorialHand")) mano->SetActive(false);
     if (lm::Node* brillo = Find("TutorialGroup/tutorialShine")) brillo->SetActive(false);
     MuestraGrupoTutorial(false);
-    if (!gameStarted) ArrancaPartida();
+    if (!GetGameStarted()) ArrancaPartida();
     lm::Time::SetTimeScale(1);
     if (!gameEnded) tiempoParado = false;
     if (ultimaFueLlamada && casillaBoton) {
@@ -208,7 +208,7 @@ void GameManager::TutorialSenalarBooster() {
     const char* objetos[4] = {"bolaDeOroObject", "marcaLibreObject", "doblePuntosObject", "timeObject"};
     for (int i = 0; i < 4; ++i)
         if (lm::Node* o = Find(std::string("TutorialGroup/tutorialSe_alarBooster/") + objetos[i]))
-            o->SetActive(i == static_cast<int>(boosterActivo));
+            o->SetActive(modelo && i == static_cast<int>(modelo->PilaArriba()));
     MostrarPagina(Find("TutorialGroup/tutorialSe_alarBooster"), tutorialBooster);
     MuestraGrupoTutorial(tutorialBooster);
 }
@@ -218,11 +218,8 @@ void GameManager::TutorialSenalar() {
     MuestraGrupoTutorial(false);
     tutorialBooster = false;
     lm::Time::SetTimeScale(1);
-    if (!VariablesRemotas::NuevoGamePlay() && !boostersAcumulados.empty()) {
-        // The tip's button fires the booster on top of the stack, as the stack itself does.
-        AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::pila));
-        DispararBooster(boosterActivo);
-    }
+    // The tip's button fires the booster on top of the stack, as the stack itself does.
+    if (!VariablesRemotas::NuevoGamePlay()) DispararBoosterActivo();
 }
 
 void GameManager::AbreTutorialBooster(lm::Node* tip) {

@@ -24,9 +24,10 @@ enum class Emoji {
 using ResumenPartida = partida::Resumen;
 
 struct MatchHooks {
-    // SimulacionRival: start scoring with the match length; its simulated score; add or take points.
-    std::function<void(float tiempo)> empiezaMarcador;
-    std::function<int()> puntosAcumuladosRival;
+    // SimulacionRival: the model's rival reached `puntos` with a step of `paso` (a theft is negative).
+    std::function<void(int puntos, int paso)> muestraPuntosRival;
+    // Left empty by the screens: a theft gift is the model's, and its rival score comes through
+    // `muestraPuntosRival`. Tests may fill it to see the gifts the screen draws.
     std::function<void(int puntos)> sumaPuntosRival;
     // EmojiManager.
     std::function<void(Emoji)> lanzaEmojiUsuario;

@@ -1,8 +1,7 @@
 #pragma once
-// The simulated rival of a match screen: its name, its shown score and the score that climbs once a
-// running second towards the figure the server named. The match clock starts it, theft gifts take
-// points away, and the lead indicator and the final result read it.
-#include <functional>
+// The rival of a match screen: its name and its shown score. The match model simulates the rival (the
+// climb towards the figure the server named, the cap, the new-player rule, thefts, clock stops); this
+// view counts the shown score up or down to each score the model gives.
 #include <string>
 
 #include "platform/Node.h"
@@ -15,7 +14,7 @@ class SimulacionRival : public lm::Controller {
 public:
     SimulacionRival() = default;
 
-    // Adds the rival to a match screen and fills the match controller's rival hooks.
+    // Adds the rival to a match screen and fills the match controller's rival hook.
     static SimulacionRival* Adjunta(lm::Scene& scene, GameManager& partida);
 
     void Open() override;
@@ -23,29 +22,20 @@ public:
     std::string nombreRival;
     lm::Node* puntosRivalTxt = nullptr;
     lm::Node* nombreRivalTxt = nullptr;
-    int puntosRival = 0;       // the target the server gave
-    int puntosAcumulados = 0;  // simulated so far
-    lm::RoutineHandle sumarPuntos;
+    int puntosRival = 0;  // the target the server gave
 
-    // What the rival needs from the match, so that it can also run beside a test harness.
-    std::function<bool()> relojParado;       // the match clock is stopped
-    std::function<int()> puntosJugador;      // the player's score
-    std::function<void()> refrescaMarcador;  // the lead indicator
-
-    void EmpiezaMarcador(float time);
-    void SumaPuntosRival(int puntos);
+    // The model's rival took a step of `paso` (a theft is negative) and reached `puntos`: the shown score
+    // counts towards it.
+    void MuestraPuntosRival(int puntos, int paso);
     int GetPuntosAcumuladosRival() const { return puntosAcumulados; }
-    // The score as shown right now (it trails the simulated score while counting up).
+    // The score as shown right now (it trails the model's score while counting).
     int PuntosMostrados() const { return puntosMostrados; }
 
-    // Points per second for a target over a match length: halves go to the even neighbour.
-    static int PuntosPorSegundo(int objetivo, float time);
-
 private:
-    lm::Routine Marcador(float time);
     lm::Routine CuentaPuntos(int desde, int hasta, int paso);
     void Muestra(int valor);
 
+    int puntosAcumulados = 0;  // the model's last score
     int puntosMostrados = 0;
-    lm::RoutineHandle marcador;
+    lm::RoutineHandle sumarPuntos;
 };

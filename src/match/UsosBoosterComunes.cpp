@@ -142,6 +142,8 @@ void UsosBoosterComunes::SetUsosBoosterComunes(TipoBooster tipo, bool free) {
             tutorial->SetActive(true);
             cuentaAtras.Stop();
             primerBooster = true;
+            if (GameManager* gm = Partida())
+                gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::esperaVentana));
         }
     } else {
         cuentaAtras.Stop();
@@ -156,10 +158,11 @@ void UsosBoosterComunes::ArrancaCuentaAtras(bool trasVideo) {
 }
 
 lm::Routine UsosBoosterComunes::CuentaAtrasElegir(bool trasVideo) {
-    tiempo->SetText(trasVideo ? "20s" : "10s");
-    restante = trasVideo ? 20.0f : 10.0f;
+    const float segundos = trasVideo ? kSegundosTrasVideo : 10.0f;
+    tiempo->SetText(std::to_string(static_cast<int>(segundos)) + "s");
+    restante = segundos;
     co_await lm::WaitSeconds(1.0f);
-    restante = trasVideo ? 19.0f : 9.0f;
+    restante = segundos - 1;
     bool pulsando = false;
     while (restante > 0) {
         co_await lm::NextFrame();
@@ -171,7 +174,8 @@ lm::Routine UsosBoosterComunes::CuentaAtrasElegir(bool trasVideo) {
         }
     }
     tiempo->SetText("0s");
-    Cerrar(true);
+    // The model closes its window at the same moment; without one (no match) the view closes itself.
+    if (!Partida() || !Partida()->Modelo()) Cerrar(true);
 }
 
 void UsosBoosterComunes::TiraBooster() {
@@ -181,21 +185,17 @@ void UsosBoosterComunes::TiraBooster() {
     if (!esGratis && usos <= 0) return;
     usado = true;
     cuentaAtras.Stop();
-    if (GameManager* gm = Partida())
-        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::usarVentana));
-    auto* za = ZebAnalytics::instance;
-    if (esGratis) {
-        if (za) za->BoosterGratisGastado();
-    } else {
-        RestarUsoBooster();
-        if (za) za->BoosterNormalGastado();
+    if (auto* za = ZebAnalytics::instance) {
+        if (esGratis)
+            za->BoosterGratisGastado();
+        else
+            za->BoosterNormalGastado();
     }
     if (boosterSeleccionado == TipoBooster::boosterTiempo && pref::PrimeraVezTiempo.Get() == 0)
         paraTiempo = true;
-    GameManager* gm = Partida();
-    if (gm) gm->TrazaBooster(pref::Booster.Get(gm->numBotonBooster), gm->numBotonBooster, "window", esGratis);
-    if (gm) gm->DispararBooster(boosterSeleccionado);
-    if (gm && VariablesRemotas::NuevoGamePlay()) gm->ReseteamosBotonBoosterYAsignamosNuevo();
+    // The model spends the use and fires the booster; the screen shows it from the model's events.
+    if (GameManager* gm = Partida())
+        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::usarVentana));
     Cerrar(false);
 }
 
@@ -227,7 +227,7 @@ void UsosBoosterComunes::VerVideoCB() {
     if (!ventana) return;
     // The advert's two uses and longer wait are granted by the advert source, which no server that replays
     // the match can see: such a match is not offered for verification.
-    if (GameManager* gm = Partida()) gm->SinRegistro("a video reward was taken in the use window");
+    if (GameManager* gm = Partida()) gm->AcreditaUsosDeVideo(kSegundosTrasVideo);
     tiradaNormal->SetActive(true);
     sinBoosters->SetActive(false);
     yaTienesBoosters->SetActive(true);
@@ -239,6 +239,8 @@ void UsosBoosterComunes::VerVideoCB() {
 
 void UsosBoosterComunes::TutorialContinuar() {
     tiradaNormal->SetActive(true);
+    if (GameManager* gm = Partida(); gm && tutorial->ActiveSelf())
+        gm->AplicaEntrada(partida::Entrada::De(partida::TipoEntrada::sigueVentana));
     tutorial->SetActive(false);
     ArrancaCuentaAtras(false);
     if (primerBooster) tutorialPrimerBooster->SetActive(true);

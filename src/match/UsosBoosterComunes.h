@@ -39,6 +39,7 @@ public:
     void RestarUsoBooster();
     int DameUnBoosterRestante();
     float TiempoRestante() const { return restante; }
+    static constexpr float kSegundosTrasVideo = 20.0f;  // the offer's time after a watched video
 
 private:
     lm::Routine CuentaAtrasElegir(bool trasVideo);

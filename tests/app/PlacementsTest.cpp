@@ -26,8 +26,9 @@ TEST_F(PlacementsAgainstTheServer, EveryPlacementTheGameCanSendIsOneTheServerPay
     for (const placements::Placement& placement : placements::kPlacements) {
         const std::string name(placement.name), list(placements::ListOf(placement));
         if (list.empty()) continue;  // the daily video rewards have their own endpoint
-        if (placement.slot >= 0)
+        if (placement.slot >= 0) {
             EXPECT_EQ(config["ads"][list][static_cast<size_t>(placement.slot)]["name"], name) << name;
+        }
         const Reply reply = Post(p, "/ad/collect",
                                  {{"timestamp", std::to_string(now_)},
                                   {"placement", name},

@@ -16,12 +16,15 @@ int Codigo(TipoBooster t) {
 
 TEST_F(MatchTest, BoxesFillFromTheListAndOverwriteBoxOneWhenFull) {
     GameManager* gm = Abre({.casino = 5});
-    const auto& lista = gm->listadoBoosters;
-    EXPECT_EQ(pref::Booster.Get(1), Codigo(lista[1]));
-    EXPECT_EQ(pref::Booster.Get(2), Codigo(lista[2]));
-    EXPECT_EQ(pref::Booster.Get(3), Codigo(lista[3]));
-    EXPECT_EQ(gm->boostersAcumulados.size(), 3u);
-    EXPECT_EQ(gm->cuentaBoosters, 3);
+    ASSERT_NE(gm->Modelo(), nullptr);
+    const auto& lista = gm->Modelo()->ListaBoosters();
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(pref::Booster.Get(n), Codigo(lista[static_cast<size_t>(n)]));
+        EXPECT_EQ(gm->Modelo()->CodigoCaja(n), pref::Booster.Get(n));
+    }
+    // Three boosters taken from the list, the newest on top of the stack, which shows it.
+    EXPECT_EQ(gm->Modelo()->Pila(), (std::vector<TipoBooster>{lista[3], lista[2], lista[1]}));
+    EXPECT_EQ(gm->Modelo()->PilaArriba(), lista[3]);
 
     // Boxes that already hold codes: box 1 is overwritten three times and ends with entry 3.
     TearDown();
@@ -30,7 +33,8 @@ TEST_F(MatchTest, BoxesFillFromTheListAndOverwriteBoxOneWhenFull) {
     pref::Booster.Set(2, 7);
     pref::Booster.Set(3, 5);
     gm = Abre({.casino = 5});
-    EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->listadoBoosters[3]));
+    EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->Modelo()->ListaBoosters()[3]));
+    EXPECT_EQ(gm->Modelo()->CodigoCaja(1), pref::Booster.Get(1));
     EXPECT_EQ(pref::Booster.Get(2), 7);
     EXPECT_EQ(pref::Booster.Get(3), 5);
 }
@@ -44,7 +48,7 @@ TEST_F(MatchTest, LowCasinosAndCompulsoryBoostersResetTheBoxes) {
         pref::Booster.Set(5, 9);
         GameManager* gm = Abre({.casino = casino});
         EXPECT_EQ(pref::Booster.Get(5), 0);
-        EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->listadoBoosters[1]));
+        EXPECT_EQ(pref::Booster.Get(1), Codigo(gm->Modelo()->ListaBoosters()[1]));
         EXPECT_EQ(Nodo("zonaBoosters/abrirPanelBoosters")->Button().interactable, !obligatorios);
     }
 }
@@ -66,12 +70,16 @@ TEST_F(MatchTest, BoxPressesByCode) {
         SetUp();
         services->StateForTests().boosters.usosBooster = 3;
         GameManager* gm = AbreYEmpieza({.casino = 6});
-        pref::Booster.Set(2, c.codigo);
-        gm->noAdmitasBoosterTiempo = c.trasElFinal;
+        PonCaja(*gm, 2, c.codigo);
+        if (c.trasElFinal) {
+            gm->noAdmitasBoosterTiempo = true;
+            partida::PruebaDePartida::SinTiempoAnadido(*gm->Modelo());
+        }
         gm->BotonBoost(2);
         EXPECT_EQ(gm->usosBoosterComunes->Visible(), c.ventana);
+        EXPECT_EQ(gm->Modelo()->VentanaAbierta(), c.ventana);
         if (c.ventana) {
-            EXPECT_EQ(gm->boosterPreparado, c.tipo);
+            EXPECT_EQ(gm->usosBoosterComunes->boosterSeleccionado, c.tipo);
             EXPECT_TRUE(gm->tiempoParado);
             EXPECT_EQ(pref::cadenaBoosters.Get(), std::to_string(static_cast<int>(gm->boost2->tipoBooster)));
         } else {
@@ -83,45 +91,52 @@ TEST_F(MatchTest, BoxPressesByCode) {
 
 TEST_F(MatchTest, TripleAndDoublePointsExcludeEachOther) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->DoblePuntos();
-    EXPECT_TRUE(gm->doblePuntos);
-    pref::Booster.Set(1, 8);
+    Dispara(*gm, TipoBooster::doblePuntos);
+    EXPECT_TRUE(gm->DoblePuntosActivo());
+    PonCaja(*gm, 1, 8);
     gm->BotonBoost(1);
-    EXPECT_FALSE(gm->triplePuntos);
+    EXPECT_FALSE(gm->TriplePuntosActivo());
+    EXPECT_FALSE(gm->Modelo()->TriplePuntos());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     // Extending double points adds 10 s (the model counts the activations).
-    float resto = gm->timerDoblePuntos;
-    gm->DoblePuntos();
-    EXPECT_FLOAT_EQ(gm->timerDoblePuntos, resto + 10);
+    float resto = gm->Modelo()->RestanteDoblePuntos();
+    Dispara(*gm, TipoBooster::doblePuntos);
+    EXPECT_FLOAT_EQ(gm->Modelo()->RestanteDoblePuntos(), resto + 10);
     Segundos(21);
-    EXPECT_FALSE(gm->doblePuntos);
-    gm->TriplePuntos();
-    gm->DoblePuntos();
-    EXPECT_FALSE(gm->doblePuntos);
+    EXPECT_FALSE(gm->DoblePuntosActivo());
+    gm->BotonBoost(1);
+    EXPECT_TRUE(gm->TriplePuntosActivo());
+    Dispara(*gm, TipoBooster::doblePuntos);
+    EXPECT_FALSE(gm->DoblePuntosActivo());
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "yaTienesMultiplicador");
 }
 
 TEST_F(MatchTest, ABarRewardWithEveryBoxFreeGivesAnotherReward) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->boost1->MarcaBoosterGratis();
-    gm->boost2->MarcaBoosterGratis();
-    gm->boost3->MarcaBoosterGratis();
-    int antes = gm->numeroRegalos;
-    gm->Generador().Seed(4);
-    gm->BoosterGratis();
-    EXPECT_GE(gm->numeroRegalos, antes + 1);
+    const partida::Partida& p = *gm->Modelo();
+    for (int n = 1; n <= 3; ++n)
+        partida::PruebaDePartida::BoosterGratis(p);
+    gm->Update();
+    EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
+    int antes = partida::PruebaDePartida::Regalos(p);
+    partida::PruebaDePartida::BoosterGratis(p);
+    gm->Update();
+    EXPECT_GE(partida::PruebaDePartida::Regalos(p), antes + 1);
+    EXPECT_TRUE(p.CajaGratis(1) && p.CajaGratis(2) && p.CajaGratis(3));
     EXPECT_TRUE(gm->boost1->isFree && gm->boost2->isFree && gm->boost3->isFree);
 }
 
 TEST_F(MatchTest, FirstMatchRewardsFollowTheGuidedRhythm) {
-    GameManager* gm = AbreYEmpieza({.casino = 6});
-    gm->firstGame = true;
+    partida::Configuracion c;
+    c.casino = 6;
+    c.primeraPartida = true;
+    partida::Partida p(c);
     std::vector<bool> gratis;
     for (int i = 0; i < 8; ++i) {
-        gm->boost1->isFree = gm->boost2->isFree = gm->boost3->isFree = false;
-        gm->RegaloConseguido();
-        gratis.push_back(gm->boost1->isFree);
+        partida::PruebaDePartida::SinCajasGratis(p);
+        partida::PruebaDePartida::RegaloConseguido(p);
+        gratis.push_back(p.CajaGratis(1));
     }
     EXPECT_EQ(gratis, (std::vector<bool>{true, false, false, true, false, false, false, true}));
 }
@@ -131,44 +146,90 @@ TEST_F(MatchTest, TheUseWindowViewsCountdownAndRecords) {
     services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
-    pref::Booster.Set(1, 1);
+    PonCaja(*gm, 1, 1);
     gm->BotonBoost(1);
     EXPECT_TRUE(v->sinBoosters->ActiveSelf());
     EXPECT_FALSE(v->cuentaAtras.Running());
     v->TiraBooster();  // nothing on offer: nothing is spent or fired
     EXPECT_EQ(services->Boosters().usosBooster, 0);
     EXPECT_FALSE(gm->BolaDeOroActiva());
-    v->Cerrar(false);
+    Nodo("UsosBoosterComunes/panel/cerrar")->button->onClick();
+    EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->Modelo()->VentanaAbierta());
     EXPECT_FALSE(gm->tiempoParado);
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 1);
 
     // A free box: the use costs nothing and records nothing.
-    gm->boost1->MarcaBoosterGratis();
+    partida::PruebaDePartida::CajaGratis(*gm->Modelo(), 1);
     pref::cadenaBoosters.Set("");
     gm->BotonBoost(1);
     EXPECT_TRUE(v->tiradaNormal->ActiveSelf());
     EXPECT_TRUE(v->botonFree->ActiveSelf());
     v->TiraBooster();
     EXPECT_EQ(services->Boosters().usosBooster, 0);
+    EXPECT_EQ(gm->Modelo()->Usos(), 0);
     EXPECT_EQ(pref::cadenaBoosters.Get(), "");
     EXPECT_EQ(pref::number_boosters_not_used.Get(), 2);
     EXPECT_TRUE(gm->BolaDeOroActiva());  // the golden ball owns the clock now
     EXPECT_TRUE(gm->tiempoParado);
-    gm->bolaDeOroManager->TerminaBolaDeOro();
+    Segundos(10.2f);  // no pick: the model ends it when its choice runs out
+    EXPECT_FALSE(gm->BolaDeOroActiva());
     EXPECT_FALSE(gm->tiempoParado);
 
     // A paid use with uses: the window times out after 10 s and lets the clock run.
+    TearDown();
+    SetUp();
     services->StateForTests().boosters.usosBooster = 2;
-    pref::Booster.Set(2, 3);
-    gm->boost2->isFree = false;
+    gm = AbreYEmpieza({.casino = 6});
+    v = gm->usosBoosterComunes;
+    PonCaja(*gm, 2, 3);
     gm->BotonBoost(2);
     EXPECT_TRUE(v->cuentaAtras.Running());
     Segundos(9.9f);
     EXPECT_TRUE(v->Visible());
     Segundos(0.3f);
     EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->Modelo()->VentanaAbierta());
     EXPECT_FALSE(gm->tiempoParado);
-    EXPECT_EQ(pref::number_boosters_not_used.Get(), 3);
+    EXPECT_EQ(pref::number_boosters_not_used.Get(), 1);
+    EXPECT_EQ(gm->Modelo()->Usos(), 2);
+}
+
+TEST_F(MatchTest, AUseFromTheWindowSpendsOnceAndRefillsItsBox) {
+    services->StateForTests().boosters.usosBooster = 2;
+    flags->nuevoGamePlay = true;
+    GameManager* gm = AbreYEmpieza({.casino = 6});
+    PonCaja(*gm, 2, 3);
+    gm->BotonBoost(2);
+    Nodo("UsosBoosterComunes/panel/tiradaNormal/botonNormal")->button->onClick();
+    // The model and the player's balance each lose the one use; the box takes the next booster.
+    EXPECT_EQ(gm->Modelo()->Usos(), 1);
+    EXPECT_EQ(services->Boosters().usosBooster, 1);
+    EXPECT_EQ(Nodo("usosBoosterTxt")->GetText(), "1");
+    EXPECT_TRUE(gm->DoblePuntosActivo());
+    EXPECT_TRUE(gm->Modelo()->DoblePuntos());
+    EXPECT_FALSE(gm->usosBoosterComunes->Visible());
+    EXPECT_EQ(pref::Booster.Get(2), gm->Modelo()->CodigoCaja(2));
+    EXPECT_NE(gm->Modelo()->CodigoCaja(2), 0);
+}
+
+TEST_F(MatchTest, TheFirstUsePageHoldsTheOfferUntilItIsRead) {
+    services->StateForTests().boosters.usosBooster = 1;
+    GameManager* gm = AbreYEmpieza({.casino = 1});
+    pref::tutorialBoostersObligatorios.Set(0);
+    UsosBoosterComunes* v = gm->usosBoosterComunes;
+    PonCaja(*gm, 1, 1);
+    gm->BotonBoost(1);
+    ASSERT_TRUE(v->tutorial->ActiveSelf());
+    Segundos(15);
+    EXPECT_TRUE(v->Visible());
+    EXPECT_TRUE(gm->Modelo()->VentanaAbierta());
+    Nodo("UsosBoosterComunes/panel/tutorial/continuar")->button->onClick();
+    Segundos(9.9f);
+    EXPECT_TRUE(v->Visible());
+    Segundos(0.3f);
+    EXPECT_FALSE(v->Visible());
+    EXPECT_FALSE(gm->Modelo()->VentanaAbierta());
 }
 
 TEST_F(MatchTest, SpendingAUseTakesStockInOrderOrStoresZero) {
@@ -198,7 +259,7 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     ASSERT_TRUE(sel->Visible());
     EXPECT_TRUE(gm->numerosCarton.empty());
     Segundos(5);
-    EXPECT_FALSE(gm->gameStarted);
+    EXPECT_FALSE(gm->GetGameStarted());
     for (int i = 0; i < 3; ++i)
         sel->SumarBolaDeOro();
     sel->SumarBolaDeOro();  // the stock is 3
@@ -212,13 +273,15 @@ TEST_F(MatchTest, SelectionBeforeTheMatchFillsTheBoxesAndStartsOnce) {
     EXPECT_FALSE(sel->Visible());
     ASSERT_EQ(gm->numerosCarton.size(), 24u);
     std::vector<ParNumero> cartas = gm->numerosCarton;
-    int cuenta = gm->cuentaBoosters;
+    const partida::Partida* modelo = gm->Modelo();
+    const std::vector<TipoBooster> pila = modelo->Pila();
     gm->TerminadaSeleccionDeBoosters();  // a second start changes nothing
     gm->TutorialSiguiente();
     EXPECT_EQ(gm->numerosCarton, cartas);
-    EXPECT_EQ(gm->cuentaBoosters, cuenta);
+    EXPECT_EQ(gm->Modelo(), modelo);
+    EXPECT_EQ(gm->Modelo()->Pila(), pila);
     Segundos(3.6f);
-    EXPECT_TRUE(gm->gameStarted);
+    EXPECT_TRUE(gm->GetGameStarted());
 }
 
 TEST(GenerateRandom, ErrorsAndDistinctValues) {
@@ -267,11 +330,12 @@ TEST_F(MatchTest, GoldenBallOffersUndaubedCellsAndScoresThePick) {
     Dispara(*gm, TipoBooster::bolaDeOro);
     ASSERT_TRUE(oro->bolaDeOroactiva);
     EXPECT_TRUE(gm->tiempoParado);
-    for (Casilla* c : oro->casillasLibres) {
+    for (Casilla* c : {oro->uno, oro->dos, oro->tres, oro->cuatro}) {
+        ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->yaPulsada);
         EXPECT_EQ(c->carton, 1);
     }
-    ASSERT_GT(oro->casillasLibres.size(), 3u);
+    ASSERT_GT(gm->Modelo()->CandidatosBolaDeOro(), 3);
     Casilla* elegida = oro->uno;
     oro->BolaPulsada(0);
     EXPECT_TRUE(gm->NumeroUsado(elegida->Par()));
@@ -313,7 +377,7 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
     EXPECT_EQ(oro->numeroSeleccionado, normal->numero);
     normal->PulsaCasilla();
     EXPECT_TRUE(oro->bolaDeOroactiva);  // the first daub only turns the double off
-    EXPECT_FALSE(gm->bolaDeOroDoble);
+    EXPECT_FALSE(gm->Modelo()->BolaDeOroDoble());
     extra->PulsaCasilla();
     EXPECT_FALSE(oro->bolaDeOroactiva);
     EXPECT_EQ(gm->GetPuntos(), 300);
@@ -323,12 +387,13 @@ TEST_F(MatchTest, DoubleGoldenBallStepByStep) {
 TEST_F(MatchTest, GoldenBallWithNoCandidateSaysSoAndGivesTheClockBack) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     for (int col = 0; col < 5; ++col)
-        for (Casilla* c : gm->Columna(1, col))
-            c->yaPulsada = true;
+        for (int i = 0; i < (col == 2 ? 4 : 5); ++i)
+            MarcaCeldas(*gm, {{col, i}});
     int usos = services->Boosters().usosBooster;
-    gm->BolaDeOro();
+    Dispara(*gm, TipoBooster::bolaDeOro);
     BolaDeOroManager* oro = gm->bolaDeOroManager;
-    EXPECT_TRUE(oro->casillasLibres.empty());
+    EXPECT_EQ(gm->Modelo()->CandidatosBolaDeOro(), 0);
+    EXPECT_EQ(oro->uno, nullptr);
     EXPECT_TRUE(Nodo("BolaDeOro/holder/sinCandidatos")->ActiveSelf());
     Segundos(1.6f);
     EXPECT_FALSE(oro->bolaDeOroactiva);
@@ -341,15 +406,15 @@ TEST_F(MatchTest, AFreeDaubWithNoUndaubedCellEndsInsteadOfHoldingTheClock) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     pref::mostrarGato.Delete();
     for (int col = 0; col < 5; ++col)
-        for (Casilla* c : gm->Columna(1, col))
-            c->yaPulsada = true;
-    gm->MarcaLibre();
+        for (int i = 0; i < (col == 2 ? 4 : 5); ++i)
+            MarcaCeldas(*gm, {{col, i}});
+    Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(11);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
-    const float reloj = gm->timer;
+    const float reloj = gm->SegundosRestantes();
     Segundos(1);
-    EXPECT_LT(gm->timer, reloj);
+    EXPECT_LT(gm->SegundosRestantes(), reloj);
 }
 
 TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
@@ -365,9 +430,9 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
     o.maxBoosters = 0;
     BotJugador::Instala(o);
     Dispara(*gm, TipoBooster::marcaLibre);
-    ASSERT_TRUE(gm->marcaLibreActiva);
+    ASSERT_TRUE(gm->MarcaLibreActiva());
     Segundos(4);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     // The free daub took an undaubed cell for its 150 (the bot may daub a ball called after it too).
     EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
     EXPECT_GE(gm->GetPuntos(), 1000 + 150);
@@ -376,7 +441,7 @@ TEST_F(MatchTest, TheBotGivesAFreeDaubAfterAClaimTheTapItWaitsFor) {
 TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     GameManager* gm = AbreYEmpieza({.casino = 6});
     Dispara(*gm, TipoBooster::marcaLibre);
-    EXPECT_TRUE(gm->marcaLibreActiva);
+    EXPECT_TRUE(gm->MarcaLibreActiva());
     EXPECT_TRUE(gm->tiempoParado);
     gm->PausePulsado();  // ignored during the free daub
     EXPECT_FALSE(gm->pauseManager->Visible());
@@ -387,6 +452,6 @@ TEST_F(MatchTest, FreeDaubMarksAnyCellForOneHundredFifty) {
     c->PulsaCasilla();
     EXPECT_TRUE(c->yaPulsada);
     EXPECT_EQ(gm->GetPuntos(), 150);
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     EXPECT_FALSE(gm->tiempoParado);
 }

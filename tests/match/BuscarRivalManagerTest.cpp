@@ -102,12 +102,13 @@ TEST_F(BuscarRivalTest, AMatchScreenGetsTheRivalTheFacesAndTheSummary) {
     Segundos(5.6f);
     EXPECT_EQ(gm->PuntosRivalMostrados(), 150);
     EXPECT_EQ(Nodo("Cabecera/puntosRivalTxt")->GetText(), "150");
-    gm->tiempoParado = true;  // a pause freezes the rival with the clock
+    gm->PausePulsado();  // a pause freezes the rival with the clock
     Segundos(10);
     EXPECT_EQ(lm::SceneManager::Get().FindController<SimulacionRival>()->GetPuntosAcumuladosRival(), 150);
-    gm->tiempoParado = false;
-    // A theft gift reaches the rival through the hook.
-    gm->hooks.sumaPuntosRival(-100);
+    gm->ReanudarJuego();
+    // A theft gift's score reaches the rival's view.
+    partida::PruebaDePartida::SumaRival(*gm->Modelo(), -100);
+    gm->Update();
     EXPECT_EQ(lm::SceneManager::Get().FindController<SimulacionRival>()->GetPuntosAcumuladosRival(), 50);
     // The player's face reacts and fades away again.
     gm->EmojiUsuario(Emoji::riendo);

@@ -72,9 +72,9 @@ TEST_F(MatchTest, CallingStopsAfterAllSeventyFiveAndTheClockRunsOn) {
         gm->IntroducirNumeroUsado({Bola::LetraDe(n), n});
     Segundos(3.0f);
     EXPECT_TRUE(gm->paraBolas);
-    float reloj = gm->timer;
+    float reloj = gm->SegundosRestantes();
     Segundos(1.0f);
-    EXPECT_LT(gm->timer, reloj);
+    EXPECT_LT(gm->SegundosRestantes(), reloj);
     EXPECT_FALSE(gm->gameEnded);
 }
 
@@ -123,7 +123,7 @@ TEST_F(MatchTest, DaubPointsByTimeLeft) {
                                                                                         : 0);
         EXPECT_EQ(gm->mensajesMarcas->GetText(), c.mensaje);
         EXPECT_EQ(llamada.bolaTachada, c.tachada);
-        EXPECT_FLOAT_EQ(gm->expAcumulada, c.puntos == 150 ? 0.5f : c.puntos == 137 ? 0.375f : 0.25f);
+        EXPECT_FLOAT_EQ(gm->Modelo()->Energia(), c.puntos == 150 ? 0.5f : c.puntos == 137 ? 0.375f : 0.25f);
         // A second tap on the same cell changes nothing.
         celda->PulsaCasilla();
         EXPECT_EQ(gm->GetPuntos(), c.puntos);
@@ -174,19 +174,21 @@ TEST_F(MatchTest, MessagesAndMultipliers) {
 
 TEST_F(MatchTest, EnergyRulesAndDoubleExperience) {
     GameManager* gm = AbreYEmpieza({});
-    gm->SumarExp(-0.25f);
-    EXPECT_FLOAT_EQ(gm->expAcumulada, 0);
-    gm->SumarExp(0.5f);
-    gm->dobleExpActivado = true;
-    gm->SumarExp(-0.25f);
-    EXPECT_FLOAT_EQ(gm->expAcumulada, 0);
-    gm->SumarExp(0.375f);
-    EXPECT_FLOAT_EQ(gm->expAcumulada, 0.75f);
-    gm->dobleExpActivado = false;
+    const partida::Partida& p = *gm->Modelo();
+    using partida::PruebaDePartida;
+    PruebaDePartida::SumaExp(p, -0.25);  // never below zero
+    EXPECT_FLOAT_EQ(p.Energia(), 0);
+    PruebaDePartida::SumaExp(p, 0.5);
+    PruebaDePartida::SumaExp(p, 0.375);
+    EXPECT_FLOAT_EQ(p.Energia(), 0.875f);
     for (int i = 0; i < 2; ++i)
-        gm->SumarExp(0.5f);  // 1.25: full, the excess is dropped
-    EXPECT_FLOAT_EQ(gm->expAcumulada, 0.5f);
-    EXPECT_GE(gm->numeroRegalos, 1);
+        PruebaDePartida::SumaExp(p, 0.5);  // 1.375: full, the excess is dropped
+    EXPECT_FLOAT_EQ(p.Energia(), 0.5f);
+    EXPECT_GE(PruebaDePartida::Regalos(p), 1);
+    // The bar shows the model's energy.
+    gm->Update();
+    Segundos(1.1f);
+    EXPECT_NEAR(Nodo("barra/barraAmarilla")->image->fillAmount, 0.5f, 0.01f);
 }
 
 TEST_F(MatchTest, ChestAndCoinCellsGivePrizesOnce) {
@@ -207,12 +209,12 @@ TEST_F(MatchTest, ChestAndCoinCellsGivePrizesOnce) {
     EXPECT_EQ(gm->mensajesMarcas->GetText(), "coinConseguida");
     Segundos(1.1f);
     int puntos = services->Match().tusPuntos, gemas = services->Wallet().usergems,
-        regalos = gm->numeroRegalos;
+        regalos = partida::PruebaDePartida::Regalos(*gm->Modelo());
     Canta(*gm, cofre->Par());
     cofre->PulsaCasilla();
     bool premio = services->Match().tusPuntos > puntos || gm->mensajesMarcas->GetText() == "gemaConseguida" ||
-                  gm->numeroRegalos > regalos || gm->boost1->isFree || gm->boost2->isFree ||
-                  gm->boost3->isFree;
+                  partida::PruebaDePartida::Regalos(*gm->Modelo()) > regalos || gm->boost1->isFree ||
+                  gm->boost2->isFree || gm->boost3->isFree;
     EXPECT_TRUE(premio);
     EXPECT_EQ(services->Wallet().usergems, gemas);
     Segundos(1.0f);

@@ -126,7 +126,8 @@ TEST_F(MatchTest, TheScreenDealsWhatDealPrints) {
         auto j = nlohmann::json::parse(DealJson(c.seed, c.casino, c.cards, c.gp));
         EXPECT_EQ(gm->listadoDeNumeros, j["balls"].get<std::vector<int>>());
         std::vector<std::string> lista;
-        for (TipoBooster t : gm->listadoBoosters)
+        ASSERT_NE(gm->Modelo(), nullptr);
+        for (TipoBooster t : gm->Modelo()->ListaBoosters())
             lista.push_back(NombreTipoBooster(t));
         EXPECT_EQ(lista, j["boosters"].get<std::vector<std::string>>());
         const char* letras[5] = {"B", "I", "N", "G", "O"};

@@ -14,7 +14,8 @@ TEST_F(MatchTest, GiftsTakeFiftyToOneFiftyFromTheRivalOrDoubleTheBallSpeed) {
     });
     bool doble = false;
     for (int i = 0; i < 60; ++i) {
-        gm->RegaloGratis();
+        partida::PruebaDePartida::RegaloGratis(*gm->Modelo());
+        gm->Update();
         doble = doble || gm->dobleVelocidadBolas;
     }
     ASSERT_FALSE(robos.empty());
@@ -29,14 +30,14 @@ TEST_F(MatchTest, FreeDaubCountdownWaitsForATapTheFirstTimeItRunsOut) {
     GameManager* gm = AbreYEmpieza({.casino = 6, .marcaLibreVista = false});
     Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(10.2f);
-    EXPECT_TRUE(gm->marcaLibreActiva);  // first time: the free daub stays on
+    EXPECT_TRUE(gm->MarcaLibreActiva());  // first time: the free daub stays on
     EXPECT_TRUE(pref::mostrarGato.Exists());
     Casilla* c = gm->casillasB[0];
     c->PulsaCasilla();
-    EXPECT_FALSE(gm->marcaLibreActiva);
+    EXPECT_FALSE(gm->MarcaLibreActiva());
     Dispara(*gm, TipoBooster::marcaLibre);
     Segundos(10.2f);
-    EXPECT_FALSE(gm->marcaLibreActiva);  // afterwards it ends at zero
+    EXPECT_FALSE(gm->MarcaLibreActiva());  // afterwards it ends at zero
     EXPECT_FALSE(gm->tiempoParado);
 }
 
@@ -84,7 +85,7 @@ TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
     services->StateForTests().boosters.usosBooster = 0;
     GameManager* gm = AbreYEmpieza({.casino = 6});
     UsosBoosterComunes* v = gm->usosBoosterComunes;
-    pref::Booster.Set(1, 3);
+    PonCaja(*gm, 1, 3);
     gm->BotonBoost(1);
     ASSERT_TRUE(v->sinBoosters->ActiveSelf());
     v->VerVideo();
@@ -104,11 +105,12 @@ TEST_F(MatchTest, AWatchedVideoGrantsUsesAndTwentySeconds) {
 
 TEST_F(MatchTest, WithThreeCardsEachNumberIsLookedUpOnOneCardOnly) {
     GameManager* gm = AbreYEmpieza({.cartones = 3, .casino = 6});
-    gm->BolaDeOro();
+    Dispara(*gm, TipoBooster::bolaDeOro);
     BolaDeOroManager* oro = gm->bolaDeOroManager;
     std::set<std::pair<int, int>> pares;
     std::set<int> cartones;
-    for (Casilla* c : oro->casillasLibres) {
+    for (Casilla* c : {oro->uno, oro->dos, oro->tres, oro->cuatro}) {
+        ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->yaPulsada);
         EXPECT_TRUE(pares.insert({c->columna, c->numero}).second);
         cartones.insert(c->carton);
@@ -121,19 +123,19 @@ TEST_F(MatchTest, WithThreeCardsEachNumberIsLookedUpOnOneCardOnly) {
         for (int col = 0; col < 5; ++col)
             for (Casilla* c : gm->Columna(k, col))
                 libres += !c->yaPulsada;
-    EXPECT_LT(oro->casillasLibres.size(), libres);
+    EXPECT_LT(static_cast<size_t>(gm->Modelo()->CandidatosBolaDeOro()), libres);
 }
 
 TEST_F(MatchTest, TapsWhilePausedOrAfterTheEndChangeNothing) {
     GameManager* gm = AbreYEmpieza({});
     gm->PausePulsado();
-    float reloj = gm->timer;
+    float reloj = gm->SegundosRestantes();
     for (int col = 0; col < 5; ++col)
         for (Casilla* c : gm->Columna(1, col))
             lm::Input::TapNode(*c->nodo);
     lm::Input::TapNode(*gm->bingoButton);
     Segundos(1);
-    EXPECT_FLOAT_EQ(gm->timer, reloj);
+    EXPECT_FLOAT_EQ(gm->SegundosRestantes(), reloj);
     EXPECT_EQ(gm->GetPuntos(), 0);  // the pause menu takes the taps
     gm->ReanudarJuego();
     gm->FuerzaFinPartida();

@@ -10,13 +10,12 @@ struct Fin {
     ResumenPartida ultimo;
 };
 
-ExtensionPantallaPartida Observa(Fin& fin, int rival) {
-    return [&fin, rival](lm::Scene&, GameManager& gm) {
+ExtensionPantallaPartida Observa(Fin& fin) {
+    return [&fin](lm::Scene&, GameManager& gm) {
         gm.hooks.finalScreenInit = [&fin](const ResumenPartida& r) {
             ++fin.veces;
             fin.ultimo = r;
         };
-        gm.hooks.puntosAcumuladosRival = [rival] { return rival; };
     };
 }
 
@@ -120,7 +119,7 @@ TEST_F(MatchTest, ClaimsAreRefusedWhileStoppedAndEmptyClaimsCostAPenalty) {
 
 TEST_F(MatchTest, TheThirteenthPatternEndsTheMatchOnceThreeAndAHalfSecondsLater) {
     Fin fin;
-    GameManager* gm = AbreYEmpieza({}, Observa(fin, 0));
+    GameManager* gm = AbreYEmpieza({}, Observa(fin));
     partida::PruebaDePartida::Bingos(*gm->Modelo(), 12);
     MarcaCeldas(*gm, {{0, 0}, {0, 4}, {4, 0}, {4, 4}});
     gm->Reclama();
@@ -144,7 +143,7 @@ TEST_F(MatchTest, ClockTexts) {
     EXPECT_EQ(GameManager::TextoReloj(9.5f), "0:09");
     EXPECT_EQ(GameManager::TextoReloj(-0.3f), "0:00");
     Fin fin;
-    GameManager* gm = Abre({}, Observa(fin, 0));
+    GameManager* gm = Abre({}, Observa(fin));
     EXPECT_EQ(gm->tiempoText->GetText(), "1:30");
     Segundos(3.5f + 30.5f);
     EXPECT_EQ(gm->tiempoText->GetText(), "0:59");
@@ -164,7 +163,7 @@ TEST_F(MatchTest, AddedTimeReArmsTheWarnings) {
     Segundos(90 - 2.5f);
     EXPECT_TRUE(gm->avisoTiempo3Segundos);
     EXPECT_TRUE(gm->avisoTiempo10Segundos);
-    gm->BoosterTiempo();
+    Dispara(*gm, TipoBooster::boosterTiempo);
     Frame();
     Frame();
     EXPECT_EQ(gm->tiempoText->GetText(), "0:12");
@@ -180,7 +179,7 @@ TEST_F(MatchTest, AddedTimeAboveThirtySecondsClearsTheThirtySecondWarning) {
     GameManager* gm = AbreYEmpieza({});
     Segundos(90 - 25.5f);
     EXPECT_TRUE(gm->avisoDeTiempo);
-    gm->BoosterTiempo();
+    Dispara(*gm, TipoBooster::boosterTiempo);
     Frame();
     Frame();
     EXPECT_EQ(gm->tiempoText->GetText(), "0:35");
@@ -193,11 +192,11 @@ TEST_F(MatchTest, AddedTimeAboveThirtySecondsClearsTheThirtySecondWarning) {
 TEST_F(MatchTest, TimeAddedWhileStoppedIsOnTheClockAtOnce) {
     GameManager* gm = AbreYEmpieza({});
     Segundos(10);
-    gm->tiempoParado = true;
-    float antes = gm->timer;
-    gm->BoosterTiempo();
+    gm->PausePulsado();
+    float antes = gm->SegundosRestantes();
+    Dispara(*gm, TipoBooster::boosterTiempo);
     Frame();
-    EXPECT_FLOAT_EQ(gm->timer, antes + 10);
+    EXPECT_FLOAT_EQ(gm->SegundosRestantes(), antes + 10);
 }
 
 TEST_F(MatchTest, InTheLastTwentyEightSecondsPauseOffersTheEndPanelAndTheClockRuns) {
@@ -208,13 +207,13 @@ TEST_F(MatchTest, InTheLastTwentyEightSecondsPauseOffersTheEndPanelAndTheClockRu
     gm->ReanudarJuego();
     EXPECT_FALSE(gm->tiempoParado);
     Segundos(90 - 27.5f);
-    EXPECT_TRUE(gm->mensajeTerminar);
+    EXPECT_TRUE(gm->Modelo()->OfreceSoloElFin());
     gm->PausePulsado();
     EXPECT_FALSE(gm->tiempoParado);
     EXPECT_TRUE(gm->panelTerminarJuego->ActiveSelf());
-    float antes = gm->timer;
+    float antes = gm->SegundosRestantes();
     Segundos(1);
-    EXPECT_LT(gm->timer, antes);
+    EXPECT_LT(gm->SegundosRestantes(), antes);
 }
 
 TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
@@ -227,7 +226,8 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
         TearDown();
         SetUp();
         Fin fin;
-        GameManager* gm = AbreYEmpieza({}, Observa(fin, 500));
+        GameManager* gm = AbreYEmpieza({}, Observa(fin));
+        partida::PruebaDePartida::Rival(*gm->Modelo(), 500);
         services->StateForTests().match.puntosRival = 2000;
         SumaPuntos(*gm, 300);
         if (c.quita)
@@ -247,14 +247,12 @@ TEST_F(MatchTest, QuittingLeavesTheRivalScoreAndTheMissionsAlone) {
 }
 
 TEST_F(MatchTest, TheLeadIndicatorFollowsTheRival) {
-    int rival = 100;
-    GameManager* gm = AbreYEmpieza({}, [&rival](lm::Scene&, GameManager& g) {
-        g.hooks.puntosAcumuladosRival = [&rival] { return rival; };
-    });
+    GameManager* gm = AbreYEmpieza({});
+    partida::PruebaDePartida::Rival(*gm->Modelo(), 100);
     SumaPuntos(*gm, 150);
     EXPECT_EQ(gm->infoUsuario->GetText(), "ganando");
     EXPECT_EQ(gm->infoRival->GetText(), "perdiendo");
-    rival = 150;
+    partida::PruebaDePartida::Rival(*gm->Modelo(), 150);
     gm->MarcaGanandoPerdiendo();
     EXPECT_EQ(gm->infoUsuario->GetText(), "perdiendo");  // a tie is not a lead
 }

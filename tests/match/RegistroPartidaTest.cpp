@@ -101,6 +101,19 @@ TEST_F(MatchTest, AQuitLeavesARecordThatReplaysAsAQuitWithTheScoreShown) {
     EXPECT_EQ(r.entradas, 2);  // the daub and the quit
 }
 
+TEST_F(MatchTest, ATapOnACoveredCardShowsNothingAndKeepsTheRecord) {
+    GameManager* gm = AbreYEmpieza({});
+    gm->PausePulsado();
+    Casilla* celda = gm->casillasB[0];
+    celda->PulsaCasilla();
+    EXPECT_FALSE(celda->yaPulsada);
+    EXPECT_EQ(gm->GetPuntos(), 0);
+    EXPECT_EQ(gm->LineasDePuntos().penalizaciones, 0);
+    gm->ReanudarJuego();
+    gm->FuerzaFinPartida();
+    EXPECT_FALSE(services->Match().registroEntradas.empty());  // the refused tap is no discrepancy
+}
+
 TEST_F(MatchTest, ARecordThatWouldNotGiveTheScoreShownIsNotLeft) {
     GameManager* gm = AbreYEmpieza({});
     // Points that no input gave: the replay of the record falls short of the score shown.

@@ -10,7 +10,7 @@ TEST_F(MatchTest, TheFirstMatchInCasinoOneShowsThreePagesBeforeDealing) {
     EXPECT_TRUE(Nodo("TutorialGroup")->ActiveSelf());
     EXPECT_TRUE(Nodo("TutorialGroup/tutorial1")->ActiveSelf());
     Segundos(10);
-    EXPECT_FALSE(gm->gameStarted);
+    EXPECT_FALSE(gm->GetGameStarted());
     gm->SiguienteTutorial();
     gm->SiguienteTutorial();
     EXPECT_EQ(gm->pasoTutorial, 9);
@@ -20,7 +20,7 @@ TEST_F(MatchTest, TheFirstMatchInCasinoOneShowsThreePagesBeforeDealing) {
     EXPECT_EQ(gm->numerosCarton.size(), 24u);
     EXPECT_FALSE(Nodo("TutorialGroup")->ActiveSelf());
     Segundos(3.6f);
-    EXPECT_TRUE(gm->gameStarted);
+    EXPECT_TRUE(gm->GetGameStarted());
 }
 
 TEST_F(MatchTest, InCasinoTwoNoPageIsShown) {
@@ -43,10 +43,10 @@ TEST_F(MatchTest, TheFirstCalledNumberOnTheCardFreezesTheGameAndContinuingDaubsI
     EXPECT_TRUE(Nodo("TutorialGroup/tutorial2")->ActiveSelf());
     EXPECT_EQ(Nodo("TutorialGroup/tutorialHand/casillaTutorialText")->GetText(),
               std::to_string(celda->numero));
-    float reloj = gm->timer;
+    float reloj = gm->SegundosRestantes();
     for (int i = 0; i < 120; ++i)
         Frame();
-    EXPECT_FLOAT_EQ(gm->timer, reloj);
+    EXPECT_FLOAT_EQ(gm->SegundosRestantes(), reloj);
     Nodo("TutorialGroup/tutorial2/siguiente")->button->onClick();
     EXPECT_EQ(lm::Time::TimeScale(), 1);
     EXPECT_TRUE(celda->yaPulsada);

@@ -46,16 +46,19 @@ std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max)
     return valores;
 }
 
+int PuntosRivalPorSegundo(int objetivo, float duracion) {
+    if (duracion <= 0) return 0;
+    // nearbyint follows the default rounding mode, which sends halves to the even neighbour.
+    return static_cast<int>(std::nearbyint(static_cast<double>(objetivo) / static_cast<double>(duracion)));
+}
+
 Partida::Partida(const Configuracion& c) : config(c), rng(c.semilla) {
     config.cartones = std::clamp(config.cartones, 1, 3);
     usos = config.usosBooster;
     marcaLibreEsperaPrimeraVez = config.marcaLibreEsperaPrimeraVez;
     stock = config.stockBoosters;
     reloj = Segundos(config.duracion);
-    rivalPorSegundo = config.duracion > 0
-                          ? static_cast<int>(std::nearbyint(static_cast<double>(config.objetivoRival) /
-                                                            static_cast<double>(config.duracion)))
-                          : 0;
+    rivalPorSegundo = PuntosRivalPorSegundo(config.objetivoRival, config.duracion);
     proximoPasoRival = kEspera + kSegundo;
     Reparte();
 }
@@ -97,12 +100,18 @@ void Partida::SeteaCajas() {
         if (cajas[n] >= 1 && cajas[n] <= 4) cajaGratis[n] = false;
         NuevoBooster();
     }
-    RefrescaPila();
+    MuestraPila();  // as dealt: no event, the screen shows the dealt boxes and stack itself
 }
 
 void Partida::RefrescaPila() {
-    // The stack shows the newest booster as of its last refresh (after a reward or a use): a booster
-    // taken to refill a box joins the list without coming to the top until then.
+    MuestraPila();
+    Emite({Evento::Tipo::pila, static_cast<int>(pila.size())});
+}
+
+void Partida::MuestraPila() {
+    // The stack shows the boosters as of its last refresh (after a reward or a use): a booster taken to
+    // refill a box joins the list without coming to the top until then.
+    pila = acumulados;
     pilaConBooster = !acumulados.empty();
     if (pilaConBooster) pilaArriba = acumulados.front();
 }
@@ -392,6 +401,10 @@ bool Partida::Aplica(Entrada e, std::string* motivo) {
             break;
         case TipoEntrada::elegirBolaDeOro:
             hecho = EligeBolaDeOro(e.a, motivo);
+            break;
+        case TipoEntrada::esperaVentana:
+        case TipoEntrada::sigueVentana:
+            hecho = EsperaVentana(e.tipo == TipoEntrada::esperaVentana, motivo);
             break;
         case TipoEntrada::pausa:
             if (acabada) return Rehusa(motivo, "the match is over");
@@ -720,10 +733,30 @@ void Partida::ProgramaFinPorBingos() {
 // ---------------------------------------------------------------------------------------------------
 // Boosters
 
+const char* Partida::MotivoCaja(int n) const {
+    if (n < 1 || n > 3) return "no such booster box";
+    if (acabada) return "the match is over";
+    if (pausa || ventana.abierta) return "the boxes are covered";
+    switch (cajas[n - 1]) {
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+        case 9:
+            return nullptr;
+        case 4:
+        case 5:
+        case 6:
+            return noAdmitasBoosterTiempo ? "no time can be added now" : nullptr;
+        case 8:
+            return doble > 0 ? "a multiplier is already on" : nullptr;
+        default:
+            return "the booster box is empty";
+    }
+}
+
 bool Partida::PulsaCaja(int n, std::string* motivo) {
-    if (n < 1 || n > 3) return Rehusa(motivo, "no such booster box");
-    if (acabada) return Rehusa(motivo, "the match is over");
-    if (pausa || ventana.abierta) return Rehusa(motivo, "the boxes are covered");
+    if (const char* no = MotivoCaja(n)) return Rehusa(motivo, no);
     const int codigo = cajas[n - 1];
     const bool gratis = cajaGratis[n - 1];
     auto abre = [&](TipoBooster tipo) {
@@ -740,48 +773,42 @@ bool Partida::PulsaCaja(int n, std::string* motivo) {
         case 1:
         case 2:
         case 3:
-            abre(static_cast<TipoBooster>(codigo - 1));
-            return true;
         case 4:
-            if (noAdmitasBoosterTiempo) return Rehusa(motivo, "no time can be added now");
-            abre(TipoBooster::boosterTiempo);
+        case 6:
+            abre(TipoDeCaja(codigo));
             return true;
         case 5:
-            if (noAdmitasBoosterTiempo) return Rehusa(motivo, "no time can be added now");
             reloj += 15 * kSegundo;
             Emite({Evento::Tipo::tiempoAnadido, 15});
             break;
-        case 6:
-            if (noAdmitasBoosterTiempo) return Rehusa(motivo, "no time can be added now");
-            abre(TipoBooster::doblePuntos);
-            return true;
         case 7:
             oro.doble = true;
             parado = true;
             IniciaBolaDeOro();
             break;
         case 8:
-            if (doble > 0) return Rehusa(motivo, "a multiplier is already on");
             triple = triple > 0 ? triple + 10 * kSegundo : 10 * kSegundo;
             break;
-        case 9:
+        default:  // 9
             SumaExp(1, true);
             SumaExp(1, true);
             break;
-        default:
-            return Rehusa(motivo, "the booster box is empty");
     }
     Emite({Evento::Tipo::booster, codigo, n, 0, 0, gratis});
     return true;
 }
 
+const char* Partida::MotivoPila() const {
+    if (acabada) return "the match is over";
+    if (pausa || ventana.abierta) return "the stack is covered";
+    if (!PilaDisponible()) return "the booster stack is empty";
+    if (pilaArriba == TipoBooster::boosterTiempo && noAdmitasBoosterTiempo) return "no time can be added now";
+    return nullptr;
+}
+
 bool Partida::PulsaPila(std::string* motivo) {
-    if (acabada) return Rehusa(motivo, "the match is over");
-    if (pausa || ventana.abierta) return Rehusa(motivo, "the stack is covered");
-    if (!PilaDisponible()) return Rehusa(motivo, "the booster stack is empty");
+    if (const char* no = MotivoPila()) return Rehusa(motivo, no);
     const TipoBooster tipo = pilaArriba;
-    if (tipo == TipoBooster::boosterTiempo && noAdmitasBoosterTiempo)
-        return Rehusa(motivo, "no time can be added now");
     Emite({Evento::Tipo::booster, static_cast<int>(tipo) + 1, 0, 2, 0, true});
     Dispara(tipo);
     return true;
@@ -804,6 +831,16 @@ bool Partida::UsaVentana(std::string* motivo) {
     return true;
 }
 
+bool Partida::EsperaVentana(bool espera, std::string* motivo) {
+    if (!ventana.abierta || ventana.usado) return Rehusa(motivo, "no booster window is open");
+    if (espera == ventana.enEspera)
+        return Rehusa(motivo, espera ? "the window already waits" : "the window does not wait");
+    if (espera && ventana.cierraEn < 0) return Rehusa(motivo, "the window offers nothing");
+    ventana.enEspera = espera;
+    ventana.cierraEn = espera ? -1 : t + 10 * kSegundo;
+    return true;
+}
+
 void Partida::CierraVentana(bool porTiempo) {
     if (!ventana.abierta) return;
     // Closed without a use the clock runs again; a golden ball or free daub that was fired keeps it.
@@ -812,7 +849,12 @@ void Partida::CierraVentana(bool porTiempo) {
     ventana.abierta = false;
     ventana.cierraEn = -1;
     if (suelta) Suelta();
-    Emite({Evento::Tipo::ventana, static_cast<int>(ventana.tipo), ventana.caja, 0, 0, false});
+    Emite({Evento::Tipo::ventana, static_cast<int>(ventana.tipo), ventana.caja, porTiempo ? 1 : 0, 0, false});
+}
+
+void Partida::AcreditaUsos(int nuevos, double segundos) {
+    usos = std::max(0, nuevos);
+    if (ventana.abierta && !ventana.usado) ventana.cierraEn = t + Segundos(segundos);
 }
 
 void Partida::RestaUsoBooster() {
@@ -882,6 +924,7 @@ void Partida::IniciaBolaDeOro() {
         oro.cartonOferta[i] = k == 1 ? 1 : carton;
     }
     oro.activa = true;
+    oro.candidatos = n;
     parado = true;
     oro.elegida = false;
     oro.dobleManager = oro.doble;
@@ -1017,7 +1060,7 @@ void Partida::SumaRival(int p) {
     rivalAcumulado += p;
     if (config.jugadorNuevo && rivalAcumulado > resumen.puntosAcumulados)
         rivalAcumulado = resumen.puntosAcumulados - kMargenJugadorNuevo;
-    Emite({Evento::Tipo::rival, rivalAcumulado});
+    Emite({Evento::Tipo::rival, rivalAcumulado, p});
 }
 
 }  // namespace partida

@@ -53,9 +53,11 @@ enum class TipoEntrada : uint8_t {
     elegirBolaDeOro = 6,  // a = offered ball 0..3
     pausa = 7,
     reanudar = 8,
-    abandonar = 9,  // quit the match
+    abandonar = 9,       // quit the match
+    esperaVentana = 10,  // the use window's first-use page is on show: its offer's countdown waits
+    sigueVentana = 11,   // that page was read: the offer's 10 s start now
 };
-constexpr int kTiposEntrada = 10;
+constexpr int kTiposEntrada = 12;
 
 struct Entrada {
     TipoEntrada tipo = TipoEntrada::reclamar;
@@ -87,14 +89,15 @@ struct Evento {
         regaloRival,        // a = kind 0..5 (2..4 theft, 5 double-speed balls)
         cajaGratis,         // a = box 1..3 turned free
         booster,            // a = code, b = box (0: stack), c = via 0 box, 1 window, 2 stack, acierto = free
-        ventana,            // the use window: acierto = open; a = kind, b = box
+        ventana,            // the use window: acierto = open; a = kind, b = box, c = 1 closed by its time
         bolaDeOro,          // acierto = open; a = candidates
         marcaLibre,         // acierto = on
         tiempoAnadido,      // a = seconds
         pausa,              // acierto = paused
-        rival,              // a = rival score shown
+        rival,              // a = rival score shown, b = the step taken (before the new-player rule)
         fin,                // acierto = quit; a = score, b = rival
         reclamoVacio,       // a claim with no complete pattern (its penalty comes as `puntos`)
+        pila,               // the booster stack was refreshed: a = boosters on it (`Pila()`)
     };
     Tipo tipo = Tipo::bola;
     int a = 0, b = 0, c = 0, d = 0;
@@ -148,6 +151,9 @@ constexpr int kPatrones = 13;
 // The golden ball's draws, shared with the screens that show one: `count` distinct values in min..max-1
 // in random order (the caller checks the range), and the free cells in the order they are offered from,
 // (card, number) pairs for which `libre` holds, a card drawn for each (number, letter) pair.
+// The rival's points per running second for a target over a match length (halves to the even neighbour).
+int PuntosRivalPorSegundo(int objetivo, float duracion);
+
 std::vector<int> IndicesAlAzar(lm::Xoshiro128& rng, int count, int min, int max);
 template <class Libre>
 std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int cartones, Libre libre) {
@@ -162,6 +168,11 @@ std::vector<std::pair<int, int>> CeldasLibresBolaDeOro(lm::Xoshiro128& rng, int 
                 libres.push_back({carton, numero});
         }
     return libres;
+}
+
+// The kind a box code 1..4 or 6 opens the use window for.
+constexpr TipoBooster TipoDeCaja(int codigo) {
+    return codigo == 6 ? TipoBooster::doblePuntos : static_cast<TipoBooster>(codigo - 1);
 }
 
 class Partida {
@@ -180,6 +191,10 @@ public:
     void AvanzaHasta(double segundos);
     void AvanzaHastaUs(int64_t us);
     std::vector<Evento> TomaEventos();
+    // Booster uses credited during the match by a source no replay sees (an advert's reward in the use
+    // window): the player now holds `usos`, and the open window offers its booster for `segundos` more.
+    // The input list no longer gives this match: its controller keeps no record of it.
+    void AcreditaUsos(int usos, double segundos);
     const std::vector<Entrada>& Entradas() const { return entradas; }
     // Events are not kept (server and benchmarks): cheaper.
     void SinEventos() { guardaEventos = false; }
@@ -215,6 +230,11 @@ public:
     // The numbers the golden ball offers (up to 4, 0 where none) and those picked (0: none yet).
     const std::array<int, 4>& OfertaBolaDeOro() const { return oro.oferta; }
     std::array<int, 2> ElegidasBolaDeOro() const { return {oro.numero1, oro.numero2}; }
+    // The card of each offered number (1 with one card in play), the undaubed cells it was drawn from,
+    // and whether it is the double golden ball (two picks, two daubs).
+    const std::array<int, 4>& CartonesOfertaBolaDeOro() const { return oro.cartonOferta; }
+    int CandidatosBolaDeOro() const { return oro.candidatos; }
+    bool BolaDeOroDoble() const { return oro.activa && oro.doble; }
     bool VentanaAbierta() const { return ventana.abierta; }
     bool VentanaGratis() const { return ventana.abierta && ventana.gratis; }
     bool VentanaPuedeUsarse() const { return ventana.abierta && (ventana.gratis || usos > 0); }
@@ -223,11 +243,27 @@ public:
     // The kind on top of the booster stack, as its last refresh showed it.
     bool PilaDisponible() const { return pilaConBooster && !acumulados.empty(); }
     TipoBooster PilaArriba() const { return pilaArriba; }
+    // The stack's boosters as of its last refresh, newest first.
+    const std::vector<TipoBooster>& Pila() const { return pila; }
+    // Why a press of box 1..3, or of the stack, would be refused now (nullptr: it would be taken).
+    const char* MotivoCaja(int caja) const;
+    const char* MotivoPila() const;
     int Usos() const { return usos; }
     float Energia() const { return static_cast<float>(energia); }
-    bool Acabada() const { return acabada; }  // no more daubs: the clock ran out, or the end came
+    bool Acabada() const { return acabada; }             // no more daubs: the clock ran out, or the end came
+    bool TiempoAgotado() const { return faseFinal; }     // the clock reached zero
+    bool FinPorBingos() const { return finProgramado; }  // the end after the 13th bingo is on its way
+    // The last seconds: the pause button offers only the end of the match, and the clock runs on.
+    bool OfreceSoloElFin() const { return mensajeTerminar; }
     bool DoblePuntos() const { return doble > 0; }
     bool TriplePuntos() const { return triple > 0; }
+    // Running seconds the multipliers have left.
+    float RestanteDoblePuntos() const { return static_cast<float>(doble) / 1e6f; }
+    float RestanteTriplePuntos() const { return static_cast<float>(triple) / 1e6f; }
+    // Seconds left on the free daub's countdown; -1 with none running (it waits for a tap).
+    float RestanteMarcaLibre() const {
+        return marcaLibre && marcaLibreHasta >= 0 ? static_cast<float>(marcaLibreHasta - t) / 1e6f : -1.0f;
+    }
     bool BolasRapidas() const { return t < rapidasHasta; }
     // A daub of this cell would be taken now.
     bool PuedeMarcar(int carton, int columna, int indice) const;
@@ -247,11 +283,11 @@ private:
         bool activa = false, elegida = false, doble = false, dobleManager = false;
         std::array<int, 4> oferta{};
         std::array<int, 4> cartonOferta{};
-        int numero1 = 0, numero2 = 0;
+        int numero1 = 0, numero2 = 0, candidatos = 0;
         int64_t elegirHasta = -1, marcarHasta = -1, sinCandidatosHasta = -1;
     };
     struct Ventana {
-        bool abierta = false, gratis = false, usado = false;
+        bool abierta = false, gratis = false, usado = false, enEspera = false;
         TipoBooster tipo = TipoBooster::bolaDeOro;
         int caja = 0;
         int64_t cierraEn = -1;
@@ -291,6 +327,7 @@ private:
     // Boosters.
     bool PulsaCaja(int caja, std::string* motivo);
     bool UsaVentana(std::string* motivo);
+    bool EsperaVentana(bool espera, std::string* motivo);
     void CierraVentana(bool porTiempo);
     void Dispara(TipoBooster tipo);
     void IniciaBolaDeOro();
@@ -301,6 +338,7 @@ private:
     bool HayCeldaLibre() const;
     void RemueveAcumulado(TipoBooster tipo);
     void RefrescaPila();
+    void MuestraPila();
     void RegaloConseguido();
     void BoosterGratis();
     void RegaloGratis();
@@ -354,6 +392,7 @@ private:
     std::array<int, 8> cajas{};  // box codes; boxes 4..8 take stock the player spent
     std::array<bool, 3> cajaGratis{};
     std::vector<TipoBooster> acumulados;
+    std::vector<TipoBooster> pila;                    // `acumulados` as the stack's last refresh showed it
     TipoBooster pilaArriba = TipoBooster::bolaDeOro;  // the kind the stack shows
     bool pilaConBooster = false;
     int cuentaBoosters = 0, numeroRegalos = 0, callCounter = 0;

@@ -220,11 +220,11 @@ TEST(ModeloPartida, MalformedOrHugeInputListsAreRefused) {
         "",
         "LM",
         std::string("XX\x01\x00", 4),
-        std::string("LM\x02\x00", 4),                  // an unknown version
-        bien.substr(0, bien.size() - 1),               // cut short
-        bien + "x",                                    // trailing bytes
-        std::string("LM\x01\x01\x0B\x00", 6),          // an unknown kind
-        std::string("LM\x01\xFF\xFF\xFF\xFF\x0F", 8),  // a count past the cap
+        std::string("LM\x02\x00", 4),                                            // an unknown version
+        bien.substr(0, bien.size() - 1),                                         // cut short
+        bien + "x",                                                              // trailing bytes
+        std::string("LM\x01\x01", 4) + static_cast<char>(kTiposEntrada) + '\0',  // an unknown kind
+        std::string("LM\x01\xFF\xFF\xFF\xFF\x0F", 8),                            // a count past the cap
         CodificaEntradas(muchas),
         std::string(kMaxBytesRegistro + 1, 'L'),
     };
@@ -472,4 +472,53 @@ TEST(ModeloPartida, MultipliersApplyToGainsOnlyAndTheScoreStaysAtZeroOrAbove) {
         EXPECT_EQ(p.Puntos(), c.score);
         EXPECT_EQ(p.ResumenPartida().bonificacionesDobles, c.bonificacion);
     }
+}
+
+TEST(ModeloPartida, TheUseWindowClosesByItsTimeWaitsForItsFirstUsePageAndTakesAnAdvertsUses) {
+    struct Caso {
+        const char* nombre;
+        int usos;
+        bool pagina;   // the first-use page is read for 30 s first
+        bool anuncio;  // no uses: an advert grants 2 and 20 s
+        double abiertaHasta;
+    };
+    for (Caso c : {Caso{"a use", 1, false, false, 10}, Caso{"the page", 1, true, false, 40},
+                   Caso{"an advert", 0, false, true, 50}}) {
+        SCOPED_TRACE(c.nombre);
+        Configuracion config = Config(3, 6, 1);
+        config.usosBooster = c.usos;
+        config.boostersElegidos = {1, 1, 1};
+        Partida p(config);
+        ASSERT_TRUE(Hasta(p, [&p] { return p.Empezada(); }));
+        ASSERT_EQ(p.CodigoCaja(1), 1);
+        ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::caja, 1)));
+        if (c.pagina) {
+            ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::esperaVentana)));
+            EXPECT_FALSE(p.Aplica(Entrada::De(TipoEntrada::esperaVentana)));  // once
+            p.Avanza(30);
+            ASSERT_TRUE(p.VentanaAbierta());
+            ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::sigueVentana)));
+        }
+        if (c.anuncio) {
+            EXPECT_FALSE(p.Aplica(Entrada::De(TipoEntrada::esperaVentana)));  // nothing on offer to wait
+            p.Avanza(30);                                                     // no countdown without uses
+            p.AcreditaUsos(2, 20);
+        }
+        const double abierta = p.Tiempo() - (c.pagina || c.anuncio ? 30 : 0);
+        ASSERT_TRUE(Hasta(
+            p, [&p] { return !p.VentanaAbierta(); }, 60));
+        EXPECT_NEAR(p.Tiempo() - abierta, c.abiertaHasta, 0.05);
+    }
+    // The advert's uses are taken by the window.
+    Configuracion config = Config(3, 6, 1);
+    config.usosBooster = 0;
+    config.boostersElegidos = {1, 1, 1};
+    Partida p(config);
+    ASSERT_TRUE(Hasta(p, [&p] { return p.Empezada(); }));
+    ASSERT_TRUE(p.Aplica(Entrada::De(TipoEntrada::caja, 1)));
+    EXPECT_FALSE(p.Aplica(Entrada::De(TipoEntrada::usarVentana)));
+    p.AcreditaUsos(2, 20);
+    EXPECT_TRUE(p.Aplica(Entrada::De(TipoEntrada::usarVentana)));
+    EXPECT_EQ(p.Usos(), 1);
+    EXPECT_TRUE(p.BolaDeOroActiva());
 }

@@ -32,6 +32,22 @@ struct PruebaDePartida {
         De(p).cajas[static_cast<size_t>(caja - 1)] = codigo;
     }
     static void Bingos(const Partida& p, int bingos) { De(p).resumen.bingosTotales = bingos; }
+    // The rival's simulated score set outright, or a step added as a rule adds it (cap, new-player rule).
+    static void Rival(const Partida& p, int puntos) { De(p).rivalAcumulado = puntos; }
+    static void SumaRival(const Partida& p, int puntos) { De(p).SumaRival(puntos); }
+    // A box turned free by a reward.
+    static void CajaGratis(const Partida& p, int caja) {
+        De(p).cajaGratis[static_cast<size_t>(caja - 1)] = true;
+    }
+    // Energy and the bar's rewards as the rules give them.
+    static void SumaExp(const Partida& p, double e) { De(p).SumaExp(e); }
+    static void RegaloConseguido(const Partida& p) { De(p).RegaloConseguido(); }
+    static void BoosterGratis(const Partida& p) { De(p).BoosterGratis(); }
+    static void RegaloGratis(const Partida& p) { De(p).RegaloGratis(); }
+    static int Regalos(const Partida& p) { return p.numeroRegalos; }
+    static void SinCajasGratis(const Partida& p) { De(p).cajaGratis = {}; }
+    // The last seconds, when no time can be added any more.
+    static void SinTiempoAnadido(const Partida& p) { De(p).noAdmitasBoosterTiempo = true; }
     // A number counted as called without its ball (as the golden ball calls one).
     static void Canta(const Partida& p, int numero) { De(p).Canta(numero); }
 };
