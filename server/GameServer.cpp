@@ -433,8 +433,10 @@ void GameServer::PostWrite(const ExchangePtr& exchange, int attempt) {
         [this, &ex] {
             ex.body = RunInTransaction(ex.call, ex.route.access, ex.record, ex.route.handler, true);
         },
-        [this, exchange, attempt](std::exception_ptr error) {
-            OnWritten(exchange, attempt, error);
+        [this, held = exchange, attempt](std::exception_ptr error) mutable {
+            OnWritten(held, attempt, error);
+            // Its reply, and the connection that holds, go before the server may.
+            held.reset();
             std::lock_guard<std::mutex> guard(inFlightLock_);
             if (--writesInFlight_ == 0) inFlightDone_.notify_all();
         });
