@@ -139,7 +139,10 @@ void WebApp::Frame(double realDelta) {
     lastList = &list;
     if (!timings) return;
     lumora_js_finish_drawing();
-    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now(), canvas.DamagedShare());
+    const size_t changed = canvas.Backdrop().FirstChanged();
+    timings->FrameDrawn(began, listReady, emscripten_get_now(), Time::Now(), canvas.DamagedShare(),
+                        canvas.Backdrop().StillCommands(),
+                        changed < list.commands.size() ? &list.commands[changed] : nullptr);
 }
 
 }  // namespace lm::web

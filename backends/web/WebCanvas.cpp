@@ -6,11 +6,12 @@
 
 #include "platform/Palette.h"
 
-// Hands one encoded frame to the page (page.js), which draws it on its canvas.
+// Hands one encoded frame to the page (page.js), which draws it on its canvas; says whether the page
+// holds the backdrop the frame named.
 // The bodies are JavaScript, kept as written.
 // clang-format off
-EM_JS(void, lumora_js_draw, (const float* numbers, int count, const uint32_t* texts, int textCount), {
-    LumoraPage.drawFrame(HEAPF32.subarray(numbers >> 2, (numbers >> 2) + count),
+EM_JS(int, lumora_js_draw, (const float* numbers, int count, const uint32_t* texts, int textCount), {
+    return LumoraPage.drawFrame(HEAPF32.subarray(numbers >> 2, (numbers >> 2) + count),
                          LumoraPage.textTable(HEAPU32, texts >> 2, textCount));
 });
 // Fits the canvas to the page and says its size in pixels, width in the low 16 bits.
@@ -35,37 +36,93 @@ Color Shaded(Color c, const DrawCmd& cmd) {
 void WebCanvas::Present(const DrawList& list) {
     const int size = lumora_js_fit_canvas();
     Encode(list, size & 0xffff, size >> 16);
-    lumora_js_draw(numbers.data(), int(numbers.size()), texts.data(), int(texts.size() / 2));
+    Held(lumora_js_draw(numbers.data(), int(numbers.size()), texts.data(), int(texts.size() / 2)) != 0);
 }
 
 void WebCanvas::Encode(const DrawList& list, int pixelWidth, int pixelHeight) {
     const CanvasView view = CanvasView::Fit(pixelWidth, pixelHeight);
     lastView = view;
     damage.Update(list, view);
+    const std::vector<WebMovedGroups::Run>& runs = moved.Find(list, damage, view);
+    damage.AddAreas(moved.Ended(), list);
+    plan = backdrop.Next(list, damage, view);
     numbers.clear();
     texts.clear();
     EncodeHeader(view);
-    for (size_t i = 0; i < list.commands.size(); ++i) {
-        const DrawCmd& cmd = list.commands[i];
-        switch (cmd.type) {
-            case DrawCmd::Type::Shape:
-            case DrawCmd::Type::Picture:
-                if (Drawn(i)) EncodeShape(cmd, damage.Bounds()[i]);
-                break;
-            case DrawCmd::Type::Text:
-                if (Drawn(i)) EncodeText(cmd, damage.Bounds()[i]);
-                break;
-            case DrawCmd::Type::ClipPush:
-                Put(kClipPush);
-                Put(cmd.clip.x);
-                Put(cmd.clip.y);
-                Put(cmd.clip.w);
-                Put(cmd.clip.h);
-                break;
-            case DrawCmd::Type::ClipPop:
-                Put(kClipPop);
-                break;
+    // The commands beneath a kept backdrop are not handed over: the page copies their pixels instead.
+    size_t i = 0;
+    if (plan.mode == WebBackdrop::Mode::Draw) {
+        EncodeBackdrop();
+        i = plan.split;
+    }
+    size_t next = 0;  // the next moved group
+    while (next < runs.size() && runs[next].first < i)
+        ++next;
+    for (; i <= list.commands.size(); ++i) {
+        if (i == plan.split && plan.mode == WebBackdrop::Mode::Keep) EncodeBackdrop();
+        if (i == list.commands.size()) break;
+        if (next < runs.size() && runs[next].first == i) {
+            i = EncodeMoved(list, runs[next++]) - 1;
+            continue;
         }
+        EncodeCommand(list.commands[i], i);
+    }
+}
+
+size_t WebCanvas::EncodeMoved(const DrawList& list, const WebMovedGroups::Run& run) {
+    bool touched = damage.Whole();
+    for (size_t k = run.first; k <= run.last && !touched; ++k)
+        touched = Drawn(k);
+    if (!touched) return run.last + 1;
+    Put(kMoved);
+    Put(float(run.key >> 24));
+    Put(float(run.key & 0xffffff));
+    PutRect(run.rest);
+    Put(run.shift.x);
+    Put(run.shift.y);
+    const size_t count = numbers.size();
+    Put(0);
+    for (size_t k = run.first; k <= run.last; ++k) {
+        const DrawCmd& cmd = list.commands[k];
+        const bool drawing = cmd.type != DrawCmd::Type::ClipPush && cmd.type != DrawCmd::Type::ClipPop;
+        if (drawing && damage.Bounds()[k].Empty()) continue;
+        if (cmd.type == DrawCmd::Type::Text)
+            EncodeText(cmd, damage.Bounds()[k]);
+        else if (drawing)
+            EncodeShape(cmd, damage.Bounds()[k]);
+        else
+            EncodeCommand(cmd, k);
+    }
+    numbers[count] = float(numbers.size() - count - 1);
+    return run.last + 1;
+}
+
+void WebCanvas::EncodeBackdrop() {
+    Put(kBackdrop);
+    Put(plan.mode == WebBackdrop::Mode::Draw ? 1 : 2);
+    Put(float(plan.key >> 24));
+    Put(float(plan.key & 0xffffff));
+}
+
+void WebCanvas::EncodeCommand(const DrawCmd& cmd, size_t index) {
+    switch (cmd.type) {
+        case DrawCmd::Type::Shape:
+        case DrawCmd::Type::Picture:
+            if (Drawn(index)) EncodeShape(cmd, damage.Bounds()[index]);
+            break;
+        case DrawCmd::Type::Text:
+            if (Drawn(index)) EncodeText(cmd, damage.Bounds()[index]);
+            break;
+        case DrawCmd::Type::ClipPush:
+            Put(kClipPush);
+            Put(cmd.clip.x);
+            Put(cmd.clip.y);
+            Put(cmd.clip.w);
+            Put(cmd.clip.h);
+            break;
+        case DrawCmd::Type::ClipPop:
+            Put(kClipPop);
+            break;
     }
 }
 

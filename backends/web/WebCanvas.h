@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/web/WebBackdrop.h"
+#include "backends/web/WebMovedGroups.h"
 #include "platform/CanvasView.h"
 #include "platform/DamageTracker.h"
 #include "platform/DrawList.h"
@@ -23,7 +25,15 @@ public:
     void Present(const DrawList& list);
     // The page's pixels cannot be trusted (a frame it did not draw, a picture that arrived): the next
     // frame is drawn whole.
-    void Invalidate() { damage.Invalidate(); }
+    void Invalidate() {
+        damage.Invalidate();
+        backdrop.Forget();
+        moved.Forget();
+    }
+    // The page says whether it holds the bitmap the frame asked it for.
+    void Held(bool holds) { backdrop.Held(holds, plan); }
+    const WebBackdrop& Backdrop() const { return backdrop; }
+    const WebBackdrop::Plan& BackdropPlan() const { return plan; }
 
     const std::vector<float>& Numbers() const { return numbers; }
     // Pairs of (address, byte length) of UTF-8 texts in wasm memory, indexed by the numbers.
@@ -33,11 +43,26 @@ public:
     double DamagedShare() const;
 
     // Command codes shared with page.js.
-    enum Code : int { kShape = 1, kPicture = 2, kText = 3, kClipPush = 4, kClipPop = 5 };
+    // kBackdrop: mode (1 draw the kept bitmap, 2 keep the canvas as it), key (two 24-bit halves).
+    // kMoved: key (two halves), box at rest (4), shift in pixels (2), then how many numbers follow that
+    // are the group's commands (all of them, for making its bitmap).
+    enum Code : int {
+        kShape = 1,
+        kPicture = 2,
+        kText = 3,
+        kClipPush = 4,
+        kClipPop = 5,
+        kBackdrop = 6,
+        kMoved = 7
+    };
 
 private:
     void EncodeHeader(const CanvasView& view);
     bool Drawn(size_t index) const;
+    void EncodeCommand(const DrawCmd& cmd, size_t index);
+    void EncodeBackdrop();
+    // Encodes the moved group `run` if it touches what is redrawn; says the index after it.
+    size_t EncodeMoved(const DrawList& list, const WebMovedGroups::Run& run);
     void EncodeShape(const DrawCmd& cmd, const PixelRect& box);
     void EncodeText(const DrawCmd& cmd, const PixelRect& box);
     void Put(float v) { numbers.push_back(v); }
@@ -47,6 +72,9 @@ private:
     float PutText(const std::string& text);  // the text's index in the table
 
     DamageTracker damage;
+    WebBackdrop backdrop;
+    WebMovedGroups moved;
+    WebBackdrop::Plan plan;
     CanvasView lastView;
     std::vector<float> numbers;
     std::vector<uint32_t> texts;

@@ -11,11 +11,27 @@
 // clang-format off
 EM_JS(void, lumora_js_publish_timings, (const char* json),
       { window.lumoraTimings = JSON.parse(UTF8ToString(json)); });
+// Keeps what the page drew in this frame beside its time, for the benchmark's look at slow frames.
+EM_JS(void, lumora_js_note_match_frame, (double totalMs, double gameMs, double still, const char* changed),
+      { LumoraPage.noteMatchFrame(totalMs, gameMs, still, UTF8ToString(changed)); });
 // clang-format on
 
 namespace lm::web {
 
 namespace {
+
+// A command in a few words: what it is, where, how opaque.
+std::string Describe(const DrawCmd& cmd) {
+    static const char* const kinds[] = {"shape", "picture", "text", "clip", "unclip"};
+    nlohmann::json out = {{"kind", kinds[int(cmd.type)]},
+                          {"at", {cmd.transform.tx, cmd.transform.ty}},
+                          {"size", {cmd.size.x, cmd.size.y}},
+                          {"opacity", cmd.opacity},
+                          {"alpha", cmd.color.a}};
+    if (!cmd.picture.empty()) out["picture"] = cmd.picture;
+    if (!cmd.lines.empty()) out["text"] = cmd.lines.front().text;
+    return out.dump();
+}
 
 bool IslandScreen(const std::string& name) {
     return name == "Isla1_3D" || name == "Isla2" || name == "Isla3";
@@ -23,8 +39,10 @@ bool IslandScreen(const std::string& name) {
 
 }  // namespace
 
-void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, double now, double damagedShare) {
-    bool changed = MatchFrame(endedMs - beganMs, listMs - beganMs, now, damagedShare);
+void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, double now, double damagedShare,
+                            size_t stillCommands, const DrawCmd* firstChanged) {
+    bool changed =
+        MatchFrame(endedMs - beganMs, listMs - beganMs, now, damagedShare, stillCommands, firstChanged);
     if (firstIslandMs < 0 && IslandScreen(SceneManager::Get().ActiveName())) {
         firstIslandMs = endedMs;
         changed = true;
@@ -33,7 +51,8 @@ void WebTimings::FrameDrawn(double beganMs, double listMs, double endedMs, doubl
 }
 
 // Frames count from the first called ball to the end of the match, as a player sees it running.
-bool WebTimings::MatchFrame(double tookMs, double gameMs, double now, double damagedShare) {
+bool WebTimings::MatchFrame(double tookMs, double gameMs, double now, double damagedShare,
+                            size_t stillCommands, const DrawCmd* firstChanged) {
     Scene* active = SceneManager::Get().Active();
     GameManager* gm = active ? active->GetController<GameManager>() : nullptr;
     if (!gm || gm->numerosUsadosBolas.empty()) {
@@ -53,6 +72,8 @@ bool WebTimings::MatchFrame(double tookMs, double gameMs, double now, double dam
         return true;
     }
     ++match.frames;
+    lumora_js_note_match_frame(tookMs, gameMs, double(stillCommands),
+                               firstChanged ? Describe(*firstChanged).c_str() : "");
     match.totalMs += tookMs;
     match.gameMs += gameMs;
     match.damagedShare += damagedShare;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DrawList.h"
+
 namespace lm::web {
 
 class WebTimings {
@@ -28,8 +30,10 @@ public:
 
     // A frame that began, had its draw list ready and ended with the canvas drawn at these page times
     // (ms since the navigation), at game time `now`, redrawing `damagedShare` of the canvas's pixels
-    // (1 when drawn whole).
-    void FrameDrawn(double beganMs, double listMs, double endedMs, double now, double damagedShare);
+    // (1 when drawn whole), the first `stillCommands` of its drawn commands those of the frame before,
+    // `firstChanged` the first that was not (null when none).
+    void FrameDrawn(double beganMs, double listMs, double endedMs, double now, double damagedShare,
+                    size_t stillCommands, const DrawCmd* firstChanged);
 
     const std::vector<Match>& Matches() const { return matches; }
     double FirstIslandMs() const { return firstIslandMs; }
@@ -37,7 +41,8 @@ public:
 
 private:
     void Publish() const;
-    bool MatchFrame(double tookMs, double gameMs, double now, double damagedShare);
+    bool MatchFrame(double tookMs, double gameMs, double now, double damagedShare, size_t stillCommands,
+                    const DrawCmd* firstChanged);
 
     std::vector<Match> matches;
     double firstIslandMs = -1;

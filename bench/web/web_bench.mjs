@@ -8,7 +8,9 @@
 //  - the download of the game as served (brotli where the server has it), with the caller's clips of
 //    one language, and of the whole site.
 //
-//   node bench/web/web_bench.mjs --server PATH --site DIR [--loads N]
+//   node bench/web/web_bench.mjs --server PATH --site DIR [--loads N] [--page-flags FLAGS]
+// (FLAGS: more of the page's address, e.g. "&backdrop=0" to draw the screen beneath a window command by
+// command, for comparison.)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,19 +19,36 @@ import {startGameServer, waitFor} from '../../tests/web/processes.mjs';
 import {listFiles} from '../../backends/web/tools/site_files.mjs';
 import {Browser} from '../../tests/web/webdriver.mjs';
 
-const argv = process.argv.slice(2), args = {loads: '7'};
+const argv = process.argv.slice(2), args = {loads: '7', 'page-flags': ''};
 for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
 for (const key of ['server', 'site']) if (!args[key]) throw new Error('missing --' + key);
 
 const timings = () => 'return window.lumoraTimings || null';
 
 async function busiestMatch(browser, base) {
-  await browser.open(base + '/?timings&bot');
+  await browser.open(base + '/?timings&bot' + args['page-flags']);
   const done = await waitFor('the bot\'s three-card match', async () => {
     const t = await browser.run(timings());
     return t && t.matches.find((m) => m.cards === 3 && m.ended);
   }, {timeoutMs: 300000, everyMs: 1000});
   return done;
+}
+
+// What the match's frames drew, from the page's record: the means over all frames and over the slow
+// ones, and the slowest few in full, so a budget missed says where the time went.
+async function frameSummary(browser) {
+  const frames = await browser.run('return LumoraPage.recordedFrames()');
+  const keys = ['totalMs', 'gameMs', 'issueMs', 'pageMs', 'commands', 'shapes', 'shadowed', 'kept', 'pictures',
+                'moved', 'texts', 'runs', 'keptRuns', 'outlined', 'clips', 'layer', 'still', 'areas', 'areaPixels'];
+  const mean = (list) => Object.fromEntries(keys.map((k) => [k, list.length ?
+    Math.round(100 * list.reduce((sum, f) => sum + (f[k] || 0), 0) / list.length) / 100 : 0]));
+  const slow = frames.filter((f) => f.totalMs > 16);
+  const byKind = (list) => ({whole: list.filter((f) => f.whole).length, inParts: list.filter((f) => !f.whole).length});
+  return {
+    recorded: frames.length, all: mean(frames), slow: {...byKind(slow), ...mean(slow)},
+    whole: mean(frames.filter((f) => f.whole)), inParts: mean(frames.filter((f) => !f.whole)),
+    slowest: [...frames].sort((a, b) => b.totalMs - a.totalMs).slice(0, 8),
+  };
 }
 
 async function firstIsland(browser, base, loads) {
@@ -70,10 +89,11 @@ const browser = await Browser.start({width: 360, height: 640, ratio: 3});
 try {
   const loadBefore = os.loadavg()[0];
   const match = await busiestMatch(browser, server.base);
+  const frames = await frameSummary(browser);
   const islands = await firstIsland(browser, server.base, Number(args.loads));
   const canvas = await browser.run('const c = document.getElementById("game"); return [c.width, c.height]');
   console.log(JSON.stringify({
-    match, canvas, firstIslandMs: islands, firstIslandMedianMs: median(islands), download: downloadSizes(site),
+    match, frames, canvas, firstIslandMs: islands, firstIslandMedianMs: median(islands), download: downloadSizes(site),
     load: [loadBefore, os.loadavg()[0]].map((l) => Math.round(l * 10) / 10),
     chromium: browser.capabilities.browserVersion || null,
   }));

@@ -124,7 +124,7 @@ void GameManager::ArrancaPartida() {
     arranqueHecho = true;
     ColocaCartones();
     CuentaAtrasParaComienzo();
-    CreaModelo();
+    StartCountdown(0);
     SetearCajasDeBooster();
     if (VariablesRemotas::BoostersObligatorios())
         if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
@@ -180,8 +180,10 @@ partida::Configuracion GameManager::ConfiguracionDePartida() const {
     return c;
 }
 
-void GameManager::CreaModelo() {
-    modelo = std::make_unique<partida::Partida>(ConfiguracionDePartida());
+void GameManager::StartCountdown(float tiempo) {
+    partida::Configuracion configuracion = ConfiguracionDePartida();
+    if (tiempo != 0) configuracion.duracion = tiempo;
+    modelo = std::make_unique<partida::Partida>(configuracion);
     // Its clock counts game time from now, as the clock routine's first wait does.
     inicioModelo = lm::Time::Now();
     ultimoAvanceModelo = inicioModelo;

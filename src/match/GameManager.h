@@ -112,7 +112,6 @@ public:
     bool gameEnded = false;               // the model's match is over (set from it, and by the ends)
     bool noAdmitasBoosterTiempo = false;  // the model's clock reached zero: no time booster is offered
     // A time booster's view step sets these; the time itself is the model's to add.
-    bool boosterTiempoActivado = false, boosterTiempoEpicoActivado = false;
     // Warnings already given (they are given again once added time lifts the clock over them).
     bool avisoDeTiempo = false, aviso20Segundos = false, avisoTiempo10Segundos = false;
     bool avisoTiempo3Segundos = false, avisoTiempo2Segundos = false, avisoTiempo1Segundo = false;
@@ -186,6 +185,9 @@ public:
 
     // ---- Clock, pause and end ----
     void CuentaAtrasParaComienzo();
+    // The clock starts: the match model is dealt, with `tiempo` seconds of running clock (0: `tiempoJuego`),
+    // and its time counts from now; it calls the first ball after the start countdown.
+    void StartCountdown(float tiempo = 0);
     // Each frame: the model's clock shown, its warnings given, its end shown (the banner, then the stop).
     void SigueReloj();
     void MuestraFinDeTiempo();
@@ -319,7 +321,6 @@ private:
     void Enfoca(lm::Node* carton, int numero);
     void TrazaMarcaBooster(const char* evento, const Casilla& casilla, bool acierto, int puntos) const;
     void RestauraCartones();
-    void CreaModelo();
     void AvanzaModelo();
     void AtiendeEventos(bool conBolas);
     // Shows points the model added (`puntos`, after multipliers) and the score they reached.

@@ -544,7 +544,6 @@ void GameManager::TriplePuntos() {
 void GameManager::BoosterTiempo() {
     if (gameEnded || noAdmitasBoosterTiempo) return;
     ActivaTutorialTiempo();
-    boosterTiempoActivado = true;
     OcultaBotonTipo(TipoBooster::boosterTiempo);
     LanzaMensajeMarca("+10 " + Traduce("segundos"), false);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
@@ -552,7 +551,6 @@ void GameManager::BoosterTiempo() {
 
 void GameManager::BoosterTiempoEpico() {
     if (gameEnded || noAdmitasBoosterTiempo) return;
-    boosterTiempoEpicoActivado = true;
     LanzaMensajeMarca("+15 " + Traduce("segundos"), false);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
 }

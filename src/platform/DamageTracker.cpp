@@ -107,6 +107,7 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
 
     // Each drawn command's box inside its clips, and its key: what it draws and where.
     bounds.assign(list.commands.size(), PixelRect{});
+    keys.assign(list.commands.size(), 0);
     current.clear();
     currentBoxes.clear();
     clipStack.assign(1, canvas);
@@ -131,6 +132,7 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
         uint64_t key = cmd.Fingerprint();
         for (int v : {box.x, box.y, box.w, box.h})
             key = (key ^ uint32_t(v)) * 0x100000001B3ull;
+        keys[i] = key;
         current.push_back({key, int(current.size())});
         currentBoxes.push_back(box);
     }
@@ -146,6 +148,15 @@ void DamageTracker::Update(const DrawList& list, const CanvasView& view) {
     std::sort(previousByKey.begin(), previousByKey.end(), [](const Record& a, const Record& b) {
         return a.key != b.key ? a.key < b.key : a.index < b.index;
     });
+}
+
+void DamageTracker::AddAreas(const std::vector<PixelRect>& areas, const DrawList& list) {
+    if (whole || areas.empty()) return;
+    for (const PixelRect& r : areas)
+        AddDamage(r);
+    if (!whole) MergeRects();
+    if (!whole) WidenOverPictures(list);
+    if (whole) rects.clear();
 }
 
 void DamageTracker::Compare() {

@@ -31,10 +31,16 @@ public:
     void Update(const DrawList& list, const CanvasView& view);
     // The next frame is redrawn whole (the pixels beneath were lost or are not to be trusted).
     void Invalidate() { valid = false; }
+    // After Update: areas a backend knows its own pixels to be out of date in (where it placed a copy
+    // otherwise than the commands would), redrawn too.
+    void AddAreas(const std::vector<PixelRect>& areas, const DrawList& list);
 
     bool Whole() const { return whole; }
     const std::vector<PixelRect>& Rects() const { return rects; }
     const std::vector<PixelRect>& Bounds() const { return bounds; }
+    // Each command's key, what it draws and where (0 for clips and hidden commands): equal keys over a
+    // run of commands mean equal pixels there.
+    const std::vector<uint64_t>& Keys() const { return keys; }
 
     // The pixel box a shape, picture or text command can touch, before any clip: its own box, its
     // shadow, its feathered rim and the slack of pixel rounding.
@@ -56,6 +62,7 @@ private:
     CanvasView lastView;
     PixelRect canvas{0, 0, 0, 0};
     std::vector<PixelRect> bounds;
+    std::vector<uint64_t> keys;
     std::vector<PixelRect> rects;
     // This frame's and the last frame's drawn commands in drawing order, and the last frame's sorted
     // by key for matching.

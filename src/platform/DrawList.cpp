@@ -54,10 +54,15 @@ private:
 
 }  // namespace
 
-uint64_t DrawCmd::Fingerprint() const {
+uint64_t DrawCmd::Hash(bool withPlace) const {
     Hasher h;
     h.Add(int(type));
-    h.Add(transform);
+    if (withPlace) {
+        h.Add(transform);
+    } else {
+        for (float v : {transform.a, transform.b, transform.c, transform.d})
+            h.Add(v);
+    }
     h.Add(size);
     h.Add(opacity);
     switch (type) {

@@ -50,7 +50,12 @@ struct DrawCmd {
     Rect clip;
 
     // A hash of everything that decides the command's pixels: equal commands draw equal pixels.
-    uint64_t Fingerprint() const;
+    uint64_t Fingerprint() const { return Hash(true); }
+    // The same without where it is drawn: equal commands draw equal pixels, moved.
+    uint64_t FingerprintBesidesPlace() const { return Hash(false); }
+
+private:
+    uint64_t Hash(bool withPlace) const;
 };
 
 class DrawList {

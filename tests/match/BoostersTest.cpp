@@ -75,6 +75,7 @@ TEST_F(MatchTest, BoxPressesByCode) {
             gm->noAdmitasBoosterTiempo = true;
             partida::PruebaDePartida::SinTiempoAnadido(*gm->Modelo());
         }
+        const float reloj = gm->Modelo()->Reloj();
         gm->BotonBoost(2);
         EXPECT_EQ(gm->usosBoosterComunes->Visible(), c.ventana);
         EXPECT_EQ(gm->Modelo()->VentanaAbierta(), c.ventana);
@@ -84,7 +85,8 @@ TEST_F(MatchTest, BoxPressesByCode) {
             EXPECT_EQ(pref::cadenaBoosters.Get(), std::to_string(static_cast<int>(gm->boost2->tipoBooster)));
         } else {
             EXPECT_EQ(pref::cadenaBoosters.Get(), "");
-            EXPECT_FALSE(gm->boosterTiempoEpicoActivado);
+            EXPECT_FLOAT_EQ(gm->Modelo()->Reloj(), reloj);  // no time added
+            EXPECT_TRUE(gm->Modelo()->Entradas().empty());
         }
     }
 }

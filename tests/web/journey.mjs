@@ -153,7 +153,7 @@ const RETAINED = {levels: 2, share: 0.0001, largest: 16};
 async function checkRetained(game, where, checked) {
   const r = await game.browser.run('return LumoraPage.checkRetained(arguments[0], arguments[1], arguments[2])', 90, DT,
                                    RETAINED.levels);
-  log(where + ': ' + r.inParts + ' frames drawn in parts, then ' + r.differing + ' of ' + r.pixels + ' pixels differ by more than ' +
+  log(where + ': ' + r.inParts + ' frames drawn in parts (' + r.fromBackdrop + ' over the kept bitmap of their still part), then ' + r.differing + ' of ' + r.pixels + ' pixels differ by more than ' +
       RETAINED.levels + ' levels from the frame drawn whole (by ' + r.largest + ' at most' +
       (r.box ? '; within pixels ' + r.box.join(', ') : '') + ')');
   if (r.differing > RETAINED.share * r.pixels || r.largest > RETAINED.largest)
@@ -169,6 +169,13 @@ async function journey(options, base) {
     log('signed in as a new player, chose one card and passed the rival search into the guided match');
     const retained = {inParts: 0};
     await checkRetained(game, 'the first match', retained);
+    // Closing the guide's window fades its dimming out over the match, which stands still beneath it:
+    // frames drawn over the kept bitmap of the match.
+    const guide = await game.browser.run(LOOK, 1, DT);
+    if (guide.windows.length > 0) {
+      await game.tapAt(guide.windows[0]);
+      await checkRetained(game, 'the guide\'s window closing', retained);
+    }
     await playGuidedMatch(game);
     await game.untilScene('ResultadosNew', 60);
     await game.wait(180);

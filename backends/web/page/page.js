@@ -115,7 +115,7 @@ const LumoraPage = (() => {
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
-    ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+    ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
     ctx.clip();
     ctx.drawImage(sprite.bitmap, ix - sprite.x, iy - sprite.y);
     ctx.restore();
@@ -176,13 +176,51 @@ const LumoraPage = (() => {
     };
   }
 
+  // ---- what each frame drew, with "?timings" -------------------------------------------------
+  // The benchmark asks what its slow frames drew: per frame, the commands of each kind, the text runs,
+  // the pixels redrawn and the time the page spent issuing and finishing them.
+  const recording = new URLSearchParams(location.search).has('timings');
+  const RECORDED = 20000;  // frames kept, about five minutes of them
+  let frameStats = null, recorded = [];
+
+  function newStats() {
+    return {moved: 0, shapes: 0, shadowed: 0, kept: 0, pictures: 0, texts: 0, runs: 0, keptRuns: 0, outlined: 0, clips: 0,
+            layer: 0, issueMs: 0, pageMs: 0};
+  }
+
+  function countShape(n, i, isPicture, kept) {
+    ++frameStats[isPicture ? 'pictures' : 'shapes'];
+    if (n[i + 25] > 0 && n[i + 31] > 0) ++frameStats.shadowed;
+    if (kept) ++frameStats.kept;
+  }
+
+  function countText(n, i) {
+    ++frameStats.texts;
+    frameStats.runs += n[i + 19];
+    if (n[i + 14] > 0) frameStats.outlined += n[i + 19];
+  }
+
+  // The game counts this frame as one of a running match, which took `totalMs` in all; `still`: how
+  // many of its drawn commands at the start were those of the frame before; `changed`: the first that
+  // was not, described (kept for the slow frames).
+  function noteMatchFrame(totalMs, gameMs, still, changed) {
+    if (!frameStats || recorded.length >= RECORDED) return;
+    Object.assign(frameStats, {totalMs, gameMs, still});
+    if (totalMs > 16 && changed) frameStats.firstChanged = JSON.parse(changed);
+    recorded.push(frameStats);
+  }
+
   // Layout of a frame: see WebCanvas::EncodeHeader.
   const HEADER = 15;
   function drawFrame(n, texts) {
     if (holdDrawing) {
       heldFrame = [n.slice(), texts.keep()];
-      return;
+      return false;
     }
+    backdropUsed = 0;
+    runMakes = 0;
+    const issued = recording ? performance.now() : 0;
+    frameStats = recording ? newStats() : null;
     view = {scale: n[8], ox: n[9], oy: n[10], width: n[11], height: n[12]};
     const whole = n[13] > 0, areas = n[14];
     // The canvas's area in whole pixels, as the damage areas and the desktop take it: a pixel half
@@ -214,32 +252,159 @@ const LumoraPage = (() => {
     }
     let i = HEADER + 4 * areas, commands = 0;
     if (whole || areas > 0) {
-      while (i < n.length) {
-        const code = n[i];
-        if (code === 1 || code === 2) {
-          const at = i + 5;
-          i = drawShapeKept(n, at, texts, code === 2, i + 1) ? at + 38 : drawShape(n, at, texts, code === 2, i + 1);
-        }
-        else if (code === 3) i = drawText(n, i + 5, texts);
-        else if (code === 4) i = pushClip(n, i + 1);
-        else if (code === 5) {
-          ctx.restore();
-          i += 1;
-        } else {
-          console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
-          break;
-        }
-        ++commands;
-      }
+      commands = drawCommands(n, i, n.length, texts, whole);
+    } else if (n[i] === 6 && n[i + 1] === 1 && backdrop && backdrop.key === n[i + 2] * 0x1000000 + n[i + 3]) {
+      backdropUsed = 1;  // nothing to redraw, the bitmap still stands for the screen beneath
     }
     ctx.restore();
     let area = 0;
     for (let a = 0, at = HEADER; a < areas; ++a, at += 4) area += n[at + 2] * n[at + 3];
-    lastFrame = {commands, numbers: n.length, whole, areas, areaPixels: whole ? view.width * view.height : area};
+    lastFrame = {commands, numbers: n.length, whole, areas, areaPixels: whole ? view.width * view.height : area,
+                 backdrop: backdropUsed};
+    // Not asked for this frame: the screen has no window over it any more, and the bitmap is let go.
+    if (!backdropUsed) dropBackdrop();
+    if (frameStats) {
+      Object.assign(frameStats, {commands, whole, areas, areaPixels: lastFrame.areaPixels, began: issued,
+                                 layer: backdropUsed});
+      frameStats.issueMs = performance.now() - issued;
+    }
     if (staleCanvas) {
       staleCanvas = false;
+      dropBackdrop();
+      dropMoved();
       Module._lumora_redraw_whole();
     }
+    return backdrop !== null && backdropUsed > 0;
+  }
+
+  // ---- the screen beneath a window, kept as one bitmap ---------------------------------------
+  // While a window dims the screen, the game hands over the screen beneath it once, asks the page to
+  // keep the canvas as it stands after it (2), then names the bitmap instead of those commands (1)
+  // until one of them changes. The bitmap is the canvas's own pixels, copied back on whole pixels.
+  let backdrop = null;  // {key, bitmap}: at most one, the canvas's size
+  // "?backdrop=0" draws every command, for measuring what the bitmap saves.
+  const keepsBackdrops = typeof OffscreenCanvas !== 'undefined' &&
+                         new URLSearchParams(location.search).get('backdrop') !== '0';
+  let backdropUsed = 0;  // this frame: 1 drawn from the bitmap, 2 kept
+
+  function backdropCommand(n, i, whole) {
+    const mode = n[i], key = n[i + 1] * 0x1000000 + n[i + 2];
+    if (mode === 1) {
+      if (backdrop && backdrop.key === key) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.drawImage(backdrop.bitmap, 0, 0);
+        backdropUsed = 1;
+      } else {
+        // Not held after all: what lies beneath was not handed over, so the next frame is drawn whole.
+        staleCanvas = true;
+      }
+    } else if (mode === 2 && whole && keepsBackdrops) {
+      dropBackdrop();
+      const copy = new OffscreenCanvas(canvas.width, canvas.height);
+      copy.getContext('2d', {alpha: false}).drawImage(canvas, 0, 0);
+      backdrop = {key, bitmap: copy.transferToImageBitmap()};
+      backdropUsed = 2;
+    }
+    return i + 3;
+  }
+
+  function dropBackdrop() {
+    if (!backdrop) return;
+    backdrop.bitmap.close();
+    backdrop = null;
+  }
+
+  // Draws the commands of `n` from `i` up to `end`; says how many.
+  function drawCommands(n, i, end, texts, whole) {
+    let commands = 0;
+    while (i < end) {
+      const code = n[i];
+      if (code === 1 || code === 2) {
+        const at = i + 5;
+        const kept = drawShapeKept(n, at, texts, code === 2, i + 1);
+        if (frameStats) countShape(n, at, code === 2, kept);
+        i = kept ? at + 38 : drawShape(n, at, texts, code === 2, i + 1);
+      } else if (code === 3) {
+        if (frameStats) countText(n, i + 5);
+        i = drawText(n, i + 5, texts);
+      } else if (code === 6) {
+        i = backdropCommand(n, i + 1, whole);
+      } else if (code === 7) {
+        i = drawMoved(n, i + 1, texts, whole);
+      } else if (code === 4) {
+        if (frameStats) ++frameStats.clips;
+        i = pushClip(n, i + 1);
+      } else if (code === 5) {
+        ctx.restore();
+        i += 1;
+      } else {
+        console.error('draw: unknown command ' + code + ' at ' + i + '; the rest of the frame is lost');
+        return commands;
+      }
+      ++commands;
+    }
+    return commands;
+  }
+
+  // ---- groups that move together, kept as bitmaps --------------------------------------------
+  // A group of commands shifted alike (a panel shaking) is drawn once into a bitmap as it lies at rest,
+  // then copied at its shift on whole pixels for as long as it moves (see WebMovedGroups.h).
+  const MOVED_PIXELS = 8 * 1024 * 1024;  // kept at most (32 MB), the least recently used let go first
+  const MOVED_COUNT = 32;
+  const movedGroups = new Map();  // key -> {bitmap, pixels}, in order of last use
+  let movedPixels = 0;
+  let boxShift = [0, 0];  // while a group's bitmap is made: from the canvas's pixels to the bitmap's
+  const keepsMoved = typeof OffscreenCanvas !== 'undefined' &&
+                     new URLSearchParams(location.search).get('moved') !== '0';
+
+  function drawMoved(n, i, texts, whole) {
+    const key = n[i] * 0x1000000 + n[i + 1];
+    const rx = n[i + 2], ry = n[i + 3], rw = n[i + 4], rh = n[i + 5], sx = n[i + 6], sy = n[i + 7];
+    const start = i + 9, end = start + n[i + 8];
+    let group = keepsMoved ? movedGroups.get(key) : null;
+    if (!group && keepsMoved) group = makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy);
+    if (!group) {
+      drawCommands(n, start, end, texts, whole);
+      return end;
+    }
+    movedGroups.delete(key);
+    movedGroups.set(key, group);
+    if (frameStats) ++frameStats.moved;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(group.bitmap, rx + Math.round(sx), ry + Math.round(sy));
+    return end;
+  }
+
+  function makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy) {
+    if (!(rw > 0 && rh > 0) || rw * rh > MOVED_PIXELS / 4) return null;
+    const canvas = new OffscreenCanvas(rw, rh);
+    const saved = ctx, savedView = view;
+    ctx = canvas.getContext('2d');
+    // The commands are where the group is now: drawn back at rest, from the box's corner.
+    boxShift = [-sx - rx, -sy - ry];
+    view = Object.assign({}, view, {ox: view.ox + boxShift[0], oy: view.oy + boxShift[1]});
+    try {
+      drawCommands(n, start, end, texts, whole);
+    } finally {
+      ctx = saved;
+      view = savedView;
+      boxShift = [0, 0];
+    }
+    const group = {bitmap: canvas.transferToImageBitmap(), pixels: rw * rh};
+    movedPixels += group.pixels;
+    for (const [k, old] of movedGroups) {
+      if (movedPixels <= MOVED_PIXELS && movedGroups.size < MOVED_COUNT) break;
+      movedGroups.delete(k);
+      old.bitmap.close();
+      movedPixels -= old.pixels;
+    }
+    return group;
+  }
+
+  function dropMoved() {
+    for (const group of movedGroups.values()) group.bitmap.close();
+    movedGroups.clear();
+    movedPixels = 0;
   }
 
   // On whole pixels, widened outwards, as the desktop clips: an edge through a pixel would be blended
@@ -319,7 +484,7 @@ const LumoraPage = (() => {
     if (shadowed && b >= 0) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
       ctx.beginPath();
-      ctx.rect(n[b], n[b + 1], n[b + 2], n[b + 3]);
+      ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
       ctx.clip();
     }
     setTransform(n, i);
@@ -424,9 +589,6 @@ const LumoraPage = (() => {
     let k = i + 20;
     if (size <= 0) return k + lineCount * 6;
     setTransform(n, i);
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'alphabetic';
-    ctx.lineJoin = 'round';
     const fill = rgba(n, i + 10), stroke = rgba(n, i + 15);
     const m = faceMetrics(face);
     const ascent = m.ascent * size, extent = (m.ascent + m.descent) * size;
@@ -438,16 +600,102 @@ const LumoraPage = (() => {
       // Centred on the span the layout measured, as the desktop draws it.
       const x = -w / 2 + n[k + 1] + n[k + 3] / 2;
       const y = -h / 2 + n[k + 2] + (lineHeight - extent) / 2 + ascent;
-      ctx.font = fontCss(face, bold, size);
-      if (outline > 0) {
-        ctx.lineWidth = 2 * outline;
-        ctx.strokeStyle = stroke;
-        ctx.strokeText(text, x, y);
+      const font = fontCss(face, bold, size);
+      if (drawRunKept(n, i, text, font, fill, outline > 0 ? stroke : '', outline, x, y)) {
+        if (frameStats) ++frameStats.keptRuns;
+        continue;
       }
-      ctx.fillStyle = fill;
-      ctx.fillText(text, x, y);
+      paintRun(ctx, text, font, fill, outline > 0 ? stroke : '', outline, x, y);
     }
     return k;
+  }
+
+  function paintRun(c, text, font, fill, stroke, outline, x, y) {
+    c.font = font;
+    c.textAlign = 'center';
+    c.textBaseline = 'alphabetic';
+    c.lineJoin = 'round';
+    if (stroke) {
+      c.lineWidth = 2 * outline;
+      c.strokeStyle = stroke;
+      c.strokeText(text, x, y);
+    }
+    c.fillStyle = fill;
+    c.fillText(text, x, y);
+  }
+
+  // ---- text runs kept as bitmaps --------------------------------------------------------------
+  // Laying out and rasterizing a run (an outlined one above all) costs more than copying it: an upright
+  // run drawn the same way twice is kept at its pixel size and its position's fraction of a pixel, then
+  // copied onto whole pixels.
+  const RUN_PIXELS = 4 * 1024 * 1024;  // kept at most (16 MB), the least recently used let go first
+  const RUN_COUNT = 3000;
+  const keptRuns = new Map();  // key -> {bitmap, x, y, pixels}, in order of last use
+  const runSightings = new Set();
+  let runPixels = 0;
+  // Making a bitmap costs more than drawing the run once: a frame where many runs move to new fractions
+  // of a pixel (the screen shaking) makes only a few, and draws the rest directly.
+  const RUN_MAKES_PER_FRAME = 4;
+  let runMakes = 0;
+  const keepsRuns = typeof OffscreenCanvas !== 'undefined' &&
+                    new URLSearchParams(location.search).get('textcache') !== '0';
+
+  // Draws the run `text` at (x, y) of the text command at `i` from its bitmap; false when it is to be
+  // drawn directly (turned or mirrored, seen once so far).
+  function drawRunKept(n, i, text, font, fill, stroke, outline, x, y) {
+    if (!keepsRuns) return false;
+    const s = view.scale, a = s * n[i], d = s * n[i + 3];
+    if (n[i + 1] !== 0 || n[i + 2] !== 0 || !(a > 0) || !(d > 0)) return false;
+    // At the exact fraction of a pixel, so a copy has the pixels of drawing the run there: a run drawn
+    // directly in one frame and copied in the next leaves no seam where an area redraws part of it.
+    const px = a * x + s * n[i + 4] + view.ox, py = d * y + s * n[i + 5] + view.oy;
+    const ix = Math.floor(px), iy = Math.floor(py), fx = px - ix, fy = py - iy;
+    const key = a + ',' + d + ',' + fx + ',' + fy + ',' + font + ',' + fill + ',' + stroke + ',' + outline + ',' + text;
+    let run = keptRuns.get(key);
+    if (!run) {
+      if (!runSightings.has(key)) {
+        if (runSightings.size > 20000) runSightings.clear();
+        runSightings.add(key);
+        return false;
+      }
+      if (runMakes >= RUN_MAKES_PER_FRAME) return false;
+      ++runMakes;
+      runSightings.delete(key);
+      run = makeRun(text, font, fill, stroke, outline, a, d, fx, fy);
+      if (!run) return false;
+    }
+    keptRuns.delete(key);
+    keptRuns.set(key, run);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(run.bitmap, ix - run.x, iy - run.y);
+    setTransform(n, i);
+    return true;
+  }
+
+  function makeRun(text, font, fill, stroke, outline, a, d, fx, fy) {
+    measure.font = font;
+    measure.textAlign = 'center';
+    measure.textBaseline = 'alphabetic';
+    const m = measure.measureText(text);
+    const pad = Math.ceil(Math.max(0, outline) * Math.max(a, d)) + 3;
+    const x = pad + Math.ceil(Math.max(0, m.actualBoundingBoxLeft) * a);
+    const y = pad + Math.ceil(Math.max(0, m.actualBoundingBoxAscent) * d);
+    const w = x + Math.ceil(Math.max(0, m.actualBoundingBoxRight) * a) + pad + 1;
+    const h = y + Math.ceil(Math.max(0, m.actualBoundingBoxDescent) * d) + pad + 1;
+    if (!(w > 0 && h > 0) || w * h > RUN_PIXELS / 16) return null;
+    const canvas = new OffscreenCanvas(w, h);
+    const c = canvas.getContext('2d');
+    c.setTransform(a, 0, 0, d, x + fx, y + fy);
+    paintRun(c, text, font, fill, stroke, outline, 0, 0);
+    const run = {bitmap: canvas.transferToImageBitmap(), x, y, pixels: w * h};
+    runPixels += run.pixels;
+    for (const [k, old] of keptRuns) {
+      if (runPixels <= RUN_PIXELS && keptRuns.size < RUN_COUNT) break;
+      keptRuns.delete(k);
+      old.bitmap.close();
+      runPixels -= old.pixels;
+    }
+    return run;
   }
 
   // ---- text measures ------------------------------------------------------------------------
@@ -688,10 +936,11 @@ const LumoraPage = (() => {
   // player's page does, then the last of them again whole, and says how many pixels differ by more
   // than `levels` in a channel, the largest difference, and how many of the frames were drawn in parts.
   function checkRetained(frames, dt, levels) {
-    let inParts = 0;
+    let inParts = 0, fromBackdrop = 0;
     for (let k = 0; k < frames && transfers.size === 0; ++k) {
       Module._lumora_frame(dt);
       if (lastFrame && !lastFrame.whole && lastFrame.areas > 0) ++inParts;
+      if (lastFrame && lastFrame.backdrop === 1) ++fromBackdrop;
     }
     const kept = ctx.getImageData(0, 0, view.width, view.height).data;
     Module._lumora_draw_again_whole();
@@ -709,11 +958,14 @@ const LumoraPage = (() => {
       }
       largest = Math.max(largest, most);
     }
-    return {differing, largest, pixels: kept.length / 4, inParts, box: differing ? box : null};
+    return {differing, largest, pixels: kept.length / 4, inParts, fromBackdrop, box: differing ? box : null};
   }
 
   // Reading one pixel back makes the browser finish the drawing it may still hold queued.
-  function finishDrawing() { ctx.getImageData(0, 0, 1, 1); }
+  function finishDrawing() {
+    ctx.getImageData(0, 0, 1, 1);
+    if (frameStats) frameStats.pageMs = performance.now() - frameStats.began;
+  }
 
   async function loadFonts() {
     const faces = [['LumoraDisplay', 'fonts/Comfortaa-Regular.ttf', '400'],
@@ -767,7 +1019,7 @@ const LumoraPage = (() => {
   }
 
   return {
-    start, ask, toPage, step, redraw, checkRetained, fitCanvas, textTable, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
+    start, ask, toPage, noteMatchFrame, recordedFrames: () => recorded, step, redraw, checkRetained, fitCanvas, textTable, picturesLoading: () => picturesLoading, finishDrawing, ready: () => started, lastFrame: () => lastFrame, drawFrame, textWidth, lineHeight, fetch: startFetch, cancelFetch, storageGet, storageSet, deviceId,
     progressNotKept: () => notice('unkept'), openUrl, copyText,
     pixelWidth: () => view.width, pixelHeight: () => view.height,
     view: () => view,
