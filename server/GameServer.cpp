@@ -433,8 +433,10 @@ void GameServer::PostWrite(const ExchangePtr& exchange, int attempt) {
         [this, &ex] {
             ex.body = RunInTransaction(ex.call, ex.route.access, ex.record, ex.route.handler, true);
         },
-        [this, exchange, attempt](std::exception_ptr error) {
-            OnWritten(exchange, attempt, error);
+        [this, held = exchange, attempt](std::exception_ptr error) mutable {
+            OnWritten(held, attempt, error);
+            // Its reply, and the connection that holds, go before the server may.
+            held.reset();
             std::lock_guard<std::mutex> guard(inFlightLock_);
             if (--writesInFlight_ == 0) inFlightDone_.notify_all();
         });
@@ -452,7 +454,7 @@ void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::except
     });
     if (written) ex.code = ex.call.status;
     auto afterCommit = written ? std::exchange(ex.call.afterCommit, nullptr) : nullptr;
-    Complete(ex);
+    CompleteFromWriter(exchange);
     // Work done ahead of need goes beside the reply rather than before it: the player's next request
     // does it again should it come first.
     if (afterCommit) {
@@ -466,7 +468,7 @@ void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::except
     }
 }
 
-void GameServer::Complete(Exchange& ex) {
+HttpResponse GameServer::ResponseOf(Exchange& ex) {
     if (ex.code != 200 && ex.record.error.empty()) ex.record.error = ex.body.value("error", std::string());
     HttpResponse response;
     if (ex.code == 200 && !ex.call.rawBody.empty()) {
@@ -477,7 +479,16 @@ void GameServer::Complete(Exchange& ex) {
     ex.record.status = ex.code;
     ex.record.milliseconds = (SteadySeconds() - ex.started) * 1000;
     if (context_.Settings().requestLog) context_.Settings().requestLog(RequestLog::Format(ex.record));
-    ex.reply(std::move(response));
+    return response;
+}
+
+void GameServer::Complete(Exchange& ex) {
+    ex.reply(ResponseOf(ex));
+}
+
+void GameServer::CompleteFromWriter(const ExchangePtr& exchange) {
+    // The writer is the one thread every write waits for: the reply's text is made elsewhere.
+    exchange->reply.Make([this, exchange] { return ResponseOf(*exchange); });
 }
 
 }  // namespace lm::server

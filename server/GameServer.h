@@ -78,8 +78,10 @@ private:
     // Runs work, turning what it throws into the exchange's refusal; false when it threw.
     template <typename Work>
     static bool Guarded(Exchange& exchange, Work&& work);
-    // The reply, logged; sent.
+    // The reply, logged; sent. Made on the connection's thread when the writer answers.
     void Complete(Exchange& exchange);
+    void CompleteFromWriter(const ExchangePtr& exchange);
+    HttpResponse ResponseOf(Exchange& exchange);
     // Authenticates when the route needs a session, runs the handler and commits.
     nlohmann::json RunInTransaction(Call& call, Access access, RequestRecord& record, const Handler& handler,
                                     bool writing);

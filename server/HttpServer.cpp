@@ -31,6 +31,11 @@ std::string ErrorBody(const std::string& code, const std::string& message) {
     return nlohmann::json{{"error", code}, {"message", message}}.dump();
 }
 
+HttpResponse FailedResponse() {
+    return HttpResponse{500, "application/json",
+                        ErrorBody("internal", "the server could not complete the request")};
+}
+
 }  // namespace
 
 class HttpConnection;
@@ -187,11 +192,17 @@ private:
         keepAlive_ = message.keep_alive();
         version_ = message.version();
         parser_.reset();
-        auto reply = [self = shared_from_this()](HttpResponse response) {
-            asio::dispatch(self->Executor(), [self, response = std::move(response)]() mutable {
+        HttpServer::Reply reply([self = shared_from_this()](HttpServer::Reply::Maker make) {
+            asio::dispatch(self->Executor(), [self, make = std::move(make)] {
+                HttpResponse response;
+                try {
+                    response = make();
+                } catch (const std::exception&) {
+                    response = FailedResponse();
+                }
                 self->Write(std::move(response));
             });
-        };
+        });
         try {
             server_.handler(std::move(request), std::move(reply));
         } catch (const std::exception&) {
@@ -344,17 +355,16 @@ void HttpServer::Impl::Finish() {
 
 HttpServer::HttpServer(HttpLimits limits, Handler handler) : impl_(std::make_unique<Impl>(limits, nullptr)) {
     impl_->handler = [impl = impl_.get(), handler = std::move(handler)](HttpRequest request, Reply reply) {
-        asio::post(impl->workers, [&handler, request = std::move(request),
-                                   reply = std::move(reply)]() mutable {
-            HttpResponse response;
-            try {
-                response = handler(request);
-            } catch (const std::exception&) {
-                response = HttpResponse{500, "application/json",
-                                        ErrorBody("internal", "the server could not complete the request")};
-            }
-            reply(std::move(response));
-        });
+        asio::post(impl->workers,
+                   [&handler, request = std::move(request), reply = std::move(reply)]() mutable {
+                       HttpResponse response;
+                       try {
+                           response = handler(request);
+                       } catch (const std::exception&) {
+                           response = FailedResponse();
+                       }
+                       reply(std::move(response));
+                   });
     };
 }
 

@@ -35,8 +35,22 @@ class HttpServer {
 public:
     // Runs on a worker thread and may block.
     using Handler = std::function<HttpResponse(HttpRequest&)>;
-    // Answers one request; call it once, from any thread.
-    using Reply = std::function<void(HttpResponse)>;
+    // Answers one request; use it once, from any thread.
+    class Reply {
+    public:
+        using Maker = std::function<HttpResponse()>;
+        explicit Reply(std::function<void(Maker)> send) : send_(std::move(send)) {}
+        // Sends the response.
+        void operator()(HttpResponse response) const {
+            send_([response = std::move(response)]() mutable { return std::move(response); });
+        }
+        // Makes the response on the connection's thread, then sends it: for a caller whose own thread
+        // is the busier one. What make throws is answered as a failure of the server.
+        void Make(Maker make) const { send_(std::move(make)); }
+
+    private:
+        std::function<void(Maker)> send_;
+    };
     // Runs on the connection's thread, so it must neither block nor throw: it answers through the reply
     // at once or later from wherever the work ends up (RunOnWorker for work that blocks). Handing a
     // request on this way saves the crossings to a worker and back.

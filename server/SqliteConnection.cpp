@@ -24,10 +24,8 @@ SqliteConnection::SqliteConnection(const std::string& path, bool reading) : read
         // After the log starts again from its beginning, its file is cut back to this size.
         Execute("PRAGMA journal_size_limit = 16777216");
         // The writer walks the growing indexes of sessions and signatures, whose keys are random: with
-        // the default 2 MB of cache it soon reads most of their pages from the file again. Not much more
-        // than that either: the writer's commits walk the page cache's whole hash table, so a cache of
-        // 64 MB cost more (a growing share of the writer as it filled) than the reads it saved.
-        if (!reading_) Execute("PRAGMA cache_size = -8192");
+        // the default 2 MB of cache it soon reads most of their pages from the file again.
+        if (!reading_) Execute("PRAGMA cache_size = -65536");
         if (reading_) Execute("PRAGMA query_only = ON");
     } catch (...) {
         sqlite3_close(db_);

@@ -571,9 +571,10 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
                               .status,
                           200);
             }
-            if (i % 2 == 0)
+            if (i % 2 == 0) {
                 ASSERT_EQ(Send(single.port, p, "POST", "/daily-bonus/collect", {{"uuid", p.device}}).status,
                           200);
+            }
             if (i > 0) {
                 const Player& friendOf = players[static_cast<size_t>(i - 1)];
                 ASSERT_EQ(

@@ -148,7 +148,9 @@ TEST_F(RateLimited, RatesAreCountedPerAccountWhateverDeviceHeaderIsSent) {
         rotated.device = i == 0 ? p.device : "rotated-" + std::to_string(i);
         const int status = Get(rotated, "/island?cards=0&casino_id=0").status;
         refused += status == 429 || status == 418;
-        if (i == 0) EXPECT_EQ(status, 200);
+        if (i == 0) {
+            EXPECT_EQ(status, 200);
+        }
     }
     EXPECT_EQ(refused, 4);
     EXPECT_EQ(Get(p, "/island?cards=0&casino_id=0").status, 429);
