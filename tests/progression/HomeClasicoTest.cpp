@@ -179,7 +179,9 @@ TEST_F(HomeClasico, ThePauseMenusHowToPlayRunsTheNinePagesAndCloses) {
         EXPECT_EQ(home->Tutorial().Pagina(), p - 1);
         Tap("tutorial/siguiente");
         Seconds(0.7f);
-        if (p < 9) EXPECT_FALSE(Shown("tutorial/paginas/pagina" + std::to_string(p)));
+        if (p < 9) {
+            EXPECT_FALSE(Shown("tutorial/paginas/pagina" + std::to_string(p)));
+        }
     }
     EXPECT_FALSE(Shown("tutorial"));
 }
