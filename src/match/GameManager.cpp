@@ -40,7 +40,6 @@ void GameManager::Open() {
     lm::Device::KeepScreenOn(true);
     ConectaNodos();
     Services* s = Services::instance;
-    generador.Seed(s ? s->Match().seed : 1);
     if (s && !s->Profile().userImage.empty() && imagenUsuario)
         imagenUsuario->Image().picture = s->Profile().userImage;
     if (s && !s->Match().rivalImage.empty() && imagenRival)
@@ -48,8 +47,6 @@ void GameManager::Open() {
     partidaReal = true;
     tiempoJuego = 90;
     if (tiempoText) tiempoText->SetText(TextoReloj(tiempoJuego));
-    GenerarListadoDeNumeros();
-    GenerarListaDeBoosters();
     ActualizaBoostersRestantes();
     pref::cadenaBoosters.Set("");
     aperturaHecha = true;
@@ -110,16 +107,18 @@ void GameManager::ArrancaPartida() {
     numerosCarton.clear();
     numerosCarton2.clear();
     numerosCarton3.clear();
+    // The model deals the match; the cards, the ball order and the pre-placed cells show its deal.
+    StartCountdown(0);
     LlenarCasillas();
     if (cartonesEnPantalla == 3) {
         LlenarCasillasCarton2();
         LlenarCasillasCarton3();
     }
-    ReordenaNumeros();
+    listadoDeNumeros = modelo->OrdenBolas();
+    numeroActual = 0;
     arranqueHecho = true;
     ColocaCartones();
     CuentaAtrasParaComienzo();
-    StartCountdown(0);
     SetearCajasDeBooster();
     if (VariablesRemotas::BoostersObligatorios())
         if (lm::Node* abrir = Find("zonaBoosters/abrirPanelBoosters")) abrir->Button().interactable = false;
@@ -586,49 +585,31 @@ Casilla* GameManager::GetCasilla(Bola::Letter letra, int numero, int carton) {
 // ---------------------------------------------------------------------------------------------------
 // Set-up draws
 
-void GameManager::GenerarListadoDeNumeros() {
-    listadoDeNumeros = RepartoPartida::GenerarListadoDeNumeros(generador);
-    numeroActual = 0;
-}
-
-void GameManager::GenerarListaDeBoosters() {
-    // The model deals the boosters; the draw keeps this generator in step with its deal.
-    RepartoPartida::GenerarListaDeBoosters(generador, pref::casinoElegido.Get());
-}
-
-static void LlenaCarton(GameManager& gm, int carton, std::vector<ParNumero>& numeros) {
-    std::vector<int> enOrden;
-    NumerosCarton nums = RepartoPartida::LlenarCarton(gm.Generador(), enOrden);
+// The cells of card `carton` take the numbers the model dealt it.
+void GameManager::LlenaCarton(int carton, std::vector<ParNumero>& numeros) {
+    const partida::Carton& dealt = modelo->CartonDe(carton);
     for (int col = 0; col < 5; ++col) {
-        std::vector<Casilla*>& celdas = gm.Columna(carton, col);
-        for (size_t i = 0; i < celdas.size() && i < nums.columnas[col].size(); ++i) {
-            celdas[i]->SetNumero(nums.columnas[col][i]);
-            numeros.push_back({Bola::DeColumna(col), nums.columnas[col][i]});
+        std::vector<Casilla*>& celdas = Columna(carton, col);
+        for (size_t i = 0; i < celdas.size() && i < dealt.columnas[col].size(); ++i) {
+            const int numero = dealt.columnas[col][i].numero;
+            celdas[i]->SetNumero(numero);
+            numeros.push_back({Bola::DeColumna(col), numero});
         }
     }
 }
 
 void GameManager::LlenarCasillas() {
-    LlenaCarton(*this, 1, numerosCarton);
+    LlenaCarton(1, numerosCarton);
 }
 void GameManager::LlenarCasillasCarton2() {
-    LlenaCarton(*this, 2, numerosCarton2);
+    LlenaCarton(2, numerosCarton2);
 }
 void GameManager::LlenarCasillasCarton3() {
-    LlenaCarton(*this, 3, numerosCarton3);
-}
-
-void GameManager::ReordenaNumeros() {
-    std::vector<int> carton;
-    for (const ParNumero& p : numerosCarton)
-        carton.push_back(p.numero);
-    RepartoPartida::ReordenaNumeros(generador, listadoDeNumeros, carton);
+    LlenaCarton(3, numerosCarton3);
 }
 
 void GameManager::MarcarCasillaAleatoria() {
-    std::vector<MarcaPrevia> marcas =
-        MarcarCasillasAleatorias(generador, pref::GamesPlayed.Get(), cartonesEnPantalla, CartonesEnJuego());
-    for (const MarcaPrevia& m : marcas) {
+    for (const MarcaPrevia& m : modelo->MarcasPrevias()) {
         std::vector<Casilla*>& col = Columna(m.carton, m.columna);
         if (m.indice >= static_cast<int>(col.size())) continue;
         Casilla* c = col[m.indice];

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/Xoshiro128.h"
 #include "match/Bola.h"
 #include "match/Casilla.h"
 #include "match/EnlacePartida.h"
@@ -70,10 +69,6 @@ public:
     }
     // A first-use booster tip is on show: the match stands still under it.
     bool AvisoBoosterAbierto() const { return avisoBooster && avisoBooster->ActiveSelf(); }
-
-    // The match's own generator, seeded with the match seed when the screen opens: only the rules draw
-    // from it (the deal, chests, gifts, the golden ball), so the match deals and plays as the model does.
-    lm::Xoshiro128& Generador() { return generador; }
 
     // ---- Match model and set-up ----
     std::vector<ParNumero> numerosUsadosBolas, numerosCarton, numerosCarton2, numerosCarton3;
@@ -142,9 +137,6 @@ public:
     void LlenarCasillas();
     void LlenarCasillasCarton2();
     void LlenarCasillasCarton3();
-    void GenerarListadoDeNumeros();
-    void GenerarListaDeBoosters();
-    void ReordenaNumeros();
     void MarcarCasillaAleatoria();
     void RellenaCartonGrande(int numero);
     int CartonesEnPantalla() const { return cartonesEnPantalla; }
@@ -287,6 +279,7 @@ public:
 private:
     void ConectaNodos();
     void CreaCasillas();
+    void LlenaCarton(int carton, std::vector<ParNumero>& numeros);
     void ConectaCasilla(Casilla& c);
     void CreaBolas();
     void ArrancaPartida();  // the screen start; its body runs once per match
@@ -348,7 +341,6 @@ private:
     void GuardaRegistro(const ResumenPartida& mostrado);
 
     int cartonesEnPantalla = 1;
-    lm::Xoshiro128 generador;
     bool bolaEnCola = false;  // the model called a ball while the screen was stopped: shown when it runs
     // Where the daub and points messages slide, and the daub messages' colour.
     lm::Color colorMarcas;
