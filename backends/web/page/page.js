@@ -19,6 +19,18 @@ const LumoraPage = (() => {
   const pictures = new Map();  // picture name -> HTMLImageElement (or null while loading / missing)
   const pictureTries = new Map();  // picture name -> failed loads so far
 
+  // The bitmap caches keep their entries in insertion order: the oldest go first until the cache is
+  // back within its pixels and count. Gives the pixels left.
+  function evictOldest(cache, pixels, maxPixels, maxCount) {
+    for (const [k, old] of cache) {
+      if (pixels <= maxPixels && cache.size < maxCount) break;
+      cache.delete(k);
+      old.bitmap.close();
+      pixels -= old.pixels;
+    }
+    return pixels;
+  }
+
   function fontCss(face, bold, size) {
     return (bold ? '700 ' : '400 ') + size + 'px ' + (FAMILIES[face] || FAMILIES[0]);
   }
@@ -140,13 +152,7 @@ const LumoraPage = (() => {
     }
     // An image bitmap is copied from as it is; a canvas would be snapshotted first.
     const sprite = {bitmap: canvas.transferToImageBitmap(), x, y, pixels: w * h};
-    spritePixels += sprite.pixels;
-    for (const [k, old] of sprites) {
-      if (spritePixels <= SPRITE_PIXELS) break;
-      sprites.delete(k);
-      old.bitmap.close();
-      spritePixels -= old.pixels;
-    }
+    spritePixels = evictOldest(sprites, spritePixels + sprite.pixels, SPRITE_PIXELS, Infinity);
     return sprite;
   }
 
@@ -391,13 +397,7 @@ const LumoraPage = (() => {
       boxShift = [0, 0];
     }
     const group = {bitmap: canvas.transferToImageBitmap(), pixels: rw * rh};
-    movedPixels += group.pixels;
-    for (const [k, old] of movedGroups) {
-      if (movedPixels <= MOVED_PIXELS && movedGroups.size < MOVED_COUNT) break;
-      movedGroups.delete(k);
-      old.bitmap.close();
-      movedPixels -= old.pixels;
-    }
+    movedPixels = evictOldest(movedGroups, movedPixels + group.pixels, MOVED_PIXELS, MOVED_COUNT);
     return group;
   }
 
@@ -688,13 +688,7 @@ const LumoraPage = (() => {
     c.setTransform(a, 0, 0, d, x + fx, y + fy);
     paintRun(c, text, font, fill, stroke, outline, 0, 0);
     const run = {bitmap: canvas.transferToImageBitmap(), x, y, pixels: w * h};
-    runPixels += run.pixels;
-    for (const [k, old] of keptRuns) {
-      if (runPixels <= RUN_PIXELS && keptRuns.size < RUN_COUNT) break;
-      keptRuns.delete(k);
-      old.bitmap.close();
-      runPixels -= old.pixels;
-    }
+    runPixels = evictOldest(keptRuns, runPixels + run.pixels, RUN_PIXELS, RUN_COUNT);
     return run;
   }
 
