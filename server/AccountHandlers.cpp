@@ -48,7 +48,7 @@ void AccountHandlers::Register(GameServer& server) {
     server.Route("POST", "/user/register/facebook", Access::kSession,
                  [this](Call& c) { return RegisterFacebook(c); });
     server.Route("PUT", "/user", Access::kSession, [this](Call& c) { return UpdateUser(c); });
-    server.Route("GET", "/island", Access::kSessionReading, [this](Call& c) {
+    server.Route("GET", "/island", Access::kSessionQuickRead, [this](Call& c) {
         // The map's text is shared; building it as JSON for each request cost more than all the rest.
         c.rawBody = *context_.IslandsText(c.Tx(), c.Player());
         return json::object();

@@ -20,6 +20,7 @@ struct Call {
     // sent. The identifier itself is a credential and goes no further than the HTTP front.
     std::string device;
     std::string peer;                  // the client's address (a trusted proxy's forwarded one)
+    std::string sessionKey;            // what the "x-session" token is stored under (SessionKey)
     StorageTransaction* tx = nullptr;  // null on routes that use no storage
     std::optional<Account> account;    // set on routes that need a session
     std::string contentType = "application/json";
@@ -48,6 +49,9 @@ enum class Access {
     // A valid session and storage read from a snapshot beside the writer; a call that turns out to need a
     // write runs again from the start in a writing transaction.
     kSessionReading,
+    // The same for a read of a few rows by key: run on the connection's thread where the storage has a
+    // writer thread, since handing it to a worker and back costs more than the read itself.
+    kSessionQuickRead,
     kStateless,  // neither
 };
 

@@ -217,7 +217,7 @@ struct GameServer::Exchange {
     HttpServer::Reply reply;
     double started = SteadySeconds();
     RequestRecord record;
-    Call call{request, RequestFields(), std::string(), std::string(), nullptr, std::nullopt};
+    Call call{request, RequestFields(), std::string(), std::string(), std::string(), nullptr, std::nullopt};
     json body;
     int code = 200;
 };
@@ -296,7 +296,7 @@ json GameServer::RunInTransaction(Call& call, Access access, RequestRecord& reco
     auto transaction = writing ? context_.Store().Begin() : context_.Store().BeginReading();
     call.tx = transaction.get();
     if (access != Access::kPublic) {
-        call.account = context_.Authenticate(*transaction, call.request.Header("x-session"));
+        call.account = context_.Authenticate(*transaction, call.sessionKey);
         record.accountId = call.account->id;
         // A signed-in player is counted by account, which no header can change; a stolen session tried
         // from other devices is counted too.
@@ -360,8 +360,12 @@ void GameServer::Start(const ExchangePtr& exchange) {
         if (Guarded(*exchange, [&] { Prepare(*exchange); })) return PostWrite(exchange, 1);
         return Complete(*exchange);
     }
+    if (access == Access::kSessionQuickRead && context_.Store().HasWriterThread()) {
+        if (Guarded(*exchange, [&] { Prepare(*exchange); })) return RunHere(exchange);
+        return Complete(*exchange);
+    }
     http_->RunOnWorker([this, exchange] {
-        if (Guarded(*exchange, [&] { Prepare(*exchange); })) return RunOnWorker(exchange);
+        if (Guarded(*exchange, [&] { Prepare(*exchange); })) return RunHere(exchange);
         Complete(*exchange);
     });
 }
@@ -393,20 +397,22 @@ void GameServer::Prepare(Exchange& exchange) {
     // device through the log.
     record.device = call.device.substr(0, 12);
     if (record.fields.count("uuid")) record.fields["uuid"] = record.device;
-    const bool signedIn = access == Access::kSession || access == Access::kSessionReading;
+    const bool signedIn = access != Access::kPublic && access != Access::kStateless;
+    // Hashed here rather than inside the transaction: on a single writer every moment there is serial.
+    if (signedIn) call.sessionKey = ServerContext::SessionKey(request.Header("x-session"));
     if (!signedIn && !Allow(addressLimiter_, "addr:" + call.peer)) {
         throw ApiError(status::kTooMany, "rate_limited", "too many requests from this address; slow down");
     }
 }
 
-void GameServer::RunOnWorker(const ExchangePtr& exchange) {
+void GameServer::RunHere(const ExchangePtr& exchange) {
     Exchange& ex = *exchange;
     const Access access = ex.route.access;
     bool toWriter = false;
     const bool ran = Guarded(ex, [&] {
         if (access == Access::kStateless) {
             ex.body = ex.route.handler(ex.call);
-        } else if (access == Access::kSessionReading) {
+        } else if (access == Access::kSessionReading || access == Access::kSessionQuickRead) {
             try {
                 ex.body = RunReading(ex.call, access, ex.record, ex.route.handler);
             } catch (const WriteNeeded&) {

@@ -66,12 +66,14 @@ private:
     HttpResponse HealthResponse(const HttpRequest& request);
     // The web game's files, when LUMORA_WEB_ROOT names their folder: a GET no API route answers.
     HttpResponse ServeWebGame(const HttpRequest& request) const;
-    // Writing requests go straight to the storage's writer thread when it has one; the rest (and the
-    // reading requests that find they must write, on storages without one) run on a worker.
+    // Writing requests go straight to the storage's writer thread when it has one, and quick reads run
+    // here on the connection's thread beside it; the rest (and every request, on storages without a
+    // writer thread) run on a worker.
     void Start(const ExchangePtr& exchange);
     // Checks what comes before any storage: the fields, the device, the address's rate.
     void Prepare(Exchange& exchange);
-    void RunOnWorker(const ExchangePtr& exchange);
+    // Runs the request on the calling thread (a worker, or the connection's for a quick read).
+    void RunHere(const ExchangePtr& exchange);
     // Queues the writing transaction; the reply is sent from the writer once it has committed.
     void PostWrite(const ExchangePtr& exchange, int attempt);
     void OnWritten(const ExchangePtr& exchange, int attempt, std::exception_ptr error);

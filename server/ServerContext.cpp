@@ -101,16 +101,35 @@ std::string ServerContext::IssueSession(StorageTransaction& tx, int64_t accountI
         tx.DeleteExpiredSessions(now);
         lastSessionPrune_ = now;
     }
-    const std::string token = RandomHex(16);
-    tx.SaveSession(Sha256Hex(token), accountId, now + settings_.sessionLifetimeSeconds);
+    // Microseconds of the wall clock, never twice the same nor backwards within this process.
+    const auto micros = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                  .count());
+    uint64_t last = lastSessionStamp_.load();
+    uint64_t stamp = 0;
+    do {
+        stamp = std::max(micros, last + 1);
+    } while (!lastSessionStamp_.compare_exchange_weak(last, stamp));
+    static const char digits[] = "0123456789abcdef";
+    std::string token(kSessionStampDigits, '0');
+    for (size_t i = 0; i < kSessionStampDigits; ++i)
+        token[kSessionStampDigits - 1 - i] = digits[(stamp >> (4 * i)) & 15];
+    token += RandomHex(kSessionRandomBytes);
+    tx.SaveSession(SessionKey(token), accountId, now + settings_.sessionLifetimeSeconds);
     return token;
 }
 
-Account ServerContext::Authenticate(StorageTransaction& tx, const std::string& token) {
-    if (token.empty()) {
+std::string ServerContext::SessionKey(const std::string& token) {
+    if (token.empty()) return std::string();
+    if (token.size() != kSessionStampDigits + 2 * kSessionRandomBytes) return Sha256Hex(token);
+    return token.substr(0, kSessionStampDigits) + Sha256Hex(token);
+}
+
+Account ServerContext::Authenticate(StorageTransaction& tx, const std::string& sessionKey) {
+    if (sessionKey.empty()) {
         throw ApiError(status::kSessionExpired, "no_session", "sign in first");
     }
-    auto account = tx.SessionAccount(Sha256Hex(token), Now());
+    auto account = tx.SessionAccount(sessionKey, Now());
     if (!account)
         throw ApiError(status::kSessionExpired, "session_expired", "the session is unknown or expired");
     return *account;
@@ -144,7 +163,9 @@ void ServerContext::CheckSignature(StorageTransaction& tx, const Account& accoun
         tx.ForgetSignaturesBefore(now - 2 * window);
         lastSignaturePrune_ = now;
     }
-    if (!tx.RecordSignature(signature, account.id, now)) {
+    // Kept under the time it was signed at, which a replay must carry too to match: signatures then
+    // arrive in about the order they are kept in, and the oldest ones are forgotten from one end.
+    if (!tx.RecordSignature(signature, account.id, timestamp)) {
         throw ApiError(status::kForbidden, "replayed_signature", "this signed request was already accepted");
     }
 }

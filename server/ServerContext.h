@@ -41,9 +41,14 @@ public:
     // The keyed hash a device identifier is stored and compared under (64 hex digits).
     std::string DeviceHash(const std::string& device) const;
 
-    // Sessions: a fresh random token for the account (only its hash is stored), and the account of a token.
+    // Sessions: a fresh random token for the account (only its hash is stored), and the account of a token
+    // by the key SessionKey gives for it (worked out before the transaction: it needs none).
     std::string IssueSession(StorageTransaction& tx, int64_t accountId);
-    Account Authenticate(StorageTransaction& tx, const std::string& token);
+    Account Authenticate(StorageTransaction& tx, const std::string& sessionKey);
+    // What a session is stored under: the token's issue stamp (16 hex digits, so that new sessions are
+    // kept side by side in the order they were issued rather than scattered over the whole table) and the
+    // hash of the whole token. Tokens from before the stamp (32 hex digits) are stored under the hash alone.
+    static std::string SessionKey(const std::string& token);
     // A session serves only the device it was issued to (deviceHash as DeviceHash gives it); any other
     // is refused as an expired session, so that device signs in as itself.
     void CheckSessionDevice(const Account& account, const std::string& deviceHash) const;
@@ -100,6 +105,9 @@ private:
     // Requests run side by side (a database with row locks has no single writer), so these are atomic.
     std::atomic<int64_t> lastSignaturePrune_{0};
     std::atomic<int64_t> lastSessionPrune_{0};
+    static constexpr size_t kSessionStampDigits = 16;
+    static constexpr size_t kSessionRandomBytes = 16;
+    std::atomic<uint64_t> lastSessionStamp_{0};
 };
 
 }  // namespace lm::server

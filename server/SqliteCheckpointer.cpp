@@ -31,7 +31,7 @@ int SqliteCheckpointer::OnCommit(void* self, sqlite3*, const char*, int logPages
             std::lock_guard<std::mutex> guard(checkpointer->lock_);
             checkpointer->due_ = true;
         }
-        if (logPages >= kTruncatePages) checkpointer->longLog_();
+        if (logPages >= kRestartPages) checkpointer->longLog_();
         checkpointer->wake_.notify_one();
     }
     return SQLITE_OK;

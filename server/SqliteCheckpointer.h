@@ -15,7 +15,7 @@ namespace lm::server {
 class SqliteCheckpointer {
 public:
     // Watches commits on the writer connection; the writer no longer checkpoints by itself, except that
-    // longLog is called (inside a commit) once the log passes kTruncatePages: the writer must then empty it
+    // longLog is called (inside a commit) once the log passes kRestartPages: the writer must then restart it
     // between two of its transactions, since readers that always overlap keep passive checkpoints from
     // ever starting it again, and a checkpointer beside a busy writer would wait for its lock for ever.
     SqliteCheckpointer(const std::string& path, SqliteConnection& writer, std::function<void()> longLog);
@@ -24,8 +24,8 @@ public:
     SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
 
 private:
-    static constexpr int kLogPages = 1000;       // a checkpoint is started once the log is this long
-    static constexpr int kTruncatePages = 4096;  // 16 MB of 4 kB pages
+    static constexpr int kLogPages = 1000;      // a checkpoint is started once the log is this long
+    static constexpr int kRestartPages = 4096;  // 16 MB of 4 kB pages
 
     static int OnCommit(void* self, sqlite3* db, const char* database, int logPages);
     void Work();

@@ -1,8 +1,29 @@
 #include "server/SqliteConnection.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace lm::server {
+
+namespace {
+
+constexpr auto kBusyStep = std::chrono::microseconds(100);  // between two tries of a held lock
+constexpr auto kBusyLongest = std::chrono::seconds(5);      // then SQLITE_BUSY
+
+// SQLite's own busy wait sleeps 1, 2, 5, 10, 15 ms and so on between tries: a lock held for a moment
+// (a checkpoint ending, a reader finishing) would cost every request queued behind it tens of
+// milliseconds. Short, even steps give the lock back within a fraction of a millisecond.
+int RetrySoon(void*, int tries) {
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) since = now;
+    if (now - since >= kBusyLongest) return 0;
+    std::this_thread::sleep_for(kBusyStep);
+    return 1;
+}
+
+}  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, bool reading) : reading_(reading) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -12,7 +33,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool reading) : read
         db_ = nullptr;
         throw std::runtime_error("cannot open database " + path + ": " + message);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_handler(db_, &RetrySoon, nullptr);
     try {
         Execute("PRAGMA journal_mode = WAL");
         // In WAL mode NORMAL keeps every committed transaction through a crash of the process; only a

@@ -194,7 +194,23 @@ ALTER TABLE matches ADD COLUMN inputs_seed INTEGER;
 ALTER TABLE matches ADD COLUMN setup TEXT;
 ALTER TABLE matches ADD COLUMN inputs TEXT;
 )sql",
+    // Used signatures are kept under the time they were signed at, so that new ones go to the end of the
+    // table and old ones leave from its start; those kept before, under their text alone, are looked up
+    // there until they are old enough to forget.
+    R"sql(
+ALTER TABLE signatures RENAME TO signatures_before;
+CREATE TABLE signatures (
+  used_at INTEGER NOT NULL,
+  signature TEXT NOT NULL,
+  account_id INTEGER NOT NULL,
+  PRIMARY KEY (used_at, signature)
+) WITHOUT ROWID;
+)sql",
 };
+
+// Rows of sessions and used signatures forgotten at most with each new one: old rows leave a few at a
+// time, as new ones come, rather than all at once in one long transaction.
+constexpr int kForgetStep = 16;
 
 class Statement {
 public:
@@ -329,8 +345,8 @@ Present ReadPresent(const Statement& s) {
 class SqliteTransaction : public StorageTransaction {
 public:
     // A writing transaction on the shared writer, under the write lock.
-    SqliteTransaction(SqliteConnection& writer, SqliteWriteBatch& batch)
-        : connection_(writer), batch_(&batch) {
+    SqliteTransaction(SqliteStorage& storage, SqliteConnection& writer, SqliteWriteBatch& batch)
+        : connection_(writer), batch_(&batch), storage_(&storage) {
         batch_->Enter();
     }
     // A reading transaction on a pooled connection; the snapshot starts with its first read.
@@ -498,9 +514,17 @@ public:
     }
 
     void SaveSession(const std::string& tokenHash, int64_t accountId, int64_t expiresAt) override {
-        Statement s(connection_,
-                    "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
-        s.Bind(tokenHash).Bind(accountId).Bind(expiresAt).Run();
+        {
+            Statement s(connection_,
+                        "INSERT INTO sessions (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
+            s.Bind(tokenHash).Bind(accountId).Bind(expiresAt).Run();
+        }
+        if (const int64_t before = storage_->sessionsExpiredAt_) {
+            Statement s(connection_,
+                        "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE "
+                        "expires_at <= ? ORDER BY expires_at LIMIT ?)");
+            s.Bind(before).Bind(kForgetStep).Run();
+        }
     }
     std::optional<Account> SessionAccount(const std::string& tokenHash, int64_t now) override {
         // No column of sessions shares a name with one of accounts.
@@ -511,10 +535,8 @@ public:
         if (!s.Step()) return std::nullopt;
         return ReadAccount(s);
     }
-    void DeleteExpiredSessions(int64_t now) override {
-        Statement s(connection_, "DELETE FROM sessions WHERE expires_at <= ?");
-        s.Bind(now).Run();
-    }
+    // The expired sessions leave a few with each new one (SaveSession).
+    void DeleteExpiredSessions(int64_t now) override { storage_->sessionsExpiredAt_ = now; }
 
     std::vector<int> UnlockedCasinos(int64_t accountId) override {
         Statement s(connection_, "SELECT casino FROM casinos_unlocked WHERE account_id = ? ORDER BY casino");
@@ -592,14 +614,38 @@ public:
     }
 
     bool RecordSignature(const std::string& signature, int64_t accountId, int64_t at) override {
-        Statement s(connection_,
-                    "INSERT OR IGNORE INTO signatures (signature, account_id, used_at) VALUES (?, ?, ?)");
-        s.Bind(signature).Bind(accountId).Bind(at).Run();
-        return sqlite3_changes(connection_.Handle()) == 1;
+        if (storage_->signaturesBefore_) {
+            Statement s(connection_, "SELECT 1 FROM signatures_before WHERE signature = ?");
+            s.Bind(signature);
+            if (s.Step()) return false;
+        }
+        {
+            // Keyed by its time as well: a replay carries the same signed time, or its signature fails.
+            Statement s(connection_,
+                        "INSERT OR IGNORE INTO signatures (used_at, signature, account_id) VALUES (?, ?, ?)");
+            s.Bind(at).Bind(signature).Bind(accountId).Run();
+            if (sqlite3_changes(connection_.Handle()) != 1) return false;
+        }
+        if (const int64_t before = storage_->signaturesForgottenBefore_) {
+            Statement s(
+                connection_,
+                "DELETE FROM signatures WHERE (used_at, signature) IN (SELECT used_at, signature FROM "
+                "signatures WHERE used_at < ? ORDER BY used_at, signature LIMIT ?)");
+            s.Bind(before).Bind(kForgetStep).Run();
+        }
+        return true;
     }
+    // The older signatures leave a few with each new one (RecordSignature); those kept in the table of
+    // before, all at once, since no more come to it.
     void ForgetSignaturesBefore(int64_t at) override {
-        Statement s(connection_, "DELETE FROM signatures WHERE used_at < ?");
-        s.Bind(at).Run();
+        storage_->signaturesForgottenBefore_ = at;
+        if (!storage_->signaturesBefore_) return;
+        {
+            Statement s(connection_, "DELETE FROM signatures_before WHERE used_at < ?");
+            s.Bind(at).Run();
+        }
+        Statement left(connection_, "SELECT 1 FROM signatures_before LIMIT 1");
+        storage_->signaturesBefore_ = left.Step();
     }
 
     void AddRankingPoints(int64_t accountId, int kind, int64_t periodStart, const std::string& country,
@@ -876,7 +922,7 @@ private:
 
     SqliteConnection& connection_;
     SqliteWriteBatch* batch_ = nullptr;  // writing transactions
-    SqliteStorage* storage_ = nullptr;   // reading transactions: the pool their connection returns to
+    SqliteStorage* storage_ = nullptr;   // reading ones return their connection to its pool
     std::unique_ptr<SqliteConnection> reader_;
     bool finished_ = false;
     uint64_t rankingsVersion_ = 0;  // reading transactions: taken before the snapshot starts
@@ -974,7 +1020,7 @@ SqliteStorage::SqliteStorage(const std::string& path)
     writerThread_ = std::make_unique<SqliteWriter>(batch_);
     if (shareable_) {
         checkpointer_ =
-            std::make_unique<SqliteCheckpointer>(path_, writer_, [this] { batch_.TruncateLogSoon(); });
+            std::make_unique<SqliteCheckpointer>(path_, writer_, [this] { batch_.RestartLogSoon(); });
     }
 }
 
@@ -1004,6 +1050,21 @@ void SqliteStorage::MigrateNow() {
             throw;
         }
     }
+    FindSignaturesBefore();
+}
+
+void SqliteStorage::FindSignaturesBefore() {
+    sqlite3_stmt* stmt =
+        writer_.Statement("SELECT EXISTS (SELECT 1 FROM sqlite_schema WHERE name = 'signatures_before')");
+    const bool present = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_reset(stmt);
+    if (!present) return;
+    sqlite3_stmt* any = nullptr;
+    sqlite3_prepare_v2(writer_.Handle(), "SELECT 1 FROM signatures_before LIMIT 1", -1, &any, nullptr);
+    signaturesBefore_ = any && sqlite3_step(any) == SQLITE_ROW;
+    sqlite3_finalize(any);
+    // Emptied by age since the last start: nothing is looked up in it any more.
+    if (!signaturesBefore_) writer_.Execute("DROP TABLE signatures_before");
 }
 
 int64_t SqliteStorage::HashClearDevices(const std::function<std::string(const std::string&)>& hash) {
@@ -1075,7 +1136,7 @@ void SqliteStorage::PostWrite(std::function<void()> work, std::function<void(std
 }
 
 std::unique_ptr<StorageTransaction> SqliteStorage::Begin() {
-    return std::make_unique<SqliteTransaction>(writer_, batch_);
+    return std::make_unique<SqliteTransaction>(*this, writer_, batch_);
 }
 
 std::unique_ptr<StorageTransaction> SqliteStorage::BeginReading() {

@@ -45,6 +45,13 @@ public:
     // For the transaction class: a reading connection back to the pool.
     void ReturnReader(std::unique_ptr<SqliteConnection> reader);
 
+    // Touched by writing transactions only, so under the write lock. Sessions that expired at or before
+    // this time and used signatures signed before that one are forgotten a few at a time (0: none yet).
+    int64_t sessionsExpiredAt_ = 0;
+    int64_t signaturesForgottenBefore_ = 0;
+    // Used signatures kept before they were ordered by time are still in their own table.
+    bool signaturesBefore_ = false;
+
 private:
     static constexpr uint64_t kLeastFreeBytes = 1 << 20;  // below this the disk counts as full
 
@@ -52,6 +59,8 @@ private:
     static std::string CheckedPath(const std::string& path);
     void Migrate();
     void MigrateNow();
+    // Whether used signatures of before their ordering are left (an emptied table of them goes).
+    void FindSignaturesBefore();
 
     std::string path_;
     bool shareable_ = false;  // false for a private in-memory database, which other connections cannot see

@@ -116,12 +116,14 @@ void SqliteWriteBatch::CommitRound() noexcept {
             lastError_.reset();
         }
         Finish(round, true, std::string());
-        // The round's requests are answered; the next ones wait while the log is copied back and emptied
-        // (the readers of the moment finish first). Rare: once per tens of megabytes written.
-        if (truncateDue_.exchange(false) &&
-            sqlite3_wal_checkpoint_v2(writer_.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+        // The round's requests are answered; the next ones wait while the rest of the log is copied back
+        // and the readers of the moment finish, so that the next commit writes the log from its start.
+        // The file is not cut (its size stays bounded by the journal size limit): cutting it and growing
+        // it again cost the writer twice as long.
+        if (restartDue_.exchange(false) &&
+            sqlite3_wal_checkpoint_v2(writer_.Handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
                                       nullptr) != SQLITE_OK) {
-            truncateDue_ = true;  // tried again after a later commit
+            restartDue_ = true;  // tried again after a later commit
         }
     } catch (const std::exception& error) {
         try {

@@ -46,9 +46,9 @@ public:
     // Called under the lock: the open round changes the rankings. Counted once the round commits.
     void MarkRankingsChanged() { roundChangesRankings_ = true; }
     uint64_t RankingsVersion() const { return rankingsVersion_.load(); }
-    // Asks for the write-ahead log to be emptied after the next commit, under the write lock; safe from
-    // inside a commit.
-    void TruncateLogSoon() { truncateDue_ = true; }
+    // Asks for the write-ahead log to be copied back whole and started again from its beginning after the
+    // next commit, under the write lock; safe from inside a commit.
+    void RestartLogSoon() { restartDue_ = true; }
     // Why the last commit failed; nothing once a later one succeeded.
     std::optional<std::string> LastError() const {
         std::lock_guard<std::mutex> guard(errorLock_);
@@ -87,7 +87,7 @@ private:
     int kept_ = 0;                  // requests of the open round that kept their changes
     bool roundChangesRankings_ = false;
     std::atomic<uint64_t> rankingsVersion_{0};  // rounds committed with ranking changes
-    std::atomic<bool> truncateDue_{false};
+    std::atomic<bool> restartDue_{false};
     mutable std::mutex errorLock_;
     std::optional<std::string> lastError_;
     std::mutex doneLock_;

@@ -58,7 +58,8 @@ TEST_F(AccountEndpoints, UnknownDeviceIs400ThenAGuestAccountSignsIn) {
         EXPECT_TRUE(user[key].is_number_integer());
     EXPECT_EQ(user["friend_code"].get<std::string>().size(), 7u);
     EXPECT_EQ(user["boosters"].size(), 9u);
-    EXPECT_EQ(login.body["session"].get<std::string>().size(), 32u);  // 128 random bits
+    // Its issue stamp (16 hex digits), then 128 random bits.
+    EXPECT_EQ(login.body["session"].get<std::string>().size(), 48u);
     EXPECT_NE(login.body["session"], guest.session);
     EXPECT_TRUE(login.body["show_roulette"].is_boolean());
     EXPECT_EQ(login.body["daily_bonus"]["day"], 1);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/ServerContext.h"
 #include "server/SqliteStorage.h"
 
 namespace lm::server::test {
@@ -34,6 +35,30 @@ protected:
             account.country = "ES";
             return tx.CreateAccount(account);
         });
+    }
+
+    // The value of one SQL query on the database file, through a connection of its own.
+    int64_t Count(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(path_.c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        int64_t value = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return value;
+    }
+    void Execute(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(path_.c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    static bool Record(Storage& storage, const std::string& signature, int64_t at) {
+        return InTransaction(storage,
+                             [&](StorageTransaction& tx) { return tx.RecordSignature(signature, 1, at); });
     }
 
     std::filesystem::path dir_;
@@ -148,6 +173,77 @@ TEST_F(SqliteStorageTest, ReadingTransactionSeesCommittedStateAndRefusesToWrite)
     EXPECT_EQ(reading->AccountById(id)->coins, 0);
     reading.reset();
     EXPECT_EQ(storage.BeginReading()->AccountById(id)->coins, 5);
+}
+
+// Used signatures are kept by the time they were signed at; the ones signed before the bound leave a few
+// with each new one, and a database from before keeps refusing the signatures it had already taken.
+TEST_F(SqliteStorageTest, UsedSignaturesStayRefusedAcrossTheUpgradeAndLeaveByAge) {
+    {
+        SqliteStorage storage(path_);
+        CreateAccount(storage, "d-1");
+    }
+    // The table as it was before: keyed by the signature alone, with the time it was used.
+    Execute(
+        "DROP TABLE signatures; DROP TABLE IF EXISTS signatures_before; CREATE TABLE signatures (signature "
+        "TEXT "
+        "PRIMARY KEY, account_id INTEGER NOT NULL, used_at INTEGER NOT NULL) WITHOUT ROWID; CREATE INDEX "
+        "signatures_age ON signatures(used_at); INSERT INTO signatures VALUES ('taken-before', 1, 1000); "
+        "PRAGMA user_version = 3");
+    {
+        SqliteStorage storage(path_);
+        EXPECT_FALSE(Record(storage, "taken-before", 1003));  // signed a little before it was used
+        EXPECT_TRUE(Record(storage, "new", 1003));
+        EXPECT_FALSE(Record(storage, "new", 1003));
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(Record(storage, "old-" + std::to_string(i), 1500 + i / 10));
+        InTransaction(storage, [](StorageTransaction& tx) { tx.ForgetSignaturesBefore(1503); });
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM signatures_before"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM signatures"), 41);
+        ASSERT_TRUE(Record(storage, "fresh-1", 2000));
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM signatures"), 42 - 16);
+        ASSERT_TRUE(Record(storage, "fresh-2", 2000));
+        ASSERT_TRUE(Record(storage, "fresh-3", 2000));
+        // Only those signed before the bound went, oldest first.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM signatures WHERE used_at < 1503"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM signatures"), 10 + 3);
+    }
+    // Emptied, the table of before is gone at the next start.
+    SqliteStorage storage(path_);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'signatures_before'"), 0);
+    EXPECT_FALSE(Record(storage, "fresh-3", 2000));
+}
+
+// New sessions are stored under their issue stamp and hash, so they sort in the order issued; a token
+// from before the stamp, stored under its hash alone, still finds its session; expired ones leave a few
+// with each new sign-in.
+TEST_F(SqliteStorageTest, SessionsOfBothKindsAreFoundAndExpiredOnesLeaveInSteps) {
+    SqliteStorage storage(path_);
+    const int64_t id = CreateAccount(storage, "d-1");
+    const std::string before = "0123456789abcdef0123456789abcdef";
+    InTransaction(storage, [&](StorageTransaction& tx) {
+        tx.SaveSession(ServerContext::Sha256Hex(before), id, 5000);
+        for (int i = 0; i < 20; ++i)
+            tx.SaveSession("expired-" + std::to_string(i), id, 100);
+    });
+    auto found = [&](const std::string& key, int64_t now) {
+        return InTransaction(storage, [&](StorageTransaction& tx) { return tx.SessionAccount(key, now); });
+    };
+    EXPECT_TRUE(found(ServerContext::SessionKey(before), 200).has_value());
+    EXPECT_FALSE(found(ServerContext::SessionKey(before), 5000).has_value());
+    const std::string first = "00000000000000010123456789abcdef0123456789abcdef";
+    const std::string second = "00000000000000020123456789abcdef0123456789abcdef";
+    EXPECT_LT(ServerContext::SessionKey(first), ServerContext::SessionKey(second));
+    EXPECT_NE(ServerContext::SessionKey(first).substr(16), ServerContext::SessionKey(second).substr(16));
+    InTransaction(storage, [&](StorageTransaction& tx) {
+        tx.DeleteExpiredSessions(200);
+        tx.SaveSession(ServerContext::SessionKey(first), id, 5000);
+    });
+    EXPECT_TRUE(found(ServerContext::SessionKey(first), 200).has_value());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE expires_at <= 200"), 4);
+    InTransaction(storage, [&](StorageTransaction& tx) {
+        tx.SaveSession(ServerContext::SessionKey(second), id, 5000);
+    });
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions"), 3);
 }
 
 }  // namespace

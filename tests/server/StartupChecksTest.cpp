@@ -41,6 +41,23 @@ void Sql(const fs::path& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
+// The number of a leaf page of the table's own tree, some way into it.
+int64_t LeafPageOf(const fs::path& path, const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql =
+        "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 10";
+    int64_t page = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) page = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return page;
+}
+
 std::string StartError(const fs::path& path) {
     try {
         SqliteStorage storage(path.string());
@@ -158,7 +175,9 @@ TEST_F(StartupChecks, DevicesKeptInTheClearByAnOlderServerAreHashedAndTheirPlaye
 
 TEST_F(StartupChecks, SalvageCopiesWhatCanBeReadAndSaysWhatWasLost) {
     Populate(2000);
-    Overwrite(db, 4096 * 40, 4096 * 2);
+    const int64_t page = LeafPageOf(db, "accounts");
+    ASSERT_GT(page, 1);
+    Overwrite(db, 4096 * static_cast<size_t>(page - 1), 4096 * 2);
     std::ofstream(db.string() + ".device-key") << "DeviceKey0123456789\n";
     const std::string before = Bytes(db);
     const fs::path salvaged = dir / "salvaged.db";
