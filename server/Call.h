@@ -28,8 +28,9 @@ struct Call {
     // A refusal whose writes still commit (a refused score is recorded as such): its status; the handler
     // returns the refusal's body.
     int status = 200;
-    // Work that needs none of the transaction, run once it has committed, outside the write lock: before
-    // the reply goes, or beside it where the writer answers. Its failure fails nothing.
+    // Work that needs none of the transaction, run once it has committed, outside the write lock and
+    // before the reply goes (on the connection's thread where the writer answers). Its failure fails
+    // nothing.
     std::function<void()> afterCommit;
 
     StorageTransaction& Tx() { return *tx; }

@@ -458,20 +458,12 @@ void GameServer::OnWritten(const ExchangePtr& exchange, int attempt, std::except
     const bool written = Guarded(ex, [&] {
         if (error) std::rethrow_exception(error);
     });
-    if (written) ex.code = ex.call.status;
-    auto afterCommit = written ? std::exchange(ex.call.afterCommit, nullptr) : nullptr;
-    CompleteFromWriter(exchange);
-    // Work done ahead of need goes beside the reply rather than before it: the player's next request
-    // does it again should it come first.
-    if (afterCommit) {
-        http_->RunOnWorker([work = std::move(afterCommit)] {
-            try {
-                work();
-            } catch (const std::exception&) {
-                // Done again when needed.
-            }
-        });
+    if (written) {
+        ex.code = ex.call.status;
+    } else {
+        ex.call.afterCommit = nullptr;
     }
+    CompleteFromWriter(exchange);
 }
 
 HttpResponse GameServer::ResponseOf(Exchange& ex) {
@@ -493,8 +485,14 @@ void GameServer::Complete(Exchange& ex) {
 }
 
 void GameServer::CompleteFromWriter(const ExchangePtr& exchange) {
-    // The writer is the one thread every write waits for: the reply's text is made elsewhere.
-    exchange->reply.Make([this, exchange] { return ResponseOf(*exchange); });
+    // The writer is the one thread every write waits for: the reply's text is made on the connection's
+    // thread, and the work done ahead of need right after it there, before the reply is sent (a few
+    // microseconds; handing it to a worker cost several times more in waking the worker).
+    exchange->reply.Make([this, exchange] {
+        HttpResponse response = ResponseOf(*exchange);
+        RunAfterCommit(exchange->call);
+        return response;
+    });
 }
 
 }  // namespace lm::server

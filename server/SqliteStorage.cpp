@@ -626,13 +626,7 @@ public:
             s.Bind(at).Bind(signature).Bind(accountId).Run();
             if (sqlite3_changes(connection_.Handle()) != 1) return false;
         }
-        if (const int64_t before = storage_->signaturesForgottenBefore_) {
-            Statement s(
-                connection_,
-                "DELETE FROM signatures WHERE (used_at, signature) IN (SELECT used_at, signature FROM "
-                "signatures WHERE used_at < ? ORDER BY used_at, signature LIMIT ?)");
-            s.Bind(before).Bind(kForgetStep).Run();
-        }
+        if (const int64_t before = storage_->signaturesForgottenBefore_) ForgetOldestSignatures(before);
         return true;
     }
     // The older signatures leave a few with each new one (RecordSignature); those kept in the table of
@@ -916,6 +910,24 @@ public:
     }
 
 private:
+    // The oldest few signed before the bound, as one range of the key.
+    void ForgetOldestSignatures(int64_t before) {
+        int64_t lastAt = 0;
+        std::string last;
+        {
+            Statement s(
+                connection_,
+                "SELECT used_at, signature FROM (SELECT used_at, signature FROM signatures WHERE used_at < "
+                "? ORDER BY used_at, signature LIMIT ?) ORDER BY used_at DESC, signature DESC LIMIT 1");
+            s.Bind(before).Bind(kForgetStep);
+            if (!s.Step()) return;
+            lastAt = s.Int(0);
+            last = s.Text(1);
+        }
+        Statement s(connection_, "DELETE FROM signatures WHERE (used_at, signature) <= (?, ?)");
+        s.Bind(lastAt).Bind(last).Run();
+    }
+
     void MarkRankingsChanged() {
         if (batch_) batch_->MarkRankingsChanged();
     }
