@@ -77,6 +77,7 @@ public:
                                        {"PATH=/usr/bin:/bin"}, (dir / "haproxy.log").string());
     }
     int Port() const { return port_; }
+    pid_t Pid() const { return process_.Pid(); }
     static bool Available() { return std::filesystem::exists("/usr/sbin/haproxy"); }
 
 private:
