@@ -39,31 +39,30 @@ std::string Cpus(int first, int count) {
     return list;
 }
 
-// Processor seconds a process has used (all its threads), from /proc; 0 once it is gone.
-double ProcessorSeconds(pid_t pid) {
+// The fields of /proc/PID/stat from the third (state) on: they follow the command's name, which is in
+// parentheses and may hold spaces. Empty once the process is gone.
+std::vector<std::string> StatFields(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the command's name, which is in parentheses and may hold spaces.
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::vector<std::string> fields;
+    if (close == std::string::npos) return fields;
+    std::istringstream rest(text.substr(close + 2));
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// Processor seconds a process has used (all its threads): its user and system times, fields 14 and 15.
+double ProcessorSeconds(pid_t pid) {
+    const std::vector<std::string> fields = StatFields(pid);
+    if (fields.size() < 13) return 0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 pid_t ParentOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
+    const std::vector<std::string> fields = StatFields(pid);
+    return fields.size() < 2 ? 0 : std::atoi(fields[1].c_str());
 }
 
 // A process and its children (PostgreSQL's postmaster and its backends).
