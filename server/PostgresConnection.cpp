@@ -186,7 +186,11 @@ void PostgresConnection::FinishLater(const char* command) {
 
 void PostgresConnection::CollectLeftAnswer() {
     if (!std::exchange(answerLeft_, false)) return;
-    Check(NextResult());
+    // The end of a transaction that only read: its failure loses nothing and is no concern of the work
+    // that comes next, as long as the connection is out of that transaction (a lost one fails its next
+    // use, where the caller can start again).
+    PQclear(NextResult());
+    if (InTransaction()) Check(PQexec(connection_, "ROLLBACK"));
 }
 
 PostgresResult PostgresConnection::Execute(const std::string& sql) {

@@ -459,8 +459,7 @@ public:
                  "challenge_id = 0 AND open = 1 AND $7::bigint = 0) INSERT INTO matches (account_id, casino, "
                  "cards, seed, rival_name, rival_points, challenge_id, issued_at) VALUES ($1::bigint, "
                  "$2::bigint, $3::bigint, $4::bigint, $5::text, $6::bigint, $7::bigint, $8::bigint) "
-                 "RETURNING "
-                 "id",
+                 "RETURNING id",
                  {Param(m.accountId), Param(int64_t{m.casino}), Param(int64_t{m.cards}), Param(m.seed),
                   Param(m.rivalName), Param(m.rivalPoints), Param(m.challengeId), Param(m.issuedAt)})
             .Int(0, 0);
