@@ -72,7 +72,8 @@ const LumoraPage = (() => {
   function setTransform(n, i) {
     const s = view.scale;
     if (spriteCentre) ctx.setTransform(s * n[i], 0, 0, s * n[i + 3], spriteCentre[0], spriteCentre[1]);
-    else ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
+    else ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox - origin[0],
+                          s * n[i + 5] + view.oy - origin[1]);
   }
 
   // ---- shadowed shapes kept as bitmaps ------------------------------------------------------
@@ -127,9 +128,9 @@ const LumoraPage = (() => {
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
-    ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
+    ctx.rect(n[b] - origin[0], n[b + 1] - origin[1], n[b + 2], n[b + 3]);
     ctx.clip();
-    ctx.drawImage(sprite.bitmap, ix - sprite.x, iy - sprite.y);
+    ctx.drawImage(sprite.bitmap, ix - sprite.x - origin[0], iy - sprite.y - origin[1]);
     ctx.restore();
     return true;
   }
@@ -213,6 +214,7 @@ const LumoraPage = (() => {
     if (!frameStats || recorded.length >= RECORDED) return;
     Object.assign(frameStats, {totalMs, gameMs, still});
     if (totalMs > 16 && changed) frameStats.firstChanged = JSON.parse(changed);
+    if (totalMs <= 16) delete frameStats.rects;
     recorded.push(frameStats);
   }
 
@@ -271,7 +273,7 @@ const LumoraPage = (() => {
     if (!backdropUsed) dropBackdrop();
     if (frameStats) {
       Object.assign(frameStats, {commands, whole, areas, areaPixels: lastFrame.areaPixels, began: issued,
-                                 layer: backdropUsed});
+                                 layer: backdropUsed, rects: Array.from(n.subarray(HEADER, HEADER + 4 * areas))});
       frameStats.issueMs = performance.now() - issued;
     }
     if (staleCanvas) {
@@ -359,7 +361,9 @@ const LumoraPage = (() => {
   const MOVED_COUNT = 32;
   const movedGroups = new Map();  // key -> {bitmap, pixels}, in order of last use
   let movedPixels = 0;
-  let boxShift = [0, 0];  // while a group's bitmap is made: from the canvas's pixels to the bitmap's
+  // The canvas pixel at the corner of what is drawn on: a group's bitmap while it is made. Whole pixels, so
+  // the fractions of a pixel the kept shapes and runs are found by are the canvas's own.
+  let origin = [0, 0];
   const keepsMoved = typeof OffscreenCanvas !== 'undefined' &&
                      new URLSearchParams(location.search).get('moved') !== '0';
 
@@ -368,9 +372,15 @@ const LumoraPage = (() => {
     const rx = n[i + 2], ry = n[i + 3], rw = n[i + 4], rh = n[i + 5], sx = n[i + 6], sy = n[i + 7];
     const start = i + 9, end = start + n[i + 8];
     let group = keepsMoved ? movedGroups.get(key) : null;
-    if (!group && keepsMoved) group = makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy);
+    if (!group && keepsMoved) group = makeMoved(n, start, end, texts, whole, rx, ry, rw, rh);
     if (!group) {
-      drawCommands(n, start, end, texts, whole);
+      // Its commands lie at rest: drawn where a copy would lie.
+      origin = [-Math.round(sx), -Math.round(sy)];
+      try {
+        drawCommands(n, start, end, texts, whole);
+      } finally {
+        origin = [0, 0];
+      }
       return end;
     }
     movedGroups.delete(key);
@@ -381,20 +391,18 @@ const LumoraPage = (() => {
     return end;
   }
 
-  function makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy) {
+  function makeMoved(n, start, end, texts, whole, rx, ry, rw, rh) {
     if (!(rw > 0 && rh > 0) || rw * rh > MOVED_PIXELS / 4) return null;
     const canvas = new OffscreenCanvas(rw, rh);
-    const saved = ctx, savedView = view;
+    const saved = ctx;
     ctx = canvas.getContext('2d');
-    // The commands are where the group is now: drawn back at rest, from the box's corner.
-    boxShift = [-sx - rx, -sy - ry];
-    view = Object.assign({}, view, {ox: view.ox + boxShift[0], oy: view.oy + boxShift[1]});
+    // The commands lie at rest: drawn from the box's corner.
+    origin = [rx, ry];
     try {
       drawCommands(n, start, end, texts, whole);
     } finally {
       ctx = saved;
-      view = savedView;
-      boxShift = [0, 0];
+      origin = [0, 0];
     }
     const group = {bitmap: canvas.transferToImageBitmap(), pixels: rw * rh};
     movedPixels = evictOldest(movedGroups, movedPixels + group.pixels, MOVED_PIXELS, MOVED_COUNT);
@@ -416,7 +424,7 @@ const LumoraPage = (() => {
     const x1 = Math.ceil((n[i] + n[i + 2]) * view.scale + view.ox);
     const y1 = Math.ceil((n[i + 1] + n[i + 3]) * view.scale + view.oy);
     ctx.beginPath();
-    ctx.rect(x0, y0, x1 - x0, y1 - y0);
+    ctx.rect(x0 - origin[0], y0 - origin[1], x1 - x0, y1 - y0);
     ctx.clip();
     return i + 4;
   }
@@ -484,7 +492,7 @@ const LumoraPage = (() => {
     if (shadowed && b >= 0) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
       ctx.beginPath();
-      ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
+      ctx.rect(n[b] - origin[0], n[b + 1] - origin[1], n[b + 2], n[b + 3]);
       ctx.clip();
     }
     setTransform(n, i);
@@ -667,7 +675,7 @@ const LumoraPage = (() => {
     keptRuns.delete(key);
     keptRuns.set(key, run);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(run.bitmap, ix - run.x, iy - run.y);
+    ctx.drawImage(run.bitmap, ix - run.x - origin[0], iy - run.y - origin[1]);
     setTransform(n, i);
     return true;
   }
