@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/Palette.h"
 
@@ -83,31 +82,16 @@ size_t WebCanvas::EncodeMoved(const DrawList& list, const WebMovedGroups::Run& r
     Put(run.shift.y);
     const size_t count = numbers.size();
     Put(0);
-    // The group as it lies at rest: its commands at their exact places there, so the page finds the
-    // shapes and runs it kept for them; their boxes moved back by the whole pixels the copy is moved.
-    const int backX = int(std::lround(run.shift.x)), backY = int(std::lround(run.shift.y));
-    size_t drawn = 0;
     for (size_t k = run.first; k <= run.last; ++k) {
         const DrawCmd& cmd = list.commands[k];
-        if (cmd.type == DrawCmd::Type::ClipPush) {
-            PutClip({cmd.clip.x - run.moved.x, cmd.clip.y - run.moved.y, cmd.clip.w, cmd.clip.h});
-            continue;
-        }
-        if (cmd.type == DrawCmd::Type::ClipPop) {
-            Put(kClipPop);
-            continue;
-        }
-        if (damage.Keys()[k] == 0) continue;
-        PixelRect box = damage.Bounds()[k];
-        box.x -= backX;
-        box.y -= backY;
-        const Vec2 at = drawn < run.rests.size() ? run.rests[drawn]
-                                                 : Vec2{cmd.transform.tx, cmd.transform.ty} - run.moved;
-        ++drawn;
+        const bool drawing = cmd.type != DrawCmd::Type::ClipPush && cmd.type != DrawCmd::Type::ClipPop;
+        if (drawing && damage.Bounds()[k].Empty()) continue;
         if (cmd.type == DrawCmd::Type::Text)
-            EncodeText(cmd, box, at);
+            EncodeText(cmd, damage.Bounds()[k]);
+        else if (drawing)
+            EncodeShape(cmd, damage.Bounds()[k]);
         else
-            EncodeShape(cmd, box, at);
+            EncodeCommand(cmd, k);
     }
     numbers[count] = float(numbers.size() - count - 1);
     return run.last + 1;
@@ -124,13 +108,17 @@ void WebCanvas::EncodeCommand(const DrawCmd& cmd, size_t index) {
     switch (cmd.type) {
         case DrawCmd::Type::Shape:
         case DrawCmd::Type::Picture:
-            if (Drawn(index)) EncodeShape(cmd, damage.Bounds()[index], {cmd.transform.tx, cmd.transform.ty});
+            if (Drawn(index)) EncodeShape(cmd, damage.Bounds()[index]);
             break;
         case DrawCmd::Type::Text:
-            if (Drawn(index)) EncodeText(cmd, damage.Bounds()[index], {cmd.transform.tx, cmd.transform.ty});
+            if (Drawn(index)) EncodeText(cmd, damage.Bounds()[index]);
             break;
         case DrawCmd::Type::ClipPush:
-            PutClip(cmd.clip);
+            Put(kClipPush);
+            Put(cmd.clip.x);
+            Put(cmd.clip.y);
+            Put(cmd.clip.w);
+            Put(cmd.clip.h);
             break;
         case DrawCmd::Type::ClipPop:
             Put(kClipPop);
@@ -180,17 +168,9 @@ void WebCanvas::PutRect(const PixelRect& r) {
     Put(float(r.h));
 }
 
-void WebCanvas::PutClip(const Rect& clip) {
-    Put(kClipPush);
-    Put(clip.x);
-    Put(clip.y);
-    Put(clip.w);
-    Put(clip.h);
-}
-
-void WebCanvas::PutBox(const DrawCmd& cmd, Vec2 at) {
+void WebCanvas::PutBox(const DrawCmd& cmd) {
     const Affine& t = cmd.transform;
-    for (float v : {t.a, t.b, t.c, t.d, at.x, at.y})
+    for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty})
         Put(v);
     Put(cmd.size.x);
     Put(cmd.size.y);
@@ -212,11 +192,11 @@ float WebCanvas::PutText(const std::string& text) {
 // code, pixel box (4), transform (6), size (2), shape, colour, second colour, gradient, corner radius, ring
 // thickness, outline width and colour, shadow size, offset and colour, fill method, amount, origin,
 // clockwise, picture text index, preserve aspect.
-void WebCanvas::EncodeShape(const DrawCmd& cmd, const PixelRect& box, Vec2 at) {
+void WebCanvas::EncodeShape(const DrawCmd& cmd, const PixelRect& box) {
     const bool picture = cmd.type == DrawCmd::Type::Picture;
     Put(picture ? kPicture : kShape);
     PutRect(box);
-    PutBox(cmd, at);
+    PutBox(cmd);
     Put(float(int(cmd.shape)));
     PutColor(Shaded(cmd.color, cmd));
     PutColor(Shaded(cmd.gradient == GradientDir::None ? cmd.color : cmd.color2, cmd));
@@ -239,10 +219,10 @@ void WebCanvas::EncodeShape(const DrawCmd& cmd, const PixelRect& box, Vec2 at) {
 
 // code, pixel box (4), transform (6), size (2), font, size, colour, outline width and colour, line count,
 // then per line: text index, origin (2), width, bold, height.
-void WebCanvas::EncodeText(const DrawCmd& cmd, const PixelRect& box, Vec2 at) {
+void WebCanvas::EncodeText(const DrawCmd& cmd, const PixelRect& box) {
     Put(kText);
     PutRect(box);
-    PutBox(cmd, at);
+    PutBox(cmd);
     Put(float(int(cmd.font)));
     Put(cmd.fontSize);
     PutColor(Shaded(cmd.color, cmd));

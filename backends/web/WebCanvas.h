@@ -45,7 +45,7 @@ public:
     // Command codes shared with page.js.
     // kBackdrop: mode (1 draw the kept bitmap, 2 keep the canvas as it), key (two 24-bit halves).
     // kMoved: key (two halves), box at rest (4), shift in pixels (2), then how many numbers follow that
-    // are the group's commands (all of them, at rest, for making its bitmap).
+    // are the group's commands (all of them, for making its bitmap).
     enum Code : int {
         kShape = 1,
         kPicture = 2,
@@ -63,15 +63,13 @@ private:
     void EncodeBackdrop();
     // Encodes the moved group `run` if it touches what is redrawn; says the index after it.
     size_t EncodeMoved(const DrawList& list, const WebMovedGroups::Run& run);
-    // `at`: the translation to hand over (the command's own, or where it lies at rest in a moved group).
-    void EncodeShape(const DrawCmd& cmd, const PixelRect& box, Vec2 at);
-    void EncodeText(const DrawCmd& cmd, const PixelRect& box, Vec2 at);
+    void EncodeShape(const DrawCmd& cmd, const PixelRect& box);
+    void EncodeText(const DrawCmd& cmd, const PixelRect& box);
     void Put(float v) { numbers.push_back(v); }
     void PutColor(Color c);
     void PutRect(const PixelRect& r);
-    void PutClip(const Rect& clip);
-    void PutBox(const DrawCmd& cmd, Vec2 at);  // transform (6) and size (2)
-    float PutText(const std::string& text);    // the text's index in the table
+    void PutBox(const DrawCmd& cmd);         // transform (6) and size (2)
+    float PutText(const std::string& text);  // the text's index in the table
 
     // The page clips once to all the areas, so many small ones far apart (the daubs over three cards, the
     // score) cost less kept apart than merged into a box over the cards between them.

@@ -51,13 +51,13 @@ uint64_t WebMovedGroups::Content(size_t from, size_t count) const {
     return h;
 }
 
-// A move since the frame before that may be a step of a shake: far enough, not too far.
-bool WebMovedGroups::StepOfAShake(Vec2 step) {
-    return step.Length() >= kMinStep && std::fabs(step.x) <= kMaxStep && std::fabs(step.y) <= kMaxStep;
-}
-
-bool WebMovedGroups::StillBefore(size_t i) const {
-    return before[i].shape == earlier[i].shape && Same(before[i].place, earlier[i].place);
+// The drawn command `i` moved by `delta` since the frame before, a step of a shake: far enough, not
+// too far, and back against the step it made the frame before.
+bool WebMovedGroups::Shaking(size_t i, Vec2 delta) const {
+    const Vec2 last = before[i].place - earlier[i].place;
+    const float step = delta.Length(), lastStep = last.Length();
+    return step >= kMinStep && lastStep >= kMinStep && std::fabs(delta.x) <= kMaxStep &&
+           std::fabs(delta.y) <= kMaxStep && delta.x * last.x + delta.y * last.y < 0;
 }
 
 // The drawn command `i` is the one of the frame before, moved by `delta`, outside any clip.
@@ -80,14 +80,13 @@ const std::vector<WebMovedGroups::Run>& WebMovedGroups::Find(const DrawList& lis
     lastScale = view.scale;
     for (const Group& g : groups)
         if (!sameCanvas || !Continue(g, damage, view, kept)) ended.push_back(g.drawn);
-    // New groups: commands that stood still, then moved alike since the frame before by a step a shake
-    // makes (a slide let go is not taken up again at its next step).
+    // New groups: commands that shook alike since the frame before.
     if (now.size() == before.size() && now.size() == earlier.size()) {
         for (size_t i = 0; i < now.size(); ++i) {
             const Vec2 delta = now[i].place - before[i].place;
-            if (!StepOfAShake(delta) || !MovedAlike(i, delta) || !StillBefore(i)) continue;
+            if (!Shaking(i, delta) || !MovedAlike(i, delta)) continue;
             size_t count = 1;
-            while (MovedAlike(i + count, delta) && StillBefore(i + count))
+            while (MovedAlike(i + count, delta))
                 ++count;
             if (count >= kMinCommands) Start(i, count, damage, view, kept);
             i += count - 1;
@@ -115,12 +114,6 @@ bool WebMovedGroups::Continue(Group g, const DamageTracker& damage, const Canvas
     if (Same(moved, {0, 0}) || std::fabs(moved.x) > kMaxShift || std::fabs(moved.y) > kMaxShift ||
         ++g.frames > kMaxFrames)
         return false;
-    // Its second step tells a shake, turning back, from a slide going on.
-    if (g.frames == 1) {
-        if (from >= before.size()) return false;
-        const Vec2 step = now[from].place - before[from].place;
-        if (!StepOfAShake(step) || step.x * g.firstStep.x + step.y * g.firstStep.y >= 0) return false;
-    }
     AddRun(g, damage, view);
     kept.push_back(g);
     return true;
@@ -128,10 +121,8 @@ bool WebMovedGroups::Continue(Group g, const DamageTracker& damage, const Canvas
 
 void WebMovedGroups::Start(size_t from, size_t count, const DamageTracker& damage, const CanvasView& view,
                            std::vector<Group>& kept) {
-    // Its rest: where it was before this, its first step (a shake then comes back there).
-    Group g{Content(from, count), before[from].place, now[from].place - before[from].place, from, count, {}};
-    for (size_t i = from; i < from + count; ++i)
-        g.rests.push_back(before[i].place);
+    // Its rest: where it was before its first step (a shake then comes back there).
+    Group g{Content(from, count), earlier[from].place, from, count, {}};
     std::fill(taken.begin() + long(from), taken.begin() + long(from + count), 1);
     AddRun(g, damage, view);
     kept.push_back(g);
@@ -141,9 +132,7 @@ void WebMovedGroups::AddRun(Group& g, const DamageTracker& damage, const CanvasV
     Run run;
     run.first = now[g.firstSeen].index;
     run.last = now[g.firstSeen + g.count - 1].index;
-    run.moved = now[g.firstSeen].place - g.rest;
-    run.shift = run.moved * view.scale;
-    run.rests = g.rests;
+    run.shift = (now[g.firstSeen].place - g.rest) * view.scale;
     // The box at rest: the boxes now, moved back, widened to whole pixels.
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (size_t i = g.firstSeen; i < g.firstSeen + g.count; ++i) {

@@ -4,9 +4,7 @@
 // bitmap as it lies at rest and copies the bitmap, shifted, for as long as it moves, instead of redrawing its
 // commands every frame. The copy is placed on whole pixels, as the desktop places its cached pictures: while
 // the group moves it may lie up to half a pixel from where drawing it directly would put it; back at rest it
-// is drawn as it is. A group is taken up at its first step, its commands handed over at their exact places
-// at rest, so the page makes its bitmap from the shapes and text runs it already keeps for them there; one
-// that does not turn back at its next step is sliding, not shaking, and is drawn as it is from then on.
+// is drawn as it is.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,7 +21,7 @@ public:
     static constexpr size_t kMinCommands = 12;
     // A shake moves its commands by at least kMinStep and at most kMaxStep (canvas units) a frame and
     // turns back from one frame to the next; a smooth motion turns back only slowly, and is drawn as it
-    // is, at its exact place (after at most one frame copied).
+    // is, at its exact place.
     static constexpr float kMinStep = 0.5f;
     static constexpr float kMaxStep = 4;
     // A shake is short: a group is let go after this many frames.
@@ -38,8 +36,6 @@ public:
         uint64_t key = 0;            // its pixels at rest: the page's bitmap
         PixelRect rest;              // its pixel box at rest
         Vec2 shift;                  // in pixels, from rest to where it is now
-        Vec2 moved;                  // the same in canvas units
-        std::vector<Vec2> rests;     // its drawn commands' places at rest, in drawing order
     };
 
     // The groups of `list` to draw from bitmaps, in drawing order, after `damage` was updated with it.
@@ -60,12 +56,10 @@ private:
     struct Group {
         uint64_t content;  // its commands besides their place, and their places relative to the first
         Vec2 rest;         // the first command's place at rest
-        Vec2 firstStep;    // its first step from rest, which a shake turns back from
         size_t firstSeen;  // where its first command was in the drawn commands of the last frame
         size_t count;
         PixelRect drawn;  // where its copy was placed last
         int frames = 0;   // followed so far
-        std::vector<Vec2> rests;
     };
     void Collect(const DrawList& list, const DamageTracker& damage);
     uint64_t Content(size_t from, size_t count) const;
@@ -76,9 +70,7 @@ private:
                std::vector<Group>& kept);
     void AddRun(Group& g, const DamageTracker& damage, const CanvasView& view);
 
-    static bool StepOfAShake(Vec2 step);
-    // The drawn command `i` stood still the frame before (as a shake's first step starts from rest).
-    bool StillBefore(size_t i) const;
+    bool Shaking(size_t i, Vec2 delta) const;
 
     std::vector<Seen> now, before, earlier;
     std::vector<Group> groups;

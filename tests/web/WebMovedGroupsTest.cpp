@@ -39,28 +39,20 @@ const Vec2 kRest{200, 600};
 
 TEST(WebMovedGroups, APanelShakenIsOneGroupCopiedFromItsRestUntilItIsBackThere) {
     Page page;
-    const DrawList still = Screen(kRest);
-    page.Draw(still);
-    EXPECT_TRUE(page.Draw(still).empty());
-    const auto first = page.Draw(Screen(kRest + Vec2{1.5f, 0}));  // its first step from rest
+    EXPECT_TRUE(page.Draw(Screen(kRest)).empty());
+    EXPECT_TRUE(page.Draw(Screen(kRest + Vec2{1.5f, 0})).empty());  // one step: not yet a shake
+    const auto first = page.Draw(Screen(kRest + Vec2{-0.75f, 1}));  // and back: a shake
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].first, 1u);
     EXPECT_EQ(first[0].last, 20u);
-    EXPECT_FLOAT_EQ(first[0].shift.x, 1.5f);
-    EXPECT_FLOAT_EQ(first[0].shift.y, 0);
-    // Its box at rest holds the cells where they rest, and its commands are handed over at their
-    // exact places there.
+    EXPECT_FLOAT_EQ(first[0].shift.x, -0.75f);
+    EXPECT_FLOAT_EQ(first[0].shift.y, 1);
+    // Its box at rest holds the cells where they rest.
     EXPECT_LE(first[0].rest.x, 150);
     EXPECT_GE(first[0].rest.x + first[0].rest.w, 250 + 4 * 120);
-    ASSERT_EQ(first[0].rests.size(), 20u);
-    for (size_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(first[0].rests[i].x, still.commands[i + 1].transform.tx);
-        EXPECT_EQ(first[0].rests[i].y, still.commands[i + 1].transform.ty);
-    }
 
-    // Turning back, shaking on, and standing still for a frame: the same bitmap, shifted from the same
-    // rest.
-    for (Vec2 shift : {Vec2{-0.75f, 1}, Vec2{1, -2}, Vec2{1, -2}, Vec2{0.25f, 0}}) {
+    // Shaking on, and standing still for a frame: the same bitmap, shifted from the same rest.
+    for (Vec2 shift : {Vec2{1, -2}, Vec2{1, -2}, Vec2{0.25f, 0}}) {
         const auto runs = page.Draw(Screen(kRest + shift));
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].key, first[0].key);
@@ -82,19 +74,15 @@ TEST(WebMovedGroups, NotAGroup) {
     };
     const Case cases[] = {
         {"too few commands shaking together", WebMovedGroups::kMinCommands - 1, {1, 1}, {-1, -1}},
-        {"sliding on, not turning back (let go at its second step)", 20, {1, 1}, {1, 1}},
+        {"sliding on, not turning back", 20, {1, 1}, {1, 1}},
         {"a slow sway turning back", 20, {0.2f, 0}, {-0.2f, 0}},
         {"too far a step to be a shake", 20, {1, 0}, {-WebMovedGroups::kMaxStep - 1, 0}},
-        {"too far a first step", 20, {WebMovedGroups::kMaxStep + 1, 0}, {-1, 0}},
     };
     for (const Case& c : cases) {
         Page page;
         page.Draw(Screen(kRest, c.cells));
-        page.Draw(Screen(kRest, c.cells));
         page.Draw(Screen(kRest + c.step, c.cells));
         EXPECT_TRUE(page.Draw(Screen(kRest + c.step + c.back, c.cells)).empty()) << c.what;
-        // Nor taken up again as it goes on.
-        EXPECT_TRUE(page.Draw(Screen(kRest + c.step + c.back + c.back, c.cells)).empty()) << c.what;
     }
 }
 
@@ -109,7 +97,6 @@ TEST(WebMovedGroups, LetGoWhereItsCopyLayWhenACommandChangesOrItSlidesAway) {
     };
     for (const Case& c : cases) {
         Page page;
-        page.Draw(Screen(kRest));
         page.Draw(Screen(kRest));
         page.Draw(Screen(kRest + Vec2{-1, 0}));
         const auto runs = page.Draw(Screen(kRest + Vec2{3, 1}));

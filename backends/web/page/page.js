@@ -72,8 +72,7 @@ const LumoraPage = (() => {
   function setTransform(n, i) {
     const s = view.scale;
     if (spriteCentre) ctx.setTransform(s * n[i], 0, 0, s * n[i + 3], spriteCentre[0], spriteCentre[1]);
-    else ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox - origin[0],
-                          s * n[i + 5] + view.oy - origin[1]);
+    else ctx.setTransform(s * n[i], s * n[i + 1], s * n[i + 2], s * n[i + 3], s * n[i + 4] + view.ox, s * n[i + 5] + view.oy);
   }
 
   // ---- shadowed shapes kept as bitmaps ------------------------------------------------------
@@ -128,9 +127,9 @@ const LumoraPage = (() => {
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
-    ctx.rect(n[b] - origin[0], n[b + 1] - origin[1], n[b + 2], n[b + 3]);
+    ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
     ctx.clip();
-    ctx.drawImage(sprite.bitmap, ix - sprite.x - origin[0], iy - sprite.y - origin[1]);
+    ctx.drawImage(sprite.bitmap, ix - sprite.x, iy - sprite.y);
     ctx.restore();
     return true;
   }
@@ -361,9 +360,7 @@ const LumoraPage = (() => {
   const MOVED_COUNT = 32;
   const movedGroups = new Map();  // key -> {bitmap, pixels}, in order of last use
   let movedPixels = 0;
-  // The canvas pixel at the corner of what is drawn on: a group's bitmap while it is made. Whole pixels, so
-  // the fractions of a pixel the kept shapes and runs are found by are the canvas's own.
-  let origin = [0, 0];
+  let boxShift = [0, 0];  // while a group's bitmap is made: from the canvas's pixels to the bitmap's
   const keepsMoved = typeof OffscreenCanvas !== 'undefined' &&
                      new URLSearchParams(location.search).get('moved') !== '0';
 
@@ -372,15 +369,9 @@ const LumoraPage = (() => {
     const rx = n[i + 2], ry = n[i + 3], rw = n[i + 4], rh = n[i + 5], sx = n[i + 6], sy = n[i + 7];
     const start = i + 9, end = start + n[i + 8];
     let group = keepsMoved ? movedGroups.get(key) : null;
-    if (!group && keepsMoved) group = makeMoved(n, start, end, texts, whole, rx, ry, rw, rh);
+    if (!group && keepsMoved) group = makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy);
     if (!group) {
-      // Its commands lie at rest: drawn where a copy would lie.
-      origin = [-Math.round(sx), -Math.round(sy)];
-      try {
-        drawCommands(n, start, end, texts, whole);
-      } finally {
-        origin = [0, 0];
-      }
+      drawCommands(n, start, end, texts, whole);
       return end;
     }
     movedGroups.delete(key);
@@ -391,18 +382,20 @@ const LumoraPage = (() => {
     return end;
   }
 
-  function makeMoved(n, start, end, texts, whole, rx, ry, rw, rh) {
+  function makeMoved(n, start, end, texts, whole, rx, ry, rw, rh, sx, sy) {
     if (!(rw > 0 && rh > 0) || rw * rh > MOVED_PIXELS / 4) return null;
     const canvas = new OffscreenCanvas(rw, rh);
-    const saved = ctx;
+    const saved = ctx, savedView = view;
     ctx = canvas.getContext('2d');
-    // The commands lie at rest: drawn from the box's corner.
-    origin = [rx, ry];
+    // The commands are where the group is now: drawn back at rest, from the box's corner.
+    boxShift = [-sx - rx, -sy - ry];
+    view = Object.assign({}, view, {ox: view.ox + boxShift[0], oy: view.oy + boxShift[1]});
     try {
       drawCommands(n, start, end, texts, whole);
     } finally {
       ctx = saved;
-      origin = [0, 0];
+      view = savedView;
+      boxShift = [0, 0];
     }
     const group = {bitmap: canvas.transferToImageBitmap(), pixels: rw * rh};
     movedPixels = evictOldest(movedGroups, movedPixels + group.pixels, MOVED_PIXELS, MOVED_COUNT);
@@ -424,7 +417,7 @@ const LumoraPage = (() => {
     const x1 = Math.ceil((n[i] + n[i + 2]) * view.scale + view.ox);
     const y1 = Math.ceil((n[i + 1] + n[i + 3]) * view.scale + view.oy);
     ctx.beginPath();
-    ctx.rect(x0 - origin[0], y0 - origin[1], x1 - x0, y1 - y0);
+    ctx.rect(x0, y0, x1 - x0, y1 - y0);
     ctx.clip();
     return i + 4;
   }
@@ -492,7 +485,7 @@ const LumoraPage = (() => {
     if (shadowed && b >= 0) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);  // the box is in the canvas's own pixels
       ctx.beginPath();
-      ctx.rect(n[b] - origin[0], n[b + 1] - origin[1], n[b + 2], n[b + 3]);
+      ctx.rect(n[b] + boxShift[0], n[b + 1] + boxShift[1], n[b + 2], n[b + 3]);
       ctx.clip();
     }
     setTransform(n, i);
@@ -675,7 +668,7 @@ const LumoraPage = (() => {
     keptRuns.delete(key);
     keptRuns.set(key, run);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(run.bitmap, ix - run.x - origin[0], iy - run.y - origin[1]);
+    ctx.drawImage(run.bitmap, ix - run.x, iy - run.y);
     setTransform(n, i);
     return true;
   }
