@@ -1,5 +1,7 @@
 #include "server/PostgresConnection.h"
 
+#include <poll.h>
+
 #include <charconv>
 
 namespace lm::server {
@@ -75,15 +77,29 @@ const std::string& PostgresConnection::Prepared(const char* sql, size_t paramCou
     return found->second;
 }
 
-PostgresResult PostgresConnection::Run(const char* sql, const std::vector<PostgresParam>& params) {
-    const std::string& name = Prepared(sql, params.size());
+namespace {
+
+std::vector<const char*> ValuesOf(const std::vector<PostgresParam>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const PostgresParam& param : params)
         values.push_back(param ? param->c_str() : nullptr);
-    if (pendingBegin_) return RunAfterBegin(name, values);
+    return values;
+}
+
+}  // namespace
+
+PostgresResult PostgresConnection::Run(const char* sql, const std::vector<PostgresParam>& params) {
+    CollectLeftAnswer();
+    const std::string& name = Prepared(sql, params.size());
+    if (pendingBegin_ || !deferred_.empty()) return RunPipelined(&name, nullptr, params);
+    const std::vector<const char*> values = ValuesOf(params);
     return Check(PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()), values.data(),
                                 nullptr, nullptr, 0));
+}
+
+void PostgresConnection::Defer(const char* sql, std::vector<PostgresParam> params) {
+    deferred_.push_back(Deferred{sql, std::move(params)});
 }
 
 PGresult* PostgresConnection::NextResult() {
@@ -98,36 +114,94 @@ PGresult* PostgresConnection::NextResult() {
     return result;
 }
 
-PostgresResult PostgresConnection::RunAfterBegin(const std::string& name,
-                                                 const std::vector<const char*>& values) {
-    const char* begin = pendingBegin_;
-    pendingBegin_ = nullptr;
+PostgresResult PostgresConnection::RunPipelined(const std::string* lastName, const char* lastCommand,
+                                                const std::vector<PostgresParam>& lastParams) {
+    // Preparing is an exchange of its own, so every statement is prepared before the pipeline starts.
+    std::vector<const std::string*> names;
+    for (const Deferred& statement : deferred_)
+        names.push_back(&Prepared(statement.sql, statement.params.size()));
+    const char* begin = std::exchange(pendingBegin_, nullptr);
+    std::vector<Deferred> queued = std::exchange(deferred_, {});
     if (PQenterPipelineMode(connection_) != 1) return Check(nullptr);
-    const bool sent = PQsendQueryParams(connection_, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-                      PQsendQueryPrepared(connection_, name.c_str(), static_cast<int>(values.size()),
-                                          values.data(), nullptr, nullptr, 0) == 1 &&
-                      PQpipelineSync(connection_) == 1;
-    PGresult* opened = sent ? NextResult() : nullptr;
-    PGresult* answer = sent ? NextResult() : nullptr;
+    const auto sendPrepared = [this](const std::string& name, const std::vector<PostgresParam>& params) {
+        const std::vector<const char*> values = ValuesOf(params);
+        return PQsendQueryPrepared(connection_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                   nullptr, nullptr, 0) == 1;
+    };
+    const auto sendCommand = [this](const char* command) {
+        return PQsendQueryParams(connection_, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    bool sent = !begin || sendCommand(begin);
+    for (size_t i = 0; sent && i < queued.size(); ++i)
+        sent = sendPrepared(*names[i], queued[i].params);
+    sent = sent && (lastName ? sendPrepared(*lastName, lastParams) : sendCommand(lastCommand)) &&
+           PQpipelineSync(connection_) == 1;
+    std::vector<PGresult*> results;
     if (sent) {
+        const size_t commands = (begin ? 1 : 0) + queued.size() + 1;
+        for (size_t i = 0; i < commands; ++i)
+            results.push_back(NextResult());
         if (PGresult* sync = PQgetResult(connection_)) PQclear(sync);
     }
     PQexitPipelineMode(connection_);
-    // The BEGIN's failure is the one to report: the statement after it was then not run at all.
-    if (!opened || PQresultStatus(opened) != PGRES_COMMAND_OK) {
-        PQclear(answer);
-        Check(opened);
-        throw PostgresError("database: the transaction did not begin", "");
+    // Over a lost connection nothing ran: the queue is kept for the transaction to take elsewhere.
+    if (Lost()) deferred_ = std::move(queued);
+    if (results.empty()) return Check(nullptr);
+    // The first failure is the one to report: the commands after it were not run at all.
+    std::optional<PostgresError> failure;
+    for (size_t i = 0; i + 1 < results.size(); ++i) {
+        if (failure) {
+            PQclear(results[i]);
+            continue;
+        }
+        try {
+            Check(results[i]);
+        } catch (const PostgresError& error) {
+            failure = error;
+        }
     }
-    PQclear(opened);
-    return Check(answer);
+    if (failure) {
+        PQclear(results.back());
+        throw *failure;
+    }
+    return Check(results.back());
+}
+
+std::optional<PostgresResult> PostgresConnection::Finish(const char* command) {
+    CollectLeftAnswer();
+    if (pendingBegin_ && deferred_.empty()) {
+        pendingBegin_ = nullptr;
+        return std::nullopt;
+    }
+    if (pendingBegin_ || !deferred_.empty()) return RunPipelined(nullptr, command, {});
+    return Check(PQexec(connection_, command));
+}
+
+void PostgresConnection::FinishLater(const char* command) {
+    CollectLeftAnswer();
+    if (!deferred_.empty() || pendingBegin_) {
+        Finish(command);
+        return;
+    }
+    answerLeft_ = PQsendQuery(connection_, command) == 1;
+}
+
+void PostgresConnection::CollectLeftAnswer() {
+    if (!std::exchange(answerLeft_, false)) return;
+    // The end of a transaction that only read: its failure loses nothing and is no concern of the work
+    // that comes next, as long as the connection is out of that transaction (a lost one fails its next
+    // use, where the caller can start again).
+    PQclear(NextResult());
+    if (InTransaction()) Check(PQexec(connection_, "ROLLBACK"));
 }
 
 PostgresResult PostgresConnection::Execute(const std::string& sql) {
+    CollectLeftAnswer();
     return Check(PQexec(connection_, sql.c_str()));
 }
 
 void PostgresConnection::CopyIn(const std::string& sql, const std::function<bool(std::string&)>& next) {
+    CollectLeftAnswer();
     PGresult* started = PQexec(connection_, sql.c_str());
     if (PQresultStatus(started) != PGRES_COPY_IN) {
         Check(started);
@@ -148,16 +222,34 @@ void PostgresConnection::CopyIn(const std::string& sql, const std::function<bool
         Check(result);
 }
 
+bool PostgresConnection::EndedWhileIdle() {
+    try {
+        CollectLeftAnswer();
+    } catch (const PostgresError&) {
+        return true;
+    }
+    if (Lost()) return true;
+    pollfd socket{PQsocket(connection_), POLLIN, 0};
+    return poll(&socket, 1, 0) != 0;
+}
+
 std::unique_ptr<PostgresConnection> PostgresPool::Acquire(bool* fresh) {
     std::unique_lock<std::mutex> guard(lock_);
     if (!returned_.wait_for(guard, wait_, [this] { return !idle_.empty() || open_ < size_; })) {
         throw std::runtime_error("database: no free connection");
     }
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
         auto connection = std::move(idle_.back());
         idle_.pop_back();
-        if (fresh) *fresh = false;
-        return connection;
+        guard.unlock();
+        const bool ended = connection->EndedWhileIdle();
+        guard.lock();
+        if (!ended) {
+            if (fresh) *fresh = false;
+            return connection;
+        }
+        // Its place goes to a new connection below.
+        --open_;
     }
     ++open_;
     guard.unlock();
@@ -183,7 +275,15 @@ void PostgresPool::Release(std::unique_ptr<PostgresConnection> connection) {
 }
 
 bool PostgresConnection::Reusable() const {
-    return PQstatus(connection_) == CONNECTION_OK && PQtransactionStatus(connection_) == PQTRANS_IDLE;
+    if (PQstatus(connection_) != CONNECTION_OK) return false;
+    const PGTransactionStatusType status = PQtransactionStatus(connection_);
+    // A transaction ended by FinishLater is busy until its answer is read; it holds nothing by then.
+    return status == PQTRANS_IDLE || (answerLeft_ && status == PQTRANS_ACTIVE);
+}
+
+bool PostgresConnection::InTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(connection_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 }  // namespace lm::server

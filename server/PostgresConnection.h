@@ -1,6 +1,9 @@
 #pragma once
 // One libpq connection with the statements prepared on it, each prepared once under a name of its own the
-// first time its text is run. A connection serves one transaction at a time.
+// first time its text is run. A connection serves one transaction at a time. Each exchange with the
+// server costs both sides a wake-up, which is most of what a short statement costs, so statements whose
+// results nobody reads wait and go out in one pipeline with the next statement that must be answered
+// (or with the COMMIT).
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lm::server {
@@ -60,14 +64,35 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    // Runs the statement of this text, prepared once on this connection; throws PostgresError.
+    // Runs the statement of this text, prepared once on this connection, after the statements deferred
+    // before it, in the same exchange; throws PostgresError (the first failure of them all).
     PostgresResult Run(const char* sql, const std::vector<PostgresParam>& params);
+    // Queues a statement whose result is not needed: it runs, in order, with the next Run or Finish,
+    // and its failure is thrown there (a failed statement fails its whole transaction either way).
+    void Defer(const char* sql, std::vector<PostgresParam> params);
+    struct Deferred {
+        const char* sql;
+        std::vector<PostgresParam> params;
+    };
+    // The queued statements, taken off this connection (to run them on another).
+    std::vector<Deferred> TakeDeferred() { return std::exchange(deferred_, {}); }
+    // Ends the transaction with command (COMMIT, ROLLBACK) after the deferred statements, in one exchange;
+    // its result. When nothing has run yet (the BEGIN is still pending) nothing is sent.
+    std::optional<PostgresResult> Finish(const char* command);
+    // Sends command without waiting for its answer, which is read before the connection's next use: for
+    // ending a transaction that wrote nothing, whose end nobody needs to wait for.
+    void FinishLater(const char* command);
     // Opens a transaction with begin (a BEGIN statement) sent in one go with the next Run, which saves
     // every transaction a round trip; the snapshot starts with that first statement either way. Until
     // then nothing is open, and nothing needs ending.
     void BeginWithNext(const char* begin) { pendingBegin_ = begin; }
     bool BeginPending() const { return pendingBegin_ != nullptr; }
-    void DropPendingBegin() { pendingBegin_ = nullptr; }
+    void DropPendingBegin() {
+        pendingBegin_ = nullptr;
+        deferred_.clear();
+    }
+    // Inside a transaction (open or failed) that must still be ended.
+    bool InTransaction() const;
     // Runs SQL text without parameters (transaction control, schema changes); throws PostgresError.
     PostgresResult Execute(const std::string& sql);
     // Streams rows into a COPY ... FROM STDIN statement: next fills one chunk of COPY text at a time and
@@ -76,19 +101,29 @@ public:
     // False once the connection is lost or inside a transaction it cannot leave.
     bool Reusable() const;
     bool Lost() const { return PQstatus(connection_) != CONNECTION_OK; }
+    // True when the server ended this idle connection while nobody was asking (a restart, an idle
+    // timeout): nothing is owed on an idle connection, so anything that came is its end. Costs no
+    // exchange, so a pooled connection is checked before each transaction takes it.
+    bool EndedWhileIdle();
 
 private:
     PostgresResult Check(PGresult* result);
     // The name the statement is prepared under, preparing it the first time.
     const std::string& Prepared(const char* sql, size_t paramCount);
-    // The pending BEGIN and one prepared statement in one pipeline; the statement's result.
-    PostgresResult RunAfterBegin(const std::string& name, const std::vector<const char*>& values);
+    // The pending BEGIN, the deferred statements and then last (a prepared statement's name with its
+    // parameters, or a command without them) in one pipeline; last's result.
+    PostgresResult RunPipelined(const std::string* lastName, const char* lastCommand,
+                                const std::vector<PostgresParam>& lastParams);
     // The next command's result in a pipeline, and the end marker after it.
     PGresult* NextResult();
+    // Reads the answer of FinishLater's command, when one is outstanding.
+    void CollectLeftAnswer();
 
     PGconn* connection_ = nullptr;
     std::map<const char*, std::string> prepared_;
     const char* pendingBegin_ = nullptr;
+    std::vector<Deferred> deferred_;
+    bool answerLeft_ = false;  // FinishLater's answer is still to be read
 };
 
 // Up to size connections to one address, made when first needed and kept while they work.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <type_traits>
 
 namespace lm::server {
 
@@ -291,7 +292,7 @@ public:
     }
     ~PostgresTransaction() override {
         if (!connection_) return;  // the pool had none to give when a lost one was replaced
-        if (!finished_ && !connection_->BeginPending()) {
+        if (connection_->InTransaction()) {
             try {
                 connection_->Execute("ROLLBACK");
             } catch (...) {
@@ -303,12 +304,13 @@ public:
     }
 
     void Commit() override {
-        finished_ = true;
-        // A transaction that ran no statement never began.
-        if (connection_->BeginPending()) return connection_->DropPendingBegin();
-        const PostgresResult done = connection_->Execute("COMMIT");
+        // A snapshot that only read has nothing to make lasting: its end is not waited for.
+        if (reading_) return connection_->FinishLater("COMMIT");
+        // The deferred writes go with the COMMIT; a transaction that ran no statement never began.
+        const auto done = Exchange([](PostgresConnection& c) { return c.Finish("COMMIT"); }, true);
         // COMMIT of a transaction that failed on the way answers ROLLBACK; that is not a success.
-        if (done.Command() != "COMMIT") throw PostgresError("database: the transaction was rolled back", "");
+        if (done && done->Command() != "COMMIT")
+            throw PostgresError("database: the transaction was rolled back", "");
     }
 
     std::optional<Account> AccountById(int64_t id) override {
@@ -320,7 +322,7 @@ public:
                 Q("SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE device = $1", {Param(device)}));
         }
         // Signing in or registering one device runs one at a time, even before its account exists.
-        Q("SELECT pg_advisory_xact_lock($1, hashtext($2))",
+        W("SELECT pg_advisory_xact_lock($1, hashtext($2))",
           {Param(int64_t{kDeviceLockSpace}), Param(device)});
         return FirstAccount(
             Q("SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE device = $1 FOR UPDATE", {Param(device)}));
@@ -355,7 +357,7 @@ public:
             .Int(0, 0);
     }
     void SaveAccountState(const Account& a) override {
-        Q("UPDATE accounts SET device = $1, name = $2, facebook_id = $3, friend_code = $4, country = $5, "
+        W("UPDATE accounts SET device = $1, name = $2, facebook_id = $3, friend_code = $4, country = $5, "
           "test_group = $6, daily_bonus_day = $7, daily_bonus_last_day = $8, daily_video_next = $9, "
           "daily_video_day = $10, roulette_last_day = $11, daily_match_last_day = $12, missions_day = $13, "
           "missions_collected = $14, matches_scored = $15, matches_won = $16 WHERE id = $17",
@@ -367,16 +369,14 @@ public:
     }
     void ApplyLedger(int64_t accountId, const LedgerEntry& e) override {
         // The balance and its entry change in one statement of the transaction, so they are kept or lost
-        // together, at one round trip.
-        const PostgresResult r = Q(
-            "WITH moved AS (UPDATE accounts SET coins = coins + $3::bigint, gems = gems + $4::bigint, "
-            "booster_uses = booster_uses + $5::bigint WHERE id = $1::bigint RETURNING id) INSERT INTO ledger "
-            "(account_id, kind, coins, gems, booster_uses, reference, created_at) SELECT id, $2::text, "
-            "$3::bigint, $4::bigint, $5::bigint, $6::text, $7::bigint FROM moved",
-            {Param(accountId), Param(e.kind), Param(e.coins), Param(e.gems), Param(e.boosterUses),
-             Param(e.reference), Param(e.at)});
-        if (r.Changed() != 1)
-            throw PostgresError("database: no account " + std::to_string(accountId), "23503");
+        // together, in no exchange of their own. The entry is inserted whatever the update touched: for
+        // an account that does not exist its reference to it fails, and with it the transaction.
+        W("WITH moved AS (UPDATE accounts SET coins = coins + $3::bigint, gems = gems + $4::bigint, "
+          "booster_uses = booster_uses + $5::bigint WHERE id = $1::bigint) INSERT INTO ledger (account_id, "
+          "kind, coins, gems, booster_uses, reference, created_at) VALUES ($1::bigint, $2::text, $3::bigint, "
+          "$4::bigint, $5::bigint, $6::text, $7::bigint)",
+          {Param(accountId), Param(e.kind), Param(e.coins), Param(e.gems), Param(e.boosterUses),
+           Param(e.reference), Param(e.at)});
     }
     LedgerTotals LedgerTotalsOf(int64_t accountId) override {
         const PostgresResult r =
@@ -413,13 +413,13 @@ public:
         return list;
     }
     void AddBoosters(int64_t accountId, int boosterId, int64_t uses) override {
-        Q("INSERT INTO boosters (account_id, booster_id, uses) VALUES ($1, $2, $3) ON CONFLICT (account_id, "
+        W("INSERT INTO boosters (account_id, booster_id, uses) VALUES ($1, $2, $3) ON CONFLICT (account_id, "
           "booster_id) DO UPDATE SET uses = boosters.uses + EXCLUDED.uses",
           {Param(accountId), Param(int64_t{boosterId}), Param(uses)});
     }
 
     void SaveSession(const std::string& tokenHash, int64_t accountId, int64_t expiresAt) override {
-        Q("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
+        W("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
           {Param(tokenHash), Param(accountId), Param(expiresAt)});
     }
     std::optional<Account> SessionAccount(const std::string& tokenHash, int64_t now) override {
@@ -436,7 +436,7 @@ public:
                     {Param(tokenHash), Param(now)}));
     }
     void DeleteExpiredSessions(int64_t now) override {
-        Q("DELETE FROM sessions WHERE expires_at <= $1", {Param(now)});
+        W("DELETE FROM sessions WHERE expires_at <= $1", {Param(now)});
     }
 
     std::vector<int> UnlockedCasinos(int64_t accountId) override {
@@ -448,18 +448,18 @@ public:
         return list;
     }
     void UnlockCasino(int64_t accountId, int casino, int64_t at) override {
-        Q("INSERT INTO casinos_unlocked (account_id, casino, unlocked_at) VALUES ($1, $2, $3)",
+        W("INSERT INTO casinos_unlocked (account_id, casino, unlocked_at) VALUES ($1, $2, $3)",
           {Param(accountId), Param(int64_t{casino}), Param(at)});
     }
 
     int64_t SavePendingMatch(const PendingMatch& m) override {
-        if (m.challengeId == 0) {
-            Q("UPDATE matches SET open = 0 WHERE account_id = $1 AND challenge_id = 0 AND open = 1",
-              {Param(m.accountId)});
-        }
-        return Q("INSERT INTO matches (account_id, casino, cards, seed, rival_name, rival_points, "
-                 "challenge_id, "
-                 "issued_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+        // A normal match replaces the open one, in the same statement (the update does not see the row
+        // the insert adds).
+        return Q("WITH replaced AS (UPDATE matches SET open = 0 WHERE account_id = $1::bigint AND "
+                 "challenge_id = 0 AND open = 1 AND $7::bigint = 0) INSERT INTO matches (account_id, casino, "
+                 "cards, seed, rival_name, rival_points, challenge_id, issued_at) VALUES ($1::bigint, "
+                 "$2::bigint, $3::bigint, $4::bigint, $5::text, $6::bigint, $7::bigint, $8::bigint) "
+                 "RETURNING id",
                  {Param(m.accountId), Param(int64_t{m.casino}), Param(int64_t{m.cards}), Param(m.seed),
                   Param(m.rivalName), Param(m.rivalPoints), Param(m.challengeId), Param(m.issuedAt)})
             .Int(0, 0);
@@ -488,12 +488,12 @@ public:
         return m;
     }
     void CloseMatch(int64_t matchId, int64_t points, const std::string& result, int64_t at) override {
-        Q("UPDATE matches SET open = 0, points = $1, result = $2, closed_at = $3 WHERE id = $4",
+        W("UPDATE matches SET open = 0, points = $1, result = $2, closed_at = $3 WHERE id = $4",
           {Param(points), Param(result), Param(at), Param(matchId)});
     }
     void SaveMatchInputs(int64_t matchId, int64_t seed, const std::string& setup,
                          const std::string& inputs) override {
-        Q("UPDATE matches SET inputs_seed = $1, setup = $2, inputs = $3 WHERE id = $4",
+        W("UPDATE matches SET inputs_seed = $1, setup = $2, inputs = $3 WHERE id = $4",
           {Param(seed), Param(setup), Param(inputs), Param(matchId)});
     }
     int64_t PlayedMatches(int64_t accountId) override {
@@ -517,12 +517,12 @@ public:
                    .Changed() == 1;
     }
     void ForgetSignaturesBefore(int64_t at) override {
-        Q("DELETE FROM signatures WHERE used_at < $1", {Param(at)});
+        W("DELETE FROM signatures WHERE used_at < $1", {Param(at)});
     }
 
     void AddRankingPoints(int64_t accountId, int kind, int64_t periodStart, const std::string& country,
                           int64_t points) override {
-        Q("INSERT INTO ranking_points (kind, period_start, account_id, country, points) VALUES ($1, $2, $3, "
+        W("INSERT INTO ranking_points (kind, period_start, account_id, country, points) VALUES ($1, $2, $3, "
           "$4, "
           "$5) ON CONFLICT (kind, period_start, account_id) DO UPDATE SET points = ranking_points.points + "
           "EXCLUDED.points",
@@ -590,11 +590,11 @@ public:
         return list;
     }
     void MarkPeriodSettled(int kind, int64_t periodStart) override {
-        Q("INSERT INTO ranking_settled (kind, period_start) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+        W("INSERT INTO ranking_settled (kind, period_start) VALUES ($1, $2) ON CONFLICT DO NOTHING",
           {Param(int64_t{kind}), Param(periodStart)});
     }
     void SaveRankingPrize(const RankingPrize& p) override {
-        Q("INSERT INTO ranking_prizes (account_id, kind, period_start, position, coins, gems, boosters) "
+        W("INSERT INTO ranking_prizes (account_id, kind, period_start, position, coins, gems, boosters) "
           "VALUES "
           "($1, $2, $3, $4, $5, $6, $7)",
           {Param(p.accountId), Param(int64_t{p.periodKind}), Param(p.periodStart), Param(p.position),
@@ -614,7 +614,7 @@ public:
         return list;
     }
     void MarkRankingPrizeReported(int64_t prizeId) override {
-        Q("UPDATE ranking_prizes SET reported = 1 WHERE id = $1", {Param(prizeId)});
+        W("UPDATE ranking_prizes SET reported = 1 WHERE id = $1", {Param(prizeId)});
     }
 
     void AddFriendship(int64_t a, int64_t b, int64_t at) override {
@@ -622,7 +622,7 @@ public:
         const int64_t low = std::min(a, b);
         const int64_t high = std::max(a, b);
         for (auto [x, y] : {std::pair{low, high}, std::pair{high, low}}) {
-            Q("INSERT INTO friends (account_id, friend_id, since) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+            W("INSERT INTO friends (account_id, friend_id, since) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
               {Param(x), Param(y), Param(at)});
         }
     }
@@ -679,7 +679,7 @@ public:
     void SaveChallenge(const Challenge& c) override {
         // Each side writes only its own score and its own seen mark, at different times; a score once set
         // and a mark once made are kept, so the two sides' saves never undo each other.
-        Q("UPDATE challenges SET challenger_points = COALESCE(challenger_points, $1), challenged_points = "
+        W("UPDATE challenges SET challenger_points = COALESCE(challenger_points, $1), challenged_points = "
           "COALESCE(challenged_points, $2), challenger_seen = GREATEST(challenger_seen, $3), challenged_seen "
           "= "
           "GREATEST(challenged_seen, $4) WHERE id = $5",
@@ -710,7 +710,7 @@ public:
         return ReadPresent(r, 0);
     }
     void MarkPresentCollected(int64_t id) override {
-        Q("UPDATE presents SET collected = 1 WHERE id = $1", {Param(id)});
+        W("UPDATE presents SET collected = 1 WHERE id = $1", {Param(id)});
     }
     std::vector<Present> PresentsOf(int64_t accountId, int64_t since) override {
         const PostgresResult r =
@@ -735,14 +735,14 @@ public:
     }
 
     void SaveDeviceToken(int64_t accountId, int type, const std::string& token, int64_t at) override {
-        Q("INSERT INTO device_tokens (account_id, type, token, updated_at) VALUES ($1, $2, $3, $4) ON "
+        W("INSERT INTO device_tokens (account_id, type, token, updated_at) VALUES ($1, $2, $3, $4) ON "
           "CONFLICT "
           "(account_id, type) DO UPDATE SET token = EXCLUDED.token, updated_at = EXCLUDED.updated_at",
           {Param(accountId), Param(int64_t{type}), Param(token), Param(at)});
     }
     void SaveMetric(std::optional<int64_t> accountId, const std::string& device, const std::string& name,
                     int64_t at) override {
-        Q("INSERT INTO metrics (account_id, device, name, at, device_hashed) VALUES ($1, $2, $3, $4, 1)",
+        W("INSERT INTO metrics (account_id, device, name, at, device_hashed) VALUES ($1, $2, $3, $4, 1)",
           {Param(accountId), Param(device), Param(name), Param(at)});
     }
 
@@ -753,20 +753,22 @@ private:
         connection_->BeginWithNext(reading_ ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN");
     }
 
-    PostgresResult Q(const char* sql, const std::vector<PostgresParam>& params) {
+    // One exchange with the database through work, with its failures turned into what the server's
+    // callers act on.
+    // An exchange carrying the COMMIT is never run again: a connection lost during it may have committed.
+    template <typename Work>
+    std::invoke_result_t<Work&, PostgresConnection&> Exchange(Work&& work, bool carriesCommit = false) {
         try {
             for (;;) {
                 const bool first = connection_->BeginPending();
                 try {
-                    return connection_->Run(sql, params);
+                    return work(*connection_);
                 } catch (const PostgresError&) {
-                    // An idle connection the database dropped (a restart) is only found out on use; when
-                    // it fails the first statement nothing has run on it, so the transaction starts again
-                    // on another.
-                    if (!first || fresh_ || !connection_->Lost()) throw;
-                    connection_->DropPendingBegin();
-                    storage_.Release(std::move(connection_));
-                    Open();
+                    // An idle connection the database dropped (a restart) just as it was taken is only
+                    // found out on use; when it fails the first exchange nothing has run on it, so the
+                    // transaction starts again on another.
+                    if (!first || fresh_ || carriesCommit || !connection_->Lost()) throw;
+                    Reopen();
                 }
             }
         } catch (const PostgresError& error) {
@@ -779,11 +781,34 @@ private:
         }
     }
 
+    PostgresResult Q(const char* sql, const std::vector<PostgresParam>& params) {
+        return Exchange([&](PostgresConnection& c) { return c.Run(sql, params); });
+    }
+
+    // A write whose result nobody reads. A writing transaction sends it with its next exchange; a
+    // reading one runs it at once, so that its refusal (WriteNeeded) comes from the call that wrote.
+    void W(const char* sql, std::vector<PostgresParam> params) {
+        if (reading_) {
+            Q(sql, params);
+            return;
+        }
+        connection_->Defer(sql, std::move(params));
+    }
+
+    // The transaction again from the start on another connection, with the writes it has queued.
+    void Reopen() {
+        std::vector<PostgresConnection::Deferred> queued = connection_->TakeDeferred();
+        connection_->DropPendingBegin();
+        storage_.Release(std::move(connection_));
+        Open();
+        for (PostgresConnection::Deferred& statement : queued)
+            connection_->Defer(statement.sql, std::move(statement.params));
+    }
+
     PostgresStorage& storage_;
     std::unique_ptr<PostgresConnection> connection_;
     bool fresh_ = false;  // connection_ was made for this transaction, not taken idle from the pool
     bool reading_;
-    bool finished_ = false;
     bool settlementLocked_ = false;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // PostgreSQL storage, for any number of server instances on one database. The schema has the same
 // versions as the SQLite one. Every request runs in one transaction on a pooled connection, with only
-// prepared statements. Writing transactions run at READ COMMITTED and lock what their rules need: the
+// prepared statements; writes whose results nobody reads go out with the transaction's next statement or
+// with its COMMIT, so that a failed one still fails the transaction, and a transaction that only read is
+// ended without waiting. Writing transactions run at READ COMMITTED and lock what their rules need: the
 // caller's account row for the whole transaction (so the once-a-day and once-only rules of one player run
 // one at a time, whichever instance takes them), the device while it signs in or registers, and the
 // ranking period while it is closed; replayed signatures and double prizes are stopped by unique keys.

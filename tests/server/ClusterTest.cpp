@@ -209,6 +209,72 @@ TEST_F(Cluster, TwoRequestsLockingEachOthersPlayersArePartedWithOneToRunAgain) {
     EXPECT_EQ(tx->LedgerTotalsOf(a).coins + tx->LedgerTotalsOf(b).coins, 1);
 }
 
+Account TestAccount(const std::string& device) {
+    Account a;
+    a.device = device;
+    a.name = device;
+    a.friendCode = "code-" + device;
+    a.country = "ES";
+    return a;
+}
+
+TEST_F(Cluster, WritesQueuedForTheNextExchangeAreSeenByItAndFailTheCommitWhenTheyFail) {
+    // One connection, so every transaction here follows the last one on it.
+    PostgresStorage storage(db_, 1);
+    const int64_t id = InTransaction(storage, [](StorageTransaction& tx) {
+        const int64_t id = tx.CreateAccount(TestAccount("queued"));
+        tx.ApplyLedger(id, LedgerEntry{"test", 5, 0, 0, "first", 0});
+        EXPECT_EQ(tx.LedgerTotalsOf(id).coins, 5);
+        EXPECT_EQ(tx.AccountById(id)->coins, 5);
+        return id;
+    });
+    // A snapshot's end is not waited for; its connection serves the next transaction all the same.
+    for (int i = 0; i < 3; ++i) {
+        auto reading = storage.BeginReading();
+        EXPECT_EQ(reading->AccountById(id)->coins, 5);
+        reading->Commit();
+    }
+    // The ledger of an account that does not exist fails only once sent, with the COMMIT: the commit
+    // fails, and the transaction's other writes go with it.
+    {
+        auto tx = storage.Begin();
+        tx->ApplyLedger(id, LedgerEntry{"test", 7, 0, 0, "second", 0});
+        tx->ApplyLedger(id + 1000, LedgerEntry{"test", 1, 0, 0, "nobody", 0});
+        EXPECT_THROW(tx->Commit(), PostgresError);
+    }
+    InTransaction(storage, [&](StorageTransaction& tx) {
+        EXPECT_EQ(tx.AccountById(id)->coins, 5);
+        EXPECT_EQ(tx.LedgerTotalsOf(id).entries, 1);
+    });
+}
+
+TEST_F(Cluster, WritesQueuedOnAConnectionTheDatabaseDroppedRunOnANewOne) {
+    PostgresStorage storage(db_, 1);
+    Account account = TestAccount("dropped");
+    // The same statements as below, so that they are prepared on the connection already and only the
+    // exchange that sends them finds it cut.
+    account.id = InTransaction(storage, [&](StorageTransaction& tx) {
+        const int64_t id = tx.CreateAccount(account);
+        tx.ApplyLedger(id, LedgerEntry{"test", 2, 0, 0, "before restart", 0});
+        account.id = id;
+        tx.SaveAccountState(account);
+        return id;
+    });
+    // The pool's idle connection is cut by the restart; the next transaction's only writes are queued on
+    // it, and go out first with the COMMIT.
+    cluster_->Stop();
+    cluster_->Start();
+    account.name = "renamed";
+    InTransaction(storage, [&](StorageTransaction& tx) {
+        tx.ApplyLedger(account.id, LedgerEntry{"test", 3, 0, 0, "after restart", 0});
+        tx.SaveAccountState(account);
+    });
+    InTransaction(storage, [&](StorageTransaction& tx) {
+        EXPECT_EQ(tx.AccountById(account.id)->coins, 5);
+        EXPECT_EQ(tx.AccountById(account.id)->name, "renamed");
+    });
+}
+
 TEST_F(Cluster, ADailyBonusCollectedThroughTwoInstancesAtOncePaysOnce) {
     StartInstances(2, false);
     constexpr int kPlayers = 6;

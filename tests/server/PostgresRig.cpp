@@ -47,11 +47,11 @@ bool TestsUsePostgres() {
     return storage && std::string(storage) == "postgres";
 }
 
-PostgresCluster* PostgresCluster::Shared(std::string* why) {
+PostgresCluster* PostgresCluster::Shared(std::string* why, const std::vector<std::string>& settings) {
     static std::once_flag once;
     static std::unique_ptr<PostgresCluster> shared;
     static std::string reason;
-    std::call_once(once, [] {
+    std::call_once(once, [&settings] {
         const auto bin = FindBinaries();
         if (bin.empty()) {
             reason = "no PostgreSQL binaries under /usr/lib/postgresql/*/bin (tools/setup.sh installs them)";
@@ -60,14 +60,15 @@ PostgresCluster* PostgresCluster::Shared(std::string* why) {
         }
         auto dir = std::filesystem::temp_directory_path() / ("lumora-pg-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
-        shared.reset(new PostgresCluster(bin, dir));
+        shared.reset(new PostgresCluster(bin, dir, settings));
     });
     if (!shared && why) *why = reason;
     return shared.get();
 }
 
-PostgresCluster::PostgresCluster(std::filesystem::path bin, std::filesystem::path dir)
-    : bin_(std::move(bin)), dir_(std::move(dir)), as_(RunAs::Unprivileged()) {
+PostgresCluster::PostgresCluster(std::filesystem::path bin, std::filesystem::path dir,
+                                 std::vector<std::string> settings)
+    : bin_(std::move(bin)), dir_(std::move(dir)), as_(RunAs::Unprivileged()), settings_(std::move(settings)) {
     std::filesystem::create_directories(dir_);
     Own(dir_, as_);
     const std::string password = RandomPassword();
@@ -101,11 +102,31 @@ PostgresCluster::~PostgresCluster() {
 }
 
 void PostgresCluster::Start() {
-    server_ = ChildProcess::Start(
-        {(bin_ / "postgres").string(), "-D", (dir_ / "data").string(), "-p", std::to_string(port_), "-k",
-         dir_.string(), "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "full_page_writes=off",
-         "-c", "max_connections=300", "-c", "shared_buffers=64MB", "-c", "log_min_messages=fatal"},
-        {"PATH=/usr/bin:/bin", "LANG=C"}, (dir_ / "postgres.log").string(), -1, as_);
+    std::vector<std::string> args{(bin_ / "postgres").string(),
+                                  "-D",
+                                  (dir_ / "data").string(),
+                                  "-p",
+                                  std::to_string(port_),
+                                  "-k",
+                                  dir_.string(),
+                                  "-c",
+                                  "listen_addresses=127.0.0.1",
+                                  "-c",
+                                  "fsync=off",
+                                  "-c",
+                                  "full_page_writes=off",
+                                  "-c",
+                                  "max_connections=300",
+                                  "-c",
+                                  "shared_buffers=64MB",
+                                  "-c",
+                                  "log_min_messages=fatal"};
+    for (const std::string& setting : settings_) {
+        args.emplace_back("-c");
+        args.push_back(setting);
+    }
+    server_ = ChildProcess::Start(args, {"PATH=/usr/bin:/bin", "LANG=C"}, (dir_ / "postgres.log").string(),
+                                  -1, as_);
     const std::string address = Address("postgres");
     if (!WaitFor([&] { return PQping(address.c_str()) == PQPING_OK; }, std::chrono::seconds(30)))
         throw std::runtime_error("PostgreSQL did not start; see " + (dir_ / "postgres.log").string());

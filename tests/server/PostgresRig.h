@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 
@@ -12,9 +13,9 @@ namespace lm::server::test {
 
 class PostgresCluster {
 public:
-    // The program's cluster, started on first use; null when this machine has no PostgreSQL binaries, with
-    // the reason in *why.
-    static PostgresCluster* Shared(std::string* why);
+    // The program's cluster, started on first use with the server settings given then ("name=value", on
+    // top of the rig's own); null when this machine has no PostgreSQL binaries, with the reason in *why.
+    static PostgresCluster* Shared(std::string* why, const std::vector<std::string>& settings = {});
     ~PostgresCluster();
 
     // A new empty database; its address (no password in it).
@@ -23,17 +24,20 @@ public:
     void Stop();
     void Start();
     int Port() const { return port_; }
+    // The postmaster's process; the backends are its children.
+    pid_t ServerPid() const { return server_.Pid(); }
     // What a child process needs in its environment to authenticate.
     std::string PasswordFileVariable() const { return "PGPASSFILE=" + passFile_.string(); }
 
 private:
-    PostgresCluster(std::filesystem::path bin, std::filesystem::path dir);
+    PostgresCluster(std::filesystem::path bin, std::filesystem::path dir, std::vector<std::string> settings);
     std::string Address(const std::string& database) const;
 
     std::filesystem::path bin_;
     std::filesystem::path dir_;
     std::filesystem::path passFile_;
     RunAs as_;
+    std::vector<std::string> settings_;
     int port_ = 0;
     int databases_ = 0;
     ChildProcess server_;

@@ -64,7 +64,8 @@ public:
         std::ofstream out(config);
         out << "global\n  maxconn 4096\n"
                "defaults\n  mode http\n  timeout connect 1s\n  timeout client 30s\n  timeout server 30s\n"
-               "  timeout http-keep-alive 2s\n  retries 2\n  option redispatch\n"
+               "  timeout http-keep-alive 2s\n  option http-keep-alive\n  http-reuse safe\n  retries 2\n"
+               "  option redispatch\n"
                "frontend game\n  bind 127.0.0.1:"
             << port_
             << "\n  default_backend servers\n"
@@ -77,6 +78,7 @@ public:
                                        {"PATH=/usr/bin:/bin"}, (dir / "haproxy.log").string());
     }
     int Port() const { return port_; }
+    pid_t Pid() const { return process_.Pid(); }
     static bool Available() { return std::filesystem::exists("/usr/sbin/haproxy"); }
 
 private:
