@@ -1,5 +1,7 @@
 #include "server/PostgresConnection.h"
 
+#include <poll.h>
+
 #include <charconv>
 
 namespace lm::server {
@@ -220,16 +222,34 @@ void PostgresConnection::CopyIn(const std::string& sql, const std::function<bool
         Check(result);
 }
 
+bool PostgresConnection::EndedWhileIdle() {
+    try {
+        CollectLeftAnswer();
+    } catch (const PostgresError&) {
+        return true;
+    }
+    if (Lost()) return true;
+    pollfd socket{PQsocket(connection_), POLLIN, 0};
+    return poll(&socket, 1, 0) != 0;
+}
+
 std::unique_ptr<PostgresConnection> PostgresPool::Acquire(bool* fresh) {
     std::unique_lock<std::mutex> guard(lock_);
     if (!returned_.wait_for(guard, wait_, [this] { return !idle_.empty() || open_ < size_; })) {
         throw std::runtime_error("database: no free connection");
     }
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
         auto connection = std::move(idle_.back());
         idle_.pop_back();
-        if (fresh) *fresh = false;
-        return connection;
+        guard.unlock();
+        const bool ended = connection->EndedWhileIdle();
+        guard.lock();
+        if (!ended) {
+            if (fresh) *fresh = false;
+            return connection;
+        }
+        // Its place goes to a new connection below.
+        --open_;
     }
     ++open_;
     guard.unlock();

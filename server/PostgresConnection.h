@@ -101,6 +101,10 @@ public:
     // False once the connection is lost or inside a transaction it cannot leave.
     bool Reusable() const;
     bool Lost() const { return PQstatus(connection_) != CONNECTION_OK; }
+    // True when the server ended this idle connection while nobody was asking (a restart, an idle
+    // timeout): nothing is owed on an idle connection, so anything that came is its end. Costs no
+    // exchange, so a pooled connection is checked before each transaction takes it.
+    bool EndedWhileIdle();
 
 private:
     PostgresResult Check(PGresult* result);

@@ -307,7 +307,7 @@ public:
         // A snapshot that only read has nothing to make lasting: its end is not waited for.
         if (reading_) return connection_->FinishLater("COMMIT");
         // The deferred writes go with the COMMIT; a transaction that ran no statement never began.
-        const auto done = Exchange([](PostgresConnection& c) { return c.Finish("COMMIT"); });
+        const auto done = Exchange([](PostgresConnection& c) { return c.Finish("COMMIT"); }, true);
         // COMMIT of a transaction that failed on the way answers ROLLBACK; that is not a success.
         if (done && done->Command() != "COMMIT")
             throw PostgresError("database: the transaction was rolled back", "");
@@ -755,18 +755,19 @@ private:
 
     // One exchange with the database through work, with its failures turned into what the server's
     // callers act on.
+    // An exchange carrying the COMMIT is never run again: a connection lost during it may have committed.
     template <typename Work>
-    std::invoke_result_t<Work&, PostgresConnection&> Exchange(Work&& work) {
+    std::invoke_result_t<Work&, PostgresConnection&> Exchange(Work&& work, bool carriesCommit = false) {
         try {
             for (;;) {
                 const bool first = connection_->BeginPending();
                 try {
                     return work(*connection_);
                 } catch (const PostgresError&) {
-                    // An idle connection the database dropped (a restart) is only found out on use; when
-                    // it fails the first exchange nothing has run on it, so the transaction starts again
-                    // on another.
-                    if (!first || fresh_ || !connection_->Lost()) throw;
+                    // An idle connection the database dropped (a restart) just as it was taken is only
+                    // found out on use; when it fails the first exchange nothing has run on it, so the
+                    // transaction starts again on another.
+                    if (!first || fresh_ || carriesCommit || !connection_->Lost()) throw;
                     Reopen();
                 }
             }

@@ -71,7 +71,10 @@ private:
     void PutBox(const DrawCmd& cmd);         // transform (6) and size (2)
     float PutText(const std::string& text);  // the text's index in the table
 
-    DamageTracker damage;
+    // The page clips once to all the areas, so many small ones far apart (the daubs over three cards, the
+    // score) cost less kept apart than merged into a box over the cards between them.
+    static constexpr size_t kMaxAreas = 128;
+    DamageTracker damage{kMaxAreas};
     WebBackdrop backdrop;
     WebMovedGroups moved;
     WebBackdrop::Plan plan;

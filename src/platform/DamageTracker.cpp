@@ -235,7 +235,7 @@ void DamageTracker::MergeRects() {
         }
     }
     // Then, while there are too many, the pair that grows least.
-    while (rects.size() > kMaxRects) {
+    while (rects.size() > maxRects) {
         size_t bestI = 0, bestJ = 1;
         int64_t bestGrowth = INT64_MAX;
         for (size_t i = 0; i < rects.size(); ++i) {

@@ -26,6 +26,10 @@ public:
     // Beyond this many rectangles a frame is cheaper redrawn whole than walked once per rectangle.
     static constexpr size_t kMaxRects = 24;
 
+    // `maxRects`: how many separate rectangles a frame may keep before the nearest are merged. A backend
+    // that clips once to all of them, rather than walking the list once per rectangle, can afford more.
+    explicit DamageTracker(size_t maxRects = kMaxRects) : maxRects(maxRects) {}
+
     // Compares `list`, drawn through `view`, with the frame before. After it, Whole() or Rects() say
     // what to redraw and Bounds() holds each command's pixel box (empty for clips and hidden commands).
     void Update(const DrawList& list, const CanvasView& view);
@@ -57,6 +61,7 @@ private:
     void WidenOverPictures(const DrawList& list);
     static int64_t Area(const PixelRect& r) { return int64_t(r.w) * r.h; }
 
+    size_t maxRects;
     bool valid = false;
     bool whole = true;
     CanvasView lastView;

@@ -120,5 +120,33 @@ TEST(DamageTracker, AreasAddedAfterAnUpdateAreRedrawn) {
     EXPECT_EQ(damage.Rects()[0], (PixelRect{100, 100, 50, 50}));
 }
 
+// Small changes far apart (daubs over three cards) stay apart where the backend can afford many areas,
+// rather than merged into boxes over the still cells between them.
+TEST(DamageTracker, ManyChangesFarApartStayApartUpToTheAreasAllowed) {
+    auto cells = [](Color c) {
+        DrawList list;
+        for (int i = 0; i < 40; ++i) {
+            DrawCmd cmd;
+            cmd.transform = {1, 0, 0, 1, 100 + float(i % 5) * 200, 100 + float(i / 5) * 220};
+            cmd.size = {40, 40};
+            cmd.color = c;
+            list.commands.push_back(cmd);
+        }
+        return list;
+    };
+    const CanvasView view = CanvasView::Fit(1080, 1920);
+    for (size_t allowed : {DamageTracker::kMaxRects, size_t(128)}) {
+        DamageTracker damage(allowed);
+        damage.Update(cells(Color::Hex(0x3366aa)), view);
+        damage.Update(cells(Color::Hex(0xff0000)), view);
+        ASSERT_FALSE(damage.Whole());
+        EXPECT_EQ(damage.Rects().size(), std::min<size_t>(40, allowed)) << allowed;
+        int64_t area = 0;
+        for (const PixelRect& r : damage.Rects())
+            area += int64_t(r.w) * r.h;
+        if (allowed >= 40) EXPECT_EQ(area, 40 * int64_t(damage.Bounds()[0].w) * damage.Bounds()[0].h);
+    }
+}
+
 }  // namespace
 }  // namespace lm::web

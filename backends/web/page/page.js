@@ -213,6 +213,7 @@ const LumoraPage = (() => {
     if (!frameStats || recorded.length >= RECORDED) return;
     Object.assign(frameStats, {totalMs, gameMs, still});
     if (totalMs > 16 && changed) frameStats.firstChanged = JSON.parse(changed);
+    if (totalMs <= 16) delete frameStats.rects;
     recorded.push(frameStats);
   }
 
@@ -271,7 +272,7 @@ const LumoraPage = (() => {
     if (!backdropUsed) dropBackdrop();
     if (frameStats) {
       Object.assign(frameStats, {commands, whole, areas, areaPixels: lastFrame.areaPixels, began: issued,
-                                 layer: backdropUsed});
+                                 layer: backdropUsed, rects: Array.from(n.subarray(HEADER, HEADER + 4 * areas))});
       frameStats.issueMs = performance.now() - issued;
     }
     if (staleCanvas) {
