@@ -108,10 +108,9 @@ public:
     // ---- Clock, pause and end ----
     // The clock, its added time and the end are the model's (`SegundosRestantes`, `Modelo()`); these are
     // what the screen's other parts read of them.
-    bool tiempoParado = false;            // the screen's stop switch: its windows, pages and the pause
-    bool gameEnded = false;               // the model's match is over (set from it, and by the ends)
-    bool noAdmitasBoosterTiempo = false;  // the model's clock reached zero: no time booster is offered
-    // A time booster's view step sets these; the time itself is the model's to add.
+    bool tiempoParado = false;         // the screen's stop switch: its windows, pages and the pause
+    bool gameEnded = false;            // the model's match is over (set from it, and by the ends)
+    bool finDeTiempoMostrado = false;  // the model's clock reached zero and the screen shows it
     // Warnings already given (they are given again once added time lifts the clock over them).
     bool avisoDeTiempo = false, aviso20Segundos = false, avisoTiempo10Segundos = false;
     bool avisoTiempo3Segundos = false, avisoTiempo2Segundos = false, avisoTiempo1Segundo = false;

@@ -542,7 +542,7 @@ void GameManager::TriplePuntos() {
 }
 
 void GameManager::BoosterTiempo() {
-    if (gameEnded || noAdmitasBoosterTiempo) return;
+    if (gameEnded || !modelo->AdmiteTiempo()) return;
     ActivaTutorialTiempo();
     OcultaBotonTipo(TipoBooster::boosterTiempo);
     LanzaMensajeMarca("+10 " + Traduce("segundos"), false);
@@ -550,7 +550,7 @@ void GameManager::BoosterTiempo() {
 }
 
 void GameManager::BoosterTiempoEpico() {
-    if (gameEnded || noAdmitasBoosterTiempo) return;
+    if (gameEnded || !modelo->AdmiteTiempo()) return;
     LanzaMensajeMarca("+15 " + Traduce("segundos"), false);
     if (auto* sm = SoundManager::instance) sm->PlaySumaTiempo();
 }

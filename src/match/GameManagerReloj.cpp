@@ -57,7 +57,7 @@ void GameManager::SigueReloj() {
         tiempoParado = true;
         gameEnded = true;
     }
-    if (noAdmitasBoosterTiempo || modelo->FinPorBingos()) return;
+    if (finDeTiempoMostrado || modelo->FinPorBingos()) return;
     if (modelo->TiempoAgotado()) {
         MuestraFinDeTiempo();
         return;
@@ -74,7 +74,7 @@ void GameManager::SigueReloj() {
 }
 
 void GameManager::MuestraFinDeTiempo() {
-    noAdmitasBoosterTiempo = true;
+    finDeTiempoMostrado = true;
     if (tiempoText) tiempoText->SetText("0:00");
     if (lm::Node* over = Find("banners/gameOverCartel")) {
         over->SetActive(true);

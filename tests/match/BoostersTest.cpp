@@ -72,7 +72,6 @@ TEST_F(MatchTest, BoxPressesByCode) {
         GameManager* gm = AbreYEmpieza({.casino = 6});
         PonCaja(*gm, 2, c.codigo);
         if (c.trasElFinal) {
-            gm->noAdmitasBoosterTiempo = true;
             partida::PruebaDePartida::SinTiempoAnadido(*gm->Modelo());
         }
         const float reloj = gm->Modelo()->Reloj();

@@ -150,7 +150,7 @@ TEST_F(MatchTest, ClockTexts) {
     Segundos(59.6f);
     EXPECT_EQ(gm->tiempoText->GetText(), "0:00");
     EXPECT_TRUE(gm->paraBolas);
-    EXPECT_TRUE(gm->noAdmitasBoosterTiempo);
+    EXPECT_FALSE(gm->Modelo()->AdmiteTiempo());
     Segundos(3.1f);
     EXPECT_TRUE(gm->gameEnded);
     EXPECT_EQ(fin.veces, 1);

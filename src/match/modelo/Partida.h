@@ -250,8 +250,9 @@ public:
     const char* MotivoPila() const;
     int Usos() const { return usos; }
     float Energia() const { return static_cast<float>(energia); }
-    bool Acabada() const { return acabada; }             // no more daubs: the clock ran out, or the end came
-    bool TiempoAgotado() const { return faseFinal; }     // the clock reached zero
+    bool Acabada() const { return acabada; }          // no more daubs: the clock ran out, or the end came
+    bool TiempoAgotado() const { return faseFinal; }  // the clock reached zero
+    bool AdmiteTiempo() const { return !noAdmitasBoosterTiempo; }  // a time booster may still add time
     bool FinPorBingos() const { return finProgramado; }  // the end after the 13th bingo is on its way
     // The last seconds: the pause button offers only the end of the match, and the clock runs on.
     bool OfreceSoloElFin() const { return mensajeTerminar; }
