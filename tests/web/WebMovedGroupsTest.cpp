@@ -144,7 +144,9 @@ TEST(DamageTracker, ManyChangesFarApartStayApartUpToTheAreasAllowed) {
         int64_t area = 0;
         for (const PixelRect& r : damage.Rects())
             area += int64_t(r.w) * r.h;
-        if (allowed >= 40) EXPECT_EQ(area, 40 * int64_t(damage.Bounds()[0].w) * damage.Bounds()[0].h);
+        if (allowed >= 40) {
+            EXPECT_EQ(area, 40 * int64_t(damage.Bounds()[0].w) * damage.Bounds()[0].h);
+        }
     }
 }
 
