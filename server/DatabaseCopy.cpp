@@ -127,8 +127,13 @@ void CopySqliteToPostgres(const std::string& sqlitePath, const std::string& post
     std::vector<std::string> found;
     source.Each("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
                 [&found](const auto& row) { found.push_back(*row[0]); });
+    // A file upgraded a short while ago still keeps the signatures used before the upgrade in a table of
+    // their own until they are old enough to forget: they go to the target's one table of used
+    // signatures, so that a replay of one stays refused after the move.
+    const char* const kSignaturesBefore = "signatures_before";
+    const bool signaturesBefore = std::find(found.begin(), found.end(), kSignaturesBefore) != found.end();
     for (const std::string& name : found) {
-        if (std::find(tables.begin(), tables.end(), name) == tables.end())
+        if (name != kSignaturesBefore && std::find(tables.begin(), tables.end(), name) == tables.end())
             throw std::runtime_error(sqlitePath + " holds a table this server does not know: " + name);
     }
 
@@ -172,9 +177,14 @@ void CopySqliteToPostgres(const std::string& sqlitePath, const std::string& post
             throw std::runtime_error("table " + table + " has other columns in the two databases");
 
         // Rows are gathered in chunks of a few hundred kilobytes and streamed.
+        std::string rowsOf = table;
+        if (table == "signatures" && signaturesBefore) {
+            rowsOf = "(SELECT " + Join(columns) + " FROM signatures UNION ALL SELECT " + Join(columns) +
+                     " FROM " + kSignaturesBefore + ")";
+        }
         std::vector<std::string> chunks(1);
         int64_t rows = 0;
-        source.Each("SELECT " + Join(columns) + " FROM " + table, [&](const auto& values) {
+        source.Each("SELECT " + Join(columns) + " FROM " + rowsOf, [&](const auto& values) {
             std::string& line = chunks.back();
             for (size_t c = 0; c < values.size(); ++c) {
                 if (c > 0) line += '\t';
@@ -191,7 +201,7 @@ void CopySqliteToPostgres(const std::string& sqlitePath, const std::string& post
             return true;
         });
         const int64_t stored = target.Execute("SELECT COUNT(*) FROM " + table).Int(0, 0);
-        const int64_t counted = std::stoll(source.Scalar("SELECT COUNT(*) FROM " + table));
+        const int64_t counted = std::stoll(source.Scalar("SELECT COUNT(*) FROM " + rowsOf));
         if (stored != rows || stored != counted) {
             throw std::runtime_error("table " + table + ": " + std::to_string(counted) +
                                      " rows in the source, " + std::to_string(stored) + " in the target");

@@ -660,11 +660,28 @@ TEST_F(Cluster, CopyMovesASqliteDatabaseWhosePlayersSignInWithTheSameBalances) {
         ASSERT_EQ(first.status, 0) << ReadText(dir_ / "first.log");
         single.process.Stop(SIGTERM);
     }
+    {
+        // As a file upgraded a moment ago: one signature still kept where signatures were kept before.
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(sqlite.c_str(), &file), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(file,
+                         "CREATE TABLE signatures_before (signature TEXT PRIMARY KEY, account_id INTEGER "
+                         "NOT NULL, used_at INTEGER NOT NULL); INSERT INTO signatures_before VALUES "
+                         "('used-before-the-upgrade', 1, strftime('%s', 'now'))",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(file);
+    }
 
     const Finished copied = RunServer(dir_, {"copy", "--from", sqlite, "--to", db_});
     ASSERT_EQ(copied.status, 0) << copied.output;
     EXPECT_NE(copied.output.find("accounts: 41 rows"), std::string::npos) << copied.output;
     EXPECT_NE(copied.output.find("balances match their ledgers"), std::string::npos) << copied.output;
+    EXPECT_EQ(PostgresConnection(db_)
+                  .Execute("SELECT COUNT(*) FROM signatures WHERE signature = 'used-before-the-upgrade'")
+                  .Int(0, 0),
+              1);
 
     // The same players, signing in on instances of the new database, find what they had; new rows follow.
     StartInstances(2, true);
