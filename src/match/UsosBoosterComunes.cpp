@@ -21,11 +21,12 @@ lm::Node* UsosBoosterComunes::Construye(lm::Node* root) {
     lm::Node* velo = match_layout::Velo(root, "UsosBoosterComunes");
     velo->SetActive(false);
     lm::Node* p = match_layout::Panel(velo, "panel", {0, 0}, {940, 1100}, "");
-    lm::Node* normal = ui::Empty(p, "tiradaNormal", {}, {940, 1100});
-    lm::Node* img =
-        match_layout::SinToques(ui::Circle(normal, "boosterImage", {0, -260}, 240, colores::kOro));
+    // The booster's picture heads both the offer and the first booster's tip, which would otherwise show
+    // a line of text alone in the tall window.
+    lm::Node* img = match_layout::SinToques(ui::Circle(p, "boosterImage", {0, -260}, 240, colores::kOro));
     ui::Label(img, "icono", {}, {220, 220}, "", 110, colores::kBlanco, lm::HAlign::Centre,
               lm::FontFace::Text);
+    lm::Node* normal = ui::Empty(p, "tiradaNormal", {}, {940, 1100});
     lm::Node* d = ui::Label(normal, "descripcionBooster", {0, -20}, {840, 200}, "", 40, colores::kBlanco);
     d->Text().wrap = true;
     d->Text().autoFit = true;
@@ -72,7 +73,7 @@ void UsosBoosterComunes::Open() {
     tiempo = tiradaNormal->Child("tiempo");
     tiradasDisponibles = tiradaNormal->Child("tiradasDisponibles");
     tiradasDisponibles2Cartones = tiradaNormal->Child("tiradasDisponibles2Cartones");
-    boosterImage = tiradaNormal->Child("boosterImage");
+    boosterImage = ventana->Find("panel/boosterImage");
     botonFree = tiradaNormal->Child("botonFree");
     botonNormal = tiradaNormal->Child("botonNormal");
     botonFree->Button().onClick = [this] { TiraBooster(); };
@@ -147,6 +148,8 @@ void UsosBoosterComunes::SetUsosBoosterComunes(TipoBooster tipo, bool free) {
         tiradaNormal->SetActive(false);
         sinBoosters->SetActive(true);
     }
+    // The no-uses view has its own text where the picture stands.
+    boosterImage->SetActive(!sinBoosters->ActiveSelf());
 }
 
 void UsosBoosterComunes::ArrancaCuentaAtras(bool trasVideo) {
@@ -226,6 +229,7 @@ void UsosBoosterComunes::VerVideoCB() {
     if (enlace.acreditaVideo) enlace.acreditaVideo(kSegundosTrasVideo);
     tiradaNormal->SetActive(true);
     sinBoosters->SetActive(false);
+    boosterImage->SetActive(true);
     yaTienesBoosters->SetActive(true);
     tiradasDisponibles->SetText("2");
     tiradasDisponibles2Cartones->SetText("2");
